@@ -1,0 +1,138 @@
+#include "app/CZELUpdaterApp.h"
+
+#include "app/CMainFrame.h"
+#include "app/DocumentFile.h"
+#include "image/CZELUpdaterDoc.h"
+#include "platform/InstanceLock.h"
+#include "platform/MessageBox.h"
+#include "platform/StringTable.h"
+#include "view/CZELUpdaterView.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+
+namespace {
+constexpr unsigned kAppTitleString = 57344;
+constexpr unsigned kSocketInitFailed = 147;
+constexpr unsigned kOneFileOnly = 304;
+constexpr unsigned kUsage = 305;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+bool InitNetworkLibrary() { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }
+} // namespace
+
+CZELUpdaterApp::CZELUpdaterApp(QStringList arguments)
+    : m_arguments(std::move(arguments)), m_networkInit(InitNetworkLibrary) {
+    platform::SetCurrentApplication(this);
+}
+
+CZELUpdaterApp::~CZELUpdaterApp() {
+    m_pMainFrame.reset();
+    m_pDocument.reset();
+    if (platform::CurrentApplication() == this) {
+        platform::SetCurrentApplication(nullptr);
+    }
+}
+
+void CZELUpdaterApp::IncrementWorkerCount() { m_nWorkerCount.fetch_add(1, std::memory_order_acq_rel); }
+
+int CZELUpdaterApp::DecrementWorkerCount() {
+    int current = m_nWorkerCount.load(std::memory_order_acquire);
+    int next = 0;
+    do {
+        next = current > 0 ? current - 1 : 0;
+    } while (!m_nWorkerCount.compare_exchange_weak(current, next, std::memory_order_acq_rel,
+                                                   std::memory_order_acquire));
+    return next;
+}
+
+void CZELUpdaterApp::ShowError(const QString& text) const {
+    std::fprintf(stderr, "zel-updater: %s\n", text.toUtf8().constData());
+    platform::ShowMessageBox(text, platform::LoadString(kAppTitleString), platform::MB_ICONWARNING);
+}
+
+bool CZELUpdaterApp::InitInstance() {
+    // One running copy per user and session; a second copy ends silently. If no lock can
+    // be had at all (no private directory), start without one.
+    auto lock = platform::InstanceLock::Acquire("ZELUpdater");
+    if (lock.outcome == platform::InstanceLock::Outcome::HeldElsewhere) {
+        return false;
+    }
+    m_hInstanceMutex = std::move(lock.lock);
+
+    // The toolkit registers its own controls; there is no separate common-control step.
+    if (!m_networkInit()) {
+        platform::ShowMessageBox(platform::LoadString(kSocketInitFailed),
+                                 platform::LoadString(kAppTitleString), platform::MB_ICONWARNING);
+        m_nExitCode = kExitFailure;
+        return false;
+    }
+    m_bNetworkReady = true;
+    // No component-object runtime to start on this platform, and no control hosting.
+
+    m_pDocument = std::make_unique<CZELUpdaterDoc>();
+    m_pMainFrame = std::make_unique<CMainFrame>(*m_pDocument);
+    QObject::connect(m_pMainFrame.get(), &CMainFrame::FileDropped, m_pMainFrame.get(),
+                     [this](const QString& path) { OpenDocumentFile(path); });
+    if (!ProcessShellCommand()) {
+        return false;
+    }
+
+    // The view's first paint starts the update.
+    m_pMainFrame->show();
+    m_pMainFrame->repaint();
+    m_pMainFrame->setAcceptDrops(true);
+    return true;
+}
+
+bool CZELUpdaterApp::ProcessShellCommand() {
+    QStringList files;
+    bool optionsEnded = false;
+    for (const QString& arg : m_arguments) {
+        if (!optionsEnded && arg == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg.startsWith(u'-') && arg != QLatin1String("-")) {
+            ShowError(platform::LoadString(kUsage));
+            m_nExitCode = kExitUsage;
+            return false;
+        } else {
+            files << arg;
+        }
+    }
+    if (files.size() > 1) {
+        ShowError(platform::LoadString(kOneFileOnly) + u'\n' + platform::LoadString(kUsage));
+        m_nExitCode = kExitUsage;
+        return false;
+    }
+
+    CZELUpdaterView* view = m_pMainFrame->GetActiveView();
+    view->OnInitialUpdate();
+    m_pMainFrame->ResizeParentToFit();
+    if (files.size() == 1 && !OpenDocumentFile(files.front())) {
+        m_nExitCode = kExitFailure;
+        return false;
+    }
+    return true;
+}
+
+bool CZELUpdaterApp::OpenDocumentFile(const QString& path) {
+    const QString failure = OpenAndCloseUnread(path);
+    if (!failure.isEmpty()) {
+        ShowError(failure);
+        return false;
+    }
+    m_pDocument->SetPathName(path);
+    m_pMainFrame->GetActiveView()->OnInitialUpdate();
+    return true;
+}
+
+int CZELUpdaterApp::ExitInstance() {
+    m_hInstanceMutex.reset();
+    if (m_bNetworkReady) {
+        curl_global_cleanup();
+        m_bNetworkReady = false;
+    }
+    return m_nExitCode;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/Application.h"
+
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class CMainFrame;
+class CZELUpdaterDoc;
+namespace platform {
+class InstanceLock;
+}
+
+// The application object: single-instance guard, start-up and shutdown, and the count
+// of running worker threads. The caller owns the QApplication and runs its loop when
+// InitInstance returns true.
+class CZELUpdaterApp final : public platform::ApplicationObject {
+public:
+    // `arguments` are the command-line arguments after the program name, with the
+    // toolkit's own options already taken out.
+    explicit CZELUpdaterApp(QStringList arguments);
+    ~CZELUpdaterApp();
+    CZELUpdaterApp(const CZELUpdaterApp&) = delete;
+    CZELUpdaterApp& operator=(const CZELUpdaterApp&) = delete;
+    CZELUpdaterApp(CZELUpdaterApp&&) = delete;
+    CZELUpdaterApp& operator=(CZELUpdaterApp&&) = delete;
+
+    bool InitInstance();
+    // Returns the process exit code.
+    int ExitInstance();
+
+    void IncrementWorkerCount() override;
+    int DecrementWorkerCount() override;
+    int WorkerCount() const { return m_nWorkerCount.load(std::memory_order_acquire); }
+
+    CMainFrame* GetMainWnd() const { return m_pMainFrame.get(); }
+    CZELUpdaterDoc* GetDocument() const { return m_pDocument.get(); }
+    bool HoldsInstanceLock() const { return m_hInstanceMutex != nullptr; }
+
+    // Opens `path` for the document as a dropped file or file argument does: opened and
+    // closed unread, the document takes its name. Reports a failure in a message box.
+    bool OpenDocumentFile(const QString& path);
+
+    // Test seam: replaces the HTTP library's global initialisation.
+    void SetNetworkInit(std::function<bool()> init) { m_networkInit = std::move(init); }
+
+private:
+    bool ProcessShellCommand();
+    void ShowError(const QString& text) const;
+
+    QStringList m_arguments;
+    std::unique_ptr<platform::InstanceLock> m_hInstanceMutex;
+    std::atomic<int> m_nWorkerCount{0};
+    std::function<bool()> m_networkInit;
+    bool m_bNetworkReady = false;
+    int m_nExitCode = 0;
+
+    // The document outlives the frame and its view, which refer to it.
+    std::unique_ptr<CZELUpdaterDoc> m_pDocument;
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class DocumentView;
+
+// The single document: holds the built-in update image, the version line shown in the
+// form, the count of payload bytes the unit has accepted, and the process-wide
+// transfer-busy flag. It never opens, stores or saves a file.
+class CZELUpdaterDoc {
+public:
+    // `image` must point at a full image that outlives the document; by default the
+    // built-in one.
+    explicit CZELUpdaterDoc(const std::uint8_t* image = nullptr);
+    ~CZELUpdaterDoc();
+    CZELUpdaterDoc(const CZELUpdaterDoc&) = delete;
+    CZELUpdaterDoc& operator=(const CZELUpdaterDoc&) = delete;
+    CZELUpdaterDoc(CZELUpdaterDoc&&) = delete;
+    CZELUpdaterDoc& operator=(CZELUpdaterDoc&&) = delete;
+
+    QString GetVersionText() const { return m_strVersionText; }
+    void SetProgressView(DocumentView* view) { m_pProgressView = view; }
+    std::uint32_t GetSentBytes() const { return m_nSentBytes; }
+    std::uint16_t GetVersion() const { return m_wVersion; }
+
+    static bool IsTransferBusy();
+    static QString FormatVersionText(std::uint16_t version);
+
+    // The document never asks to save and never saves.
+    bool SaveModified() { return true; }
+
+    // The name of the file the document was last opened from or dropped on; the
+    // document keeps nothing else of it.
+    const QString& GetPathName() const { return m_strPathName; }
+    void SetPathName(const QString& path) { m_strPathName = path; }
+
+    // Views to tell when the document changes.
+    void AddView(DocumentView* view);
+    void RemoveView(DocumentView* view);
+    void UpdateAllViews();
+
+private:
+    const std::uint8_t* m_pImage;
+    DocumentView* m_pProgressView = nullptr;
+    QString m_strVersionText;
+    std::uint32_t m_nSentBytes = 0;
+    std::uint16_t m_wVersion = 0;
+
+    QString m_strPathName;
+    std::vector<DocumentView*> m_views;
+
+    // One flag for the process, written and read on the UI thread only.
+    static inline bool s_bTransferBusy = false;
+};

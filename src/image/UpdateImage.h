@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+// Layout of the built-in update image: a 512-byte header, then the payload that the
+// unit receives in 32 blocks. Only the version field of the header is ever read.
+namespace UpdateImage {
+
+inline constexpr std::uint32_t kHeaderSize = 0x200;
+inline constexpr std::uint32_t kPayloadSize = 0xA0000;
+inline constexpr std::uint32_t kImageSize = kHeaderSize + kPayloadSize;
+inline constexpr std::uint32_t kBlockPayloadSize = 0x5000;
+inline constexpr std::uint32_t kBlockCount = kPayloadSize / kBlockPayloadSize;
+inline constexpr std::uint32_t kVersionOffset = 0x012;
+static_assert(kImageSize == 0xA0200 && kBlockCount == 32);
+
+// The image built into the program: valid, unchanged and unowned for the life of the
+// process.
+std::span<const std::uint8_t> Embedded();
+
+// Four BCD digits d3d2.d1d0, big-endian at kVersionOffset.
+inline std::uint16_t ReadVersion(const std::uint8_t* image) {
+    return static_cast<std::uint16_t>(image[kVersionOffset] << 8 | image[kVersionOffset + 1]);
+}
+
+} // namespace UpdateImage

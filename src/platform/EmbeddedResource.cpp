@@ -1,0 +1,30 @@
+#include "platform/EmbeddedResource.h"
+
+#include <algorithm>
+#include <cctype>
+
+// Placed by res/UpdateImage.S.
+extern "C" {
+extern const std::uint8_t zel_update_image_begin[];
+extern const std::uint8_t zel_update_image_end[];
+}
+
+namespace platform {
+namespace {
+bool SameName(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+} // namespace
+
+std::span<const std::uint8_t> FindResource(std::string_view type, int id) {
+    constexpr int kUpdateImageId = 134;
+    if (SameName(type, "File") && id == kUpdateImageId) {
+        return {zel_update_image_begin, zel_update_image_end};
+    }
+    return {};
+}
+
+} // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// A named lock that allows one running copy per user and login session. It is held
+// through an flock() on a file in the user's private runtime directory, so the kernel
+// drops it however the process ends.
+class InstanceLock {
+public:
+    enum class Outcome { Acquired, HeldElsewhere, Unavailable };
+
+    struct Result {
+        Outcome outcome = Outcome::Unavailable;
+        std::unique_ptr<InstanceLock> lock; // set only when acquired
+    };
+
+    // Checks and takes the lock in one step. `name` is a plain file name.
+    static Result Acquire(const std::string& name);
+
+    // The directory the lock files live in, or empty when no safe one exists:
+    // $XDG_RUNTIME_DIR, else ${TMPDIR:-/tmp}/zel-updater-<uid>, created private.
+    // Either must be a real directory (no symlink) owned by this user with mode 0700.
+    static std::string LockDirectory();
+
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    InstanceLock(InstanceLock&&) = delete;
+    InstanceLock& operator=(InstanceLock&&) = delete;
+
+private:
+    explicit InstanceLock(int fd) : m_fd(fd) {}
+    int m_fd;
+};
+
+} // namespace platform

@@ -1,0 +1,28 @@
+#include "platform/MessageBox.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace platform {
+namespace {
+MessageBoxPresenter& Presenter() {
+    static MessageBoxPresenter presenter;
+    return presenter;
+}
+} // namespace
+
+MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter) {
+    return std::exchange(Presenter(), std::move(presenter));
+}
+
+int ShowMessageBox(const QString& text, const QString& caption, unsigned style) {
+    // Copy, so a presenter may replace itself while its box is up.
+    const MessageBoxPresenter presenter = Presenter();
+    if (!presenter) {
+        std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(), text.toUtf8().constData());
+        return IDNONE;
+    }
+    return presenter(MessageBoxCall{text, caption, style});
+}
+
+} // namespace platform

@@ -1,0 +1,49 @@
+#include "platform/QtMessageBoxPresenter.h"
+
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+
+namespace platform {
+namespace {
+
+QMessageBox::Icon IconFor(unsigned style) {
+    switch (style & MB_ICONMASK) {
+    case MB_ICONERROR:
+        return QMessageBox::Critical;
+    case MB_ICONWARNING:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+QWidget* OwnerWindow() {
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr) {
+        return active->window();
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->objectName() == QLatin1String("mainFrame")) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+int ShowQtBox(const MessageBoxCall& call) {
+    QMessageBox box(IconFor(call.style), call.caption, call.text, QMessageBox::Ok, OwnerWindow());
+    box.setObjectName(QStringLiteral("messageBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    return IDOK;
+}
+
+} // namespace
+
+void InstallQtMessageBoxPresenter() { SetMessageBoxPresenter(ShowQtBox); }
+
+} // namespace platform

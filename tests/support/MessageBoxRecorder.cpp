@@ -1,0 +1,22 @@
+#include "support/MessageBoxRecorder.h"
+
+#include <ostream>
+
+namespace zeltest {
+
+MessageBoxRecorder::MessageBoxRecorder(std::function<void(const platform::MessageBoxCall&)> onShow)
+    : m_onShow(std::move(onShow)) {
+    m_previous = platform::SetMessageBoxPresenter([this](const platform::MessageBoxCall& call) {
+        m_calls.push_back(call);
+        if (m_onShow) {
+            m_onShow(call);
+        }
+        return static_cast<int>(platform::IDOK);
+    });
+}
+
+MessageBoxRecorder::~MessageBoxRecorder() { platform::SetMessageBoxPresenter(std::move(m_previous)); }
+
+} // namespace zeltest
+
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -1,0 +1,59 @@
+#include "image/UpdateImage.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+TEST(UpdateImage, EmbeddedImageIsOneStableSequenceOfTheFullSize) {
+    const auto image = UpdateImage::Embedded();
+    ASSERT_EQ(image.size(), 655872U);
+    // Located in place, not copied: every look-up gives the same bytes.
+    EXPECT_EQ(UpdateImage::Embedded().data(), image.data());
+}
+
+TEST(UpdateImage, HeaderHasTheDocumentedLayout) {
+    const auto image = UpdateImage::Embedded();
+    ASSERT_EQ(image.size(), UpdateImage::kImageSize);
+    const auto bytes = [&](size_t from, size_t n) {
+        return std::vector<std::uint8_t>(image.begin() + from, image.begin() + from + n);
+    };
+    EXPECT_EQ(bytes(0x000, 4), (std::vector<std::uint8_t>{'Z', 'L', 'F', 'W'}));
+    EXPECT_EQ(bytes(0x004, 2), (std::vector<std::uint8_t>{0x00, 0x02}));
+    EXPECT_EQ(bytes(0x006, 10), std::vector<std::uint8_t>(10, 0x00));
+    EXPECT_EQ(bytes(0x010, 2), (std::vector<std::uint8_t>{0x55, 0xAA}));
+    EXPECT_EQ(bytes(0x012, 2), (std::vector<std::uint8_t>{0x01, 0x30}));
+    EXPECT_EQ(bytes(0x014, 2), (std::vector<std::uint8_t>{0xE0, 0xE5}));
+    EXPECT_EQ(bytes(0x016, 10), std::vector<std::uint8_t>(10, 0x00));
+    EXPECT_EQ(bytes(0x020, 480), std::vector<std::uint8_t>(480, 0xFF));
+    EXPECT_EQ(UpdateImage::ReadVersion(image.data()), 0x0130);
+}
+
+TEST(UpdateImage, EmbeddedBytesAreTheCommittedFileAndEveryBlockDiffers) {
+    const auto image = UpdateImage::Embedded();
+    QFile file(QString::fromUtf8(std::getenv("ZEL_SOURCE_DIR")) +
+               QStringLiteral("/res/image/zel-k720t-1.30.bin"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray committed = file.readAll();
+    ASSERT_EQ(static_cast<size_t>(committed.size()), image.size());
+    EXPECT_TRUE(std::equal(image.begin(), image.end(),
+                           reinterpret_cast<const std::uint8_t*>(committed.constData())));
+
+    const QByteArrayView payload(image.data() + UpdateImage::kHeaderSize, UpdateImage::kPayloadSize);
+    EXPECT_EQ(QCryptographicHash::hash(payload, QCryptographicHash::Sha256).toHex(),
+              QByteArray("123488eb7696baa19e564d1e76abf3ba6b104a70353aaa676bf0e5ef942ca54a"));
+
+    std::vector<QByteArray> blocks;
+    for (std::uint32_t n = 0; n < UpdateImage::kBlockCount; ++n) {
+        blocks.push_back(payload.sliced(n * UpdateImage::kBlockPayloadSize, UpdateImage::kBlockPayloadSize).toByteArray());
+    }
+    std::ranges::sort(blocks);
+    EXPECT_EQ(std::ranges::adjacent_find(blocks), blocks.end());
+}
+
+} // namespace
