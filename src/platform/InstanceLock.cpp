@@ -8,21 +8,18 @@
 #include <unistd.h>
 
 namespace platform {
-namespace {
 
 // Only a directory that no other user can write to or replace keeps another user
 // from planting the lock file (and so blocking or redirecting us).
-bool IsPrivateDirectory(const std::string& path) {
+bool InstanceLock::IsPrivateDirectory(const std::string& path, unsigned owner) {
     struct stat st {};
     return !path.empty() && path.front() == '/' && ::lstat(path.c_str(), &st) == 0 &&
-           S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+           S_ISDIR(st.st_mode) && st.st_uid == owner && (st.st_mode & 077) == 0;
 }
-
-} // namespace
 
 std::string InstanceLock::LockDirectory() {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr) {
-        if (IsPrivateDirectory(runtime)) {
+        if (IsPrivateDirectory(runtime, ::geteuid())) {
             return runtime;
         }
     }
@@ -32,7 +29,7 @@ std::string InstanceLock::LockDirectory() {
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
         return {};
     }
-    return IsPrivateDirectory(dir) ? dir : std::string{};
+    return IsPrivateDirectory(dir, ::geteuid()) ? dir : std::string{};
 }
 
 InstanceLock::Result InstanceLock::Acquire(const std::string& name) {

@@ -25,6 +25,10 @@ public:
     // Either must be a real directory (no symlink) owned by this user with mode 0700.
     static std::string LockDirectory();
 
+    // True for a real directory (not a symlink) owned by `owner` that no one else can
+    // write to, list or enter.
+    static bool IsPrivateDirectory(const std::string& path, unsigned owner);
+
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;

@@ -103,16 +103,8 @@ TEST_F(LockDirs, AFallbackPlantedByAnotherUserIsNeverUsed) {
         {"symlink to another directory", [&] { return ::symlink(elsewhere.c_str(), Fallback().c_str()) == 0; }},
         {"directory open to all", [&] { return ::mkdir(Fallback().c_str(), 0700) == 0 && ::chmod(Fallback().c_str(), 0777) == 0; }},
         {"plain file", [&] { return ::close(::creat(Fallback().c_str(), 0600)) == 0; }},
-        {"directory of another user", [&] {
-             // Needs root to give it away; as another user it is given already.
-             return ::mkdir(Fallback().c_str(), 0700) == 0 &&
-                    (::geteuid() != 0 || ::chown(Fallback().c_str(), 65534, 65534) == 0);
-         }},
     };
     for (const auto& c : cases) {
-        if (std::string(c.what) == "directory of another user" && ::geteuid() != 0) {
-            continue;
-        }
         ASSERT_TRUE(c.plant()) << c.what;
         EXPECT_EQ(InstanceLock::LockDirectory(), "") << c.what;
         EXPECT_EQ(InstanceLock::Acquire("ZELUpdater").outcome, Outcome::Unavailable) << c.what;
@@ -121,6 +113,12 @@ TEST_F(LockDirs, AFallbackPlantedByAnotherUserIsNeverUsed) {
         ::unlink(Fallback().c_str());
         ::rmdir(Fallback().c_str());
     }
+}
+
+TEST_F(LockDirs, ADirectoryOfAnotherUserIsNotPrivate) {
+    // Giving a directory away needs privileges a test may lack; ask about another owner.
+    EXPECT_TRUE(InstanceLock::IsPrivateDirectory(m_runtime, ::geteuid()));
+    EXPECT_FALSE(InstanceLock::IsPrivateDirectory(m_runtime, ::geteuid() + 1));
 }
 
 TEST_F(LockDirs, NamesThatAreNotPlainFileNamesAreRefused) {
