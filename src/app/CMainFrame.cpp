@@ -13,8 +13,7 @@ namespace {
 constexpr unsigned kTemplateString = 128;
 } // namespace
 
-CMainFrame::CMainFrame(CZELUpdaterDoc& doc)
-    : m_view(new CZELUpdaterView(doc, this)) {
+CMainFrame::CMainFrame(CZELUpdaterDoc& doc) : m_view(new CZELUpdaterView(doc, this)) {
     setObjectName(QStringLiteral("mainFrame"));
     // Caption, minimise box, no maximise box, no sizing border.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

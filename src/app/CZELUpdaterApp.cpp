@@ -8,9 +8,9 @@
 #include "platform/StringTable.h"
 #include "view/CZELUpdaterView.h"
 
-#include <curl/curl.h>
-
 #include <cstdio>
+
+#include <curl/curl.h>
 
 namespace {
 constexpr unsigned kAppTitleString = 57344;
@@ -20,7 +20,9 @@ constexpr unsigned kUsage = 305;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-bool InitNetworkLibrary() { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }
+bool InitNetworkLibrary() {
+    return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+}
 } // namespace
 
 CZELUpdaterApp::CZELUpdaterApp(QStringList arguments)
@@ -36,7 +38,9 @@ CZELUpdaterApp::~CZELUpdaterApp() {
     }
 }
 
-void CZELUpdaterApp::IncrementWorkerCount() { m_nWorkerCount.fetch_add(1, std::memory_order_acq_rel); }
+void CZELUpdaterApp::IncrementWorkerCount() {
+    m_nWorkerCount.fetch_add(1, std::memory_order_acq_rel);
+}
 
 int CZELUpdaterApp::DecrementWorkerCount() {
     int current = m_nWorkerCount.load(std::memory_order_acquire);

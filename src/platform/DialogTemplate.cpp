@@ -15,7 +15,9 @@
 namespace platform {
 namespace {
 
-QRect RectFrom(const QJsonArray& a) { return {a.at(0).toInt(), a.at(1).toInt(), a.at(2).toInt(), a.at(3).toInt()}; }
+QRect RectFrom(const QJsonArray& a) {
+    return {a.at(0).toInt(), a.at(1).toInt(), a.at(2).toInt(), a.at(3).toInt()};
+}
 
 QWidget* MakeControl(const DialogControl& c, QWidget* parent) {
     const bool noTab = c.style.contains(QStringLiteral("notabstop"));

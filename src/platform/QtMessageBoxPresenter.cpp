@@ -44,6 +44,8 @@ int ShowQtBox(const MessageBoxCall& call) {
 
 } // namespace
 
-void InstallQtMessageBoxPresenter() { SetMessageBoxPresenter(ShowQtBox); }
+void InstallQtMessageBoxPresenter() {
+    SetMessageBoxPresenter(ShowQtBox);
+}
 
 } // namespace platform
