@@ -28,6 +28,7 @@ void CUnitFinder::Start(std::uint32_t searchFlags, std::uint16_t versionBound,
     m_probe = DiscoveryDatagram::BuildProbe(searchFlags);
     m_nSearchFlags = searchFlags;
     m_wVersionBound = versionBound;
+    // Without a table there is nothing to read: probe the limited broadcast address.
     m_nInterfaceCount = interfaceTable != nullptr ? interfaceCount : 0;
     m_pInterfaceTable = interfaceTable;
     m_bStopRequested.store(false, std::memory_order_release);
@@ -35,6 +36,10 @@ void CUnitFinder::Start(std::uint32_t searchFlags, std::uint16_t versionBound,
     try {
         m_worker = m_runtime.startThread([this] { SearchWorker(this); });
     } catch (const std::system_error&) {
+        m_worker = std::thread();
+    }
+    // No worker: nothing will ever clear the flag, and Stop must not wait.
+    if (!m_worker.joinable()) {
         m_bRunning.store(false, std::memory_order_release);
     }
 }

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <functional>
 #include <thread>
+#include <utility>
 
 // What the finder takes from its surroundings: its clocks, its waits and its thread.
 // The defaults are the real ones; tests scale the time or fail the thread start.

@@ -55,8 +55,8 @@ TEST(DiscoveryDatagram, ProbeCarriesTheUnitSelectorOfTheSearchFlags) {
 TEST(DiscoveryDatagram, ParseReplyTakesOnlyWellFormedReplies) {
     using R = std::optional<dd::Reply>;
     const struct {
-        const char* why;
-        const char* hex;
+        const char* why = nullptr;
+        const char* hex = nullptr;
         R expected;
     } cases[] = {
         {"base unit, revision 0x0100", "5245504c590100800130000000000000", dd::Reply{0x80, 0x0130}},

@@ -92,7 +92,7 @@ protected:
     FinderRuntime ProbesPerPass(int probes) {
         return Scaled([probes](int call) -> std::int64_t {
             const int perPass = probes + 2; // t0, a look per probe, the look that ends it
-            return call / perPass * 100 +
+            return std::int64_t{call / perPass} * 100 +
                    (call % perPass == perPass - 1 ? CUnitFinder::kPassSeconds : 0);
         });
     }

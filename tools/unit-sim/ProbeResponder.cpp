@@ -12,8 +12,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <type_traits>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 
@@ -91,49 +91,44 @@ bool ProbeResponder::Options::Take(std::string_view arg, std::string& error) {
     const auto eq = arg.find('=');
     const std::string_view key = arg.substr(0, eq);
     const std::string_view value = eq == std::string_view::npos ? "" : arg.substr(eq + 1);
-    unsigned long n = 0;
-    const auto number = [&](unsigned long max) {
-        if (!ParseNumber(value, max, n)) {
+    // Sets `target` from the value; true, as the option is ours either way.
+    const auto number = [&](unsigned long max, auto& target) {
+        unsigned long n = 0;
+        if (ParseNumber(value, max, n)) {
+            target = static_cast<std::remove_reference_t<decltype(target)>>(n);
+        } else {
             error = std::string(key) + " wants a number up to " + std::to_string(max);
-            return false;
         }
         return true;
     };
     if (key == "--udp-port") {
-        if (number(65535)) {
-            port = static_cast<std::uint16_t>(n);
-        }
-    } else if (key == "--unit-type") {
-        if (number(0xFF)) {
-            unitType = static_cast<int>(n);
-        }
-    } else if (key == "--unit-version") {
-        if (number(0xFFFF)) {
-            version = static_cast<std::uint16_t>(n);
-        }
-    } else if (key == "--reply-revision") {
-        if (number(0xFFFF)) {
-            revision = static_cast<std::uint16_t>(n);
-        }
-    } else if (key == "--reply-delay-ms") {
-        if (number(60000)) {
-            delayMs = static_cast<int>(n);
-        }
-    } else if (key == "--junk-count") {
-        if (number(1000)) {
-            junkCount = static_cast<int>(n);
-        }
-    } else if (key == "--reply") {
-        const auto* found = std::find_if(kBehaviours.begin(), kBehaviours.end(),
-                                         [&](const BehaviourName& b) { return b.name == value; });
-        if (found == kBehaviours.end()) {
-            error = "--reply wants one of normal, silent, wrong-tag, short, long, "
-                    "other-type-first, junk-burst";
-        } else {
-            behaviour = found->behaviour;
-        }
-    } else {
+        return number(65535, port);
+    }
+    if (key == "--unit-type") {
+        return number(0xFF, unitType);
+    }
+    if (key == "--unit-version") {
+        return number(0xFFFF, version);
+    }
+    if (key == "--reply-revision") {
+        return number(0xFFFF, revision);
+    }
+    if (key == "--reply-delay-ms") {
+        return number(60000, delayMs);
+    }
+    if (key == "--junk-count") {
+        return number(1000, junkCount);
+    }
+    if (key != "--reply") {
         return false;
+    }
+    const auto* found = std::find_if(kBehaviours.begin(), kBehaviours.end(),
+                                     [&](const BehaviourName& b) { return b.name == value; });
+    if (found == kBehaviours.end()) {
+        error = "--reply wants one of normal, silent, wrong-tag, short, long, "
+                "other-type-first, junk-burst";
+    } else {
+        behaviour = found->behaviour;
     }
     return true;
 }
@@ -150,8 +145,8 @@ const char* ProbeResponder::Options::Usage() {
            "  --junk-count=N        junk datagrams before the reply in junk-burst (8)\n";
 }
 
-ProbeResponder::ProbeResponder(Options options, SimLog& log)
-    : m_options(std::move(options)), m_log(log) {}
+ProbeResponder::ProbeResponder(const Options& options, SimLog& log)
+    : m_options(options), m_log(log) {}
 
 ProbeResponder::~ProbeResponder() {
     Stop();

@@ -30,7 +30,7 @@ public:
         static const char* Usage();
     };
 
-    ProbeResponder(Options options, SimLog& log);
+    ProbeResponder(const Options& options, SimLog& log);
     ~ProbeResponder();
     ProbeResponder(const ProbeResponder&) = delete;
     ProbeResponder& operator=(const ProbeResponder&) = delete;
