@@ -1,0 +1,123 @@
+// The watchdog's abort: prompt, bounded, and safe for the caller's buffers and the client.
+#include "HttpTestSupport.h"
+#include "SimulatedUnit.h"
+#include "http/CHttp.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <future>
+#include <memory>
+#include <random>
+#include <system_error>
+
+namespace {
+
+using namespace zeltest;
+
+class HttpAbort : public WorkerTest {};
+
+TEST_F(HttpAbort, RepeatedAbortsOfHangingExchanges) {
+    SimulatedUnit unit({"--http-script", "*:hang=1000000"});
+    ASSERT_TRUE(unit.Ready());
+    std::mt19937 random(4);
+    constexpr int kRuns = 300;
+    for (int run = 0; run < kRuns; ++run) {
+        http::HttpTiming timing = ScaledTiming();
+        // From before the connection is made to well after the body is sent.
+        timing.watchdog = std::chrono::milliseconds(random() % 25);
+        timing.attempts = 1;
+        timing.pause = 0ms;
+        auto http = std::make_unique<CHttp>(timing);
+        auto frame = Frame(0);
+        std::uint32_t length = frame.size();
+        std::uint32_t status = 1;
+        std::int32_t result = -1;
+        http->Request(http::kModeSend, SimulatedUnit::Address(), "update", frame.data(), &length,
+                      &status, &result);
+        ASSERT_EQ(result, http::kNoCompletion) << "run " << run;
+        ASSERT_EQ(status, 0U);
+        // The caller's buffer and the client go at once; the aborted worker may still be
+        // winding down.
+        frame.fill(0);
+        http.reset();
+    }
+    EXPECT_EQ(m_workers.Started(), kRuns);
+}
+
+TEST_F(HttpAbort, AClientIsReadyForTheNextRequestAfterAnAbort) {
+    SimulatedUnit unit({"--http-script", "0:hang=1"});
+    ASSERT_TRUE(unit.Ready());
+    http::HttpTiming timing = ScaledTiming();
+    timing.attempts = 1;
+    CHttp http(timing);
+    auto frame = Frame(0);
+    std::uint32_t length = frame.size();
+    std::uint32_t status = 1;
+    std::int32_t result = -1;
+    http.Request(http::kModeSend, SimulatedUnit::Address(), "update", frame.data(), &length, &status, &result);
+    EXPECT_EQ(result, http::kNoCompletion);
+    http.Request(http::kModeSend, SimulatedUnit::Address(), "update", frame.data(), &length, &status, &result);
+    EXPECT_EQ(result, http::kDone);
+    EXPECT_EQ(status, 200U);
+    EXPECT_STREQ(http.GetErrorText(), "");
+}
+
+TEST_F(HttpAbort, AWorkerThatDoesNotEndIsGivenUpAfterTheBoundAndNeverTouchesTheClient) {
+    SimulatedUnit unit;
+    ASSERT_TRUE(unit.Ready());
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    http::HttpHooks hooks;
+    // Stuck where no abort reaches it.
+    hooks.inWorker = [released] { released.wait(); };
+    http::HttpTiming timing = ScaledTiming();
+    timing.watchdog = 200ms;
+    timing.abortBound = 300ms;
+    auto http = std::make_unique<CHttp>(timing, hooks);
+    auto frame = std::make_unique<std::array<std::uint8_t, TransferBlock::kFrameSize>>(Frame(0));
+    std::uint32_t length = frame->size();
+    std::uint32_t status = 1;
+    std::int32_t result = -1;
+    const auto start = std::chrono::steady_clock::now();
+    http->Request(http::kModeSend, SimulatedUnit::Address(), "update", frame->data(), &length,
+                  &status, &result);
+    const auto took = Since(start);
+    EXPECT_EQ(result, http::kNoCompletion);
+    EXPECT_EQ(status, 0U);
+    EXPECT_STREQ(http->GetErrorText(), "Request worker did not stop after an abort");
+    EXPECT_GE(took, timing.watchdog + timing.abortBound);
+    EXPECT_EQ(m_workers.Started(), 1) << "no attempt beside a worker that still runs";
+    EXPECT_EQ(m_workers.Running(), 1);
+    // Client and buffer are gone before the worker moves on: the sanitizers would see
+    // any touch.
+    http.reset();
+    frame.reset();
+    release.set_value();
+    ASSERT_TRUE(m_workers.WaitIdle());
+    EXPECT_TRUE(unit.StopAndCollect("http-request").empty()) << "an aborted worker sends nothing";
+}
+
+TEST_F(HttpAbort, AWorkerThatCannotStartFailsTheRequestWithoutWaiting) {
+    http::HttpHooks hooks;
+    hooks.startThread = [](std::function<void()>) -> std::thread {
+        throw std::system_error(EAGAIN, std::generic_category(), "no threads left");
+    };
+    http::HttpTiming timing = ScaledTiming();
+    timing.watchdog = 20s;
+    CHttp http(timing, hooks);
+    auto frame = Frame(0);
+    std::uint32_t length = frame.size();
+    std::uint32_t status = 1;
+    std::int32_t result = -1;
+    const auto start = std::chrono::steady_clock::now();
+    http.Request(http::kModeSend, SimulatedUnit::Address(), "update", frame.data(), &length, &status, &result);
+    EXPECT_EQ(result, http::kFailure);
+    EXPECT_EQ(status, 0U);
+    EXPECT_EQ(std::string(http.GetErrorText()).rfind("Cannot start the request worker", 0), 0U)
+        << http.GetErrorText();
+    EXPECT_LT(Since(start), 5s);
+    EXPECT_EQ(m_workers.Started(), 0);
+}
+
+} // namespace
