@@ -2,9 +2,12 @@
 
 #include "http/COriginalException.h"
 #include "http/HttpAttempt.h"
+#include "http/WorkerThread.h"
 #include "platform/Application.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <system_error>
 
 #include <curl/curl.h>
@@ -148,7 +151,8 @@ void CHttp::StartWorker(std::int32_t* result) {
         RequestWorker(std::move(attempt));
     };
     try {
-        m_pThread = m_hooks.startThread ? m_hooks.startThread(std::move(work)) : std::thread(std::move(work));
+        m_pThread = m_hooks.startThread ? m_hooks.startThread(std::move(work))
+                                        : http::StartWorkerThread(std::move(work));
     } catch (const std::system_error& e) {
         // No worker, so nothing to wait for.
         Fail(result, kFailure, std::string("Cannot start the request worker: ") + e.what());
