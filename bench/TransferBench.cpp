@@ -6,13 +6,14 @@
 #include "image/TransferBlock.h"
 #include "platform/MessageBox.h"
 
-#include <QCoreApplication>
-
 #include <arpa/inet.h>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
+
+#include <QCoreApplication>
 
 #include <curl/curl.h>
 
@@ -25,12 +26,12 @@ int WriteBlocks(const std::string& dir) {
         TransferBlock::Build(frame, image.data(), n * UpdateImage::kBlockPayloadSize, n);
         char name[32];
         std::snprintf(name, sizeof name, "/block%02u.bin", static_cast<unsigned>(n));
-        FILE* file = std::fopen((dir + name).c_str(), "wb");
-        if (file == nullptr || std::fwrite(frame.data(), frame.size(), 1, file) != 1) {
-            std::perror(name);
+        std::ofstream file(dir + name, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(frame.data()), frame.size());
+        if (!file.flush()) {
+            std::fprintf(stderr, "cannot write %s%s\n", dir.c_str(), name);
             return 1;
         }
-        std::fclose(file);
     }
     return 0;
 }
@@ -44,11 +45,13 @@ int Send(const char* dotted) {
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
         return 1;
     }
-    platform::SetMessageBoxPresenter([](const platform::MessageBoxCall&) { return int{platform::IDOK}; });
+    platform::SetMessageBoxPresenter(
+        [](const platform::MessageBoxCall&) { return int{platform::IDOK}; });
     CZELUpdaterDoc doc;
     const auto start = std::chrono::steady_clock::now();
     doc.SendImage(ntohl(address.s_addr));
-    const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
+    const auto took =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
     std::printf("transfer %.2f ms\n", took.count());
     curl_global_cleanup();
     return doc.GetSentBytes() == UpdateImage::kPayloadSize ? 0 : 1;

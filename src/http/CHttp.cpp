@@ -84,7 +84,8 @@ void CHttp::ParseUrl(std::uint32_t address, const char* path, std::int32_t* resu
     std::snprintf(url.data(), url.size() + 1, format, byte(24), byte(16), byte(8), byte(0), path);
 
     const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
-    if (!parsed || size <= 0 || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+    if (!parsed || size <= 0 ||
+        curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
         CurlUrlPart(parsed.get(), CURLUPART_SCHEME) != "http") {
         Fail(result, kBadUrl, kBadUrlText);
     }
@@ -202,4 +203,6 @@ void CHttp::Leave(std::int32_t* result, std::int32_t code) {
     throw COriginalException(0);
 }
 
-void CHttp::SetErrorText(std::string_view text) { http::CopyErrorText(m_szError, text); }
+void CHttp::SetErrorText(std::string_view text) {
+    http::CopyErrorText(m_szError, text);
+}

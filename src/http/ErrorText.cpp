@@ -5,7 +5,9 @@
 
 namespace http {
 namespace {
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 constexpr std::size_t kLongestSequence = 4;
 } // namespace
 
@@ -15,7 +17,8 @@ void CopyErrorText(std::span<char, kErrorTextSize> dest, std::string_view text) 
     if (n < text.size() && IsContinuationByte(text[n])) {
         // The first byte left out continues a sequence: leave out all of that sequence.
         std::size_t start = n;
-        while (start > 0 && n - start < kLongestSequence - 1 && IsContinuationByte(text[start - 1])) {
+        while (start > 0 && n - start < kLongestSequence - 1 &&
+               IsContinuationByte(text[start - 1])) {
             --start;
         }
         // A longer run of continuation bytes is no UTF-8: then any cut will do.

@@ -46,9 +46,8 @@ void HttpAttempt::OnBodyStart() {
 bool HttpAttempt::AwaitCompletion(Clock::time_point deadline) {
     std::unique_lock lock(m_mutex);
     const auto ended = [this] { return !m_bBusy.load(std::memory_order_acquire); };
-    m_changed.wait_until(lock, deadline, [&] {
-        return ended() || m_bReadingBody.load(std::memory_order_acquire);
-    });
+    m_changed.wait_until(lock, deadline,
+                         [&] { return ended() || m_bReadingBody.load(std::memory_order_acquire); });
     if (m_bReadingBody.load(std::memory_order_acquire) && m_bodyFrom <= deadline) {
         m_changed.wait(lock, ended);
         return true;

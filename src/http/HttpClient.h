@@ -7,11 +7,11 @@ namespace http {
 // Outcome of one request.
 enum HttpResultCode : std::int32_t {
     kDone = 0,
-    kInUse = 1,         // the client was already serving a request
-    kBadUrl = 2,        // address and path make no HTTP URL
-    kNoCompletion = 3,  // every attempt was still running when its watchdog ended
-    kUnauthorised = 4,  // mode 0: status 401
-    kFailure = 5,       // the exchange failed, or mode 0 got a status other than 200 or 401
+    kInUse = 1,        // the client was already serving a request
+    kBadUrl = 2,       // address and path make no HTTP URL
+    kNoCompletion = 3, // every attempt was still running when its watchdog ended
+    kUnauthorised = 4, // mode 0: status 401
+    kFailure = 5,      // the exchange failed, or mode 0 got a status other than 200 or 401
 };
 
 // Request modes.

@@ -37,8 +37,8 @@ bool IsEndOfHead(const char* data, std::size_t n) {
 
 } // namespace
 
-HttpExchange::HttpExchange(const ExchangeSetup& setup, CURLM* multi,
-                           const std::atomic<bool>& abort, std::function<void()> onBodyStart)
+HttpExchange::HttpExchange(const ExchangeSetup& setup, CURLM* multi, const std::atomic<bool>& abort,
+                           std::function<void()> onBodyStart)
     : m_setup(setup), m_multi(multi), m_abort(abort), m_onBodyStart(std::move(onBodyStart)) {}
 
 ExchangeOutcome HttpExchange::Perform() {
@@ -50,7 +50,8 @@ ExchangeOutcome HttpExchange::Perform() {
     HeaderList headers(nullptr, curl_slist_free_all);
     // Content-Type replaces curl's form type; in other modes the header is left out.
     const bool typed = m_setup.mode == 0 || m_setup.mode == 1;
-    if (!easy || !Append(headers, typed ? "Content-Type: application/octet-stream" : "Content-Type:") ||
+    if (!easy ||
+        !Append(headers, typed ? "Content-Type: application/octet-stream" : "Content-Type:") ||
         !Append(headers, "Accept:") || !Configure(easy.get(), headers.get())) {
         Fail("Cannot set up the HTTP request");
         return std::move(m_outcome);
@@ -66,7 +67,8 @@ ExchangeOutcome HttpExchange::Perform() {
 }
 
 bool HttpExchange::Configure(CURL* easy, curl_slist* headers) {
-    const char* body = m_setup.body.empty() ? "" : reinterpret_cast<const char*>(m_setup.body.data());
+    const char* body =
+        m_setup.body.empty() ? "" : reinterpret_cast<const char*>(m_setup.body.data());
     const auto setup = {
         curl_easy_setopt(easy, CURLOPT_URL, m_setup.url.c_str()),
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http"),
@@ -121,10 +123,11 @@ void HttpExchange::Drive(CURL* easy) {
                  " ms");
             return;
         }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            lastMoved + m_setup.transferTimeout - now);
-        const auto wait = std::clamp(std::min(left, m_setup.noticeBound),
-                                     std::chrono::milliseconds(1), std::chrono::milliseconds(60000));
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(lastMoved + m_setup.transferTimeout - now);
+        const auto wait =
+            std::clamp(std::min(left, m_setup.noticeBound), std::chrono::milliseconds(1),
+                       std::chrono::milliseconds(60000));
         // Returns early on socket activity, on curl's own timers and on a wake-up.
         curl_multi_poll(m_multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
     }

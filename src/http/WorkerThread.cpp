@@ -13,7 +13,8 @@ class PinnedHere {
 public:
     PinnedHere() {
         const int here = ::sched_getcpu();
-        if (here < 0 || ::pthread_getaffinity_np(::pthread_self(), sizeof m_allowed, &m_allowed) != 0) {
+        if (here < 0 ||
+            ::pthread_getaffinity_np(::pthread_self(), sizeof m_allowed, &m_allowed) != 0) {
             return;
         }
         cpu_set_t one;

@@ -35,7 +35,8 @@ void CZELUpdaterDoc::SendImage(std::uint32_t address, http::HttpClient& http) {
     while (m_nSentBytes < UpdateImage::kPayloadSize) {
         TransferBlock::Build(std::span<std::uint8_t, TransferBlock::kFrameSize>(frame), m_pImage,
                              m_nSentBytes, block);
-        http.Request(http::kModeSend, address, kUpdatePath, frame.data(), &length, &status, &result);
+        http.Request(http::kModeSend, address, kUpdatePath, frame.data(), &length, &status,
+                     &result);
         // An error text counts even with status 200.
         accepted = (status == 200 || status == 204) && result == http::kDone &&
                    http.GetErrorText()[0] == '\0';

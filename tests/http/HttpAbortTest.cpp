@@ -3,13 +3,13 @@
 #include "SimulatedUnit.h"
 #include "http/CHttp.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <future>
 #include <memory>
 #include <random>
 #include <system_error>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -55,9 +55,11 @@ TEST_F(HttpAbort, AClientIsReadyForTheNextRequestAfterAnAbort) {
     std::uint32_t length = frame.size();
     std::uint32_t status = 1;
     std::int32_t result = -1;
-    http.Request(http::kModeSend, SimulatedUnit::Address(), "update", frame.data(), &length, &status, &result);
+    http.Request(http::kModeSend, SimulatedUnit::Address(), "update", frame.data(), &length,
+                 &status, &result);
     EXPECT_EQ(result, http::kNoCompletion);
-    http.Request(http::kModeSend, SimulatedUnit::Address(), "update", frame.data(), &length, &status, &result);
+    http.Request(http::kModeSend, SimulatedUnit::Address(), "update", frame.data(), &length,
+                 &status, &result);
     EXPECT_EQ(result, http::kDone);
     EXPECT_EQ(status, 200U);
     EXPECT_STREQ(http.GetErrorText(), "");
@@ -100,7 +102,7 @@ TEST_F(HttpAbort, AWorkerThatDoesNotEndIsGivenUpAfterTheBoundAndNeverTouchesTheC
 
 TEST_F(HttpAbort, AWorkerThatCannotStartFailsTheRequestWithoutWaiting) {
     http::HttpHooks hooks;
-    hooks.startThread = [](std::function<void()>) -> std::thread {
+    hooks.startThread = [](const std::function<void()>&) -> std::thread {
         throw std::system_error(EAGAIN, std::generic_category(), "no threads left");
     };
     http::HttpTiming timing = ScaledTiming();
@@ -111,7 +113,8 @@ TEST_F(HttpAbort, AWorkerThatCannotStartFailsTheRequestWithoutWaiting) {
     std::uint32_t status = 1;
     std::int32_t result = -1;
     const auto start = std::chrono::steady_clock::now();
-    http.Request(http::kModeSend, SimulatedUnit::Address(), "update", frame.data(), &length, &status, &result);
+    http.Request(http::kModeSend, SimulatedUnit::Address(), "update", frame.data(), &length,
+                 &status, &result);
     EXPECT_EQ(result, http::kFailure);
     EXPECT_EQ(status, 0U);
     EXPECT_EQ(std::string(http.GetErrorText()).rfind("Cannot start the request worker", 0), 0U)

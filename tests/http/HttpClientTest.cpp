@@ -3,11 +3,11 @@
 #include "SimulatedUnit.h"
 #include "http/CHttp.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -110,10 +110,10 @@ TEST_F(HttpClient, ModeZeroJudgesTheStatusAndReadsAtMostTheGivenLength) {
         {"*:status=401,body=100", 64, http::kUnauthorised, 401, 64, false},
         {"*:status=404", 64, http::kFailure, 404, 64, false},
         {"*:status=500,body=10", 64, http::kFailure, 500, 64, false},
-        {"*:body=1000", 100, http::kDone, 200, 100, false},  // longer body: exactly the capacity
-        {"*:body=64", 100, http::kDone, 200, 64, false},     // shorter body: its size
+        {"*:body=1000", 100, http::kDone, 200, 100, false}, // longer body: exactly the capacity
+        {"*:body=64", 100, http::kDone, 200, 64, false},    // shorter body: its size
         {"*:body=0", 100, http::kDone, 200, 0, false},
-        {"*:endless", 5000, http::kDone, 200, 5000, false},  // never ends: stop when full
+        {"*:endless", 5000, http::kDone, 200, 5000, false},         // never ends: stop when full
         {"*:cut,body=4000", 8000, http::kFailure, 200, 8000, true}, // the read fails
     };
     for (const auto& c : cases) {
@@ -130,7 +130,8 @@ TEST_F(HttpClient, ModeZeroJudgesTheStatusAndReadsAtMostTheGivenLength) {
         // The unit's body is bytes 0, 1, 2 ...; beyond what was read the buffer is as it was.
         const std::size_t read = o.result == http::kDone ? o.length : 0;
         for (std::size_t i = 0; i < buffer.size(); ++i) {
-            ASSERT_EQ(buffer[i], i < read ? static_cast<std::uint8_t>(i) : 0xEE) << c.script << " byte " << i;
+            ASSERT_EQ(buffer[i], i < read ? static_cast<std::uint8_t>(i) : 0xEE)
+                << c.script << " byte " << i;
         }
         const auto requests = unit.StopAndCollect("http-request");
         ASSERT_EQ(requests.size(), 1U) << c.script;
@@ -186,7 +187,8 @@ TEST_F(HttpClient, ABadUrlSendsNothing) {
     CHttp http(ScaledTiming());
     std::array<std::uint8_t, 4> data{};
     for (const char* path : {"up date", "update\r\nX-Evil: 1", static_cast<const char*>(nullptr)}) {
-        const Outcome o = Send(http, http::kModeSend, SimulatedUnit::Address(), path, data.data(), data.size());
+        const Outcome o =
+            Send(http, http::kModeSend, SimulatedUnit::Address(), path, data.data(), data.size());
         EXPECT_EQ(o.result, http::kBadUrl);
         EXPECT_EQ(o.status, 0U);
         EXPECT_EQ(o.error, "URLが不適切です。");

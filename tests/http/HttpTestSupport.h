@@ -5,10 +5,10 @@
 #include "image/TransferBlock.h"
 #include "image/UpdateImage.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <chrono>
+
+#include <gtest/gtest.h>
 
 namespace zeltest {
 
@@ -28,12 +28,14 @@ inline http::HttpTiming ScaledTiming() {
 // Block `n` of the built-in image, as the transfer frames it.
 inline std::array<std::uint8_t, TransferBlock::kFrameSize> Frame(std::uint16_t n) {
     std::array<std::uint8_t, TransferBlock::kFrameSize> frame{};
-    TransferBlock::Build(frame, UpdateImage::Embedded().data(), n * UpdateImage::kBlockPayloadSize, n);
+    TransferBlock::Build(frame, UpdateImage::Embedded().data(), n * UpdateImage::kBlockPayloadSize,
+                         n);
     return frame;
 }
 
 inline std::chrono::milliseconds Since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
 }
 
 // Every worker a test starts has ended before the next test.

@@ -20,7 +20,8 @@ TEST_F(HttpWatchdog, AHungFirstAttemptIsAbortedAfterTwelveSecondsAndTheSecondSuc
     std::uint32_t status = 0;
     std::int32_t result = -1;
     const auto start = std::chrono::steady_clock::now();
-    http.Request(http::kModeSend, SimulatedUnit::Address(), "update", frame.data(), &length, &status, &result);
+    http.Request(http::kModeSend, SimulatedUnit::Address(), "update", frame.data(), &length,
+                 &status, &result);
     const auto took = Since(start);
     EXPECT_EQ(result, http::kDone);
     EXPECT_EQ(status, 200U);

@@ -7,12 +7,12 @@
 #include "image/DocumentView.h"
 #include "support/MessageBoxRecorder.h"
 
+#include <string>
+#include <vector>
+
 #include <QCryptographicHash>
 
 #include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -23,7 +23,8 @@ const QString kFailed = QStringLiteral("アップデートできませんでし�
 // Records what the document asks of its view, in order with the message boxes.
 class RecordingView final : public DocumentView {
 public:
-    explicit RecordingView(const CZELUpdaterDoc& doc, std::vector<std::string>& log) : m_doc(doc), m_log(log) {}
+    explicit RecordingView(const CZELUpdaterDoc& doc, std::vector<std::string>& log)
+        : m_doc(doc), m_log(log) {}
     void RefreshProgress() override {
         refreshed.push_back(m_doc.GetSentBytes());
         busyWhenRefreshed.push_back(CZELUpdaterDoc::IsTransferBusy());
@@ -51,6 +52,10 @@ protected:
         m_doc.AddView(&m_view);
     }
     ~Transfer() override { m_doc.RemoveView(&m_view); }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    Transfer(Transfer&&) = delete;
+    Transfer& operator=(Transfer&&) = delete;
 
     void ExpectOneBox(const QString& text, const QString& caption, unsigned style) {
         ASSERT_EQ(m_boxes.Calls().size(), 1U);
@@ -66,8 +71,9 @@ protected:
 
     static std::string PayloadSha256() {
         const auto payload = UpdateImage::Embedded().subspan(UpdateImage::kHeaderSize);
-        return QCryptographicHash::hash(QByteArrayView(payload.data(), static_cast<qsizetype>(payload.size())),
-                                        QCryptographicHash::Sha256)
+        return QCryptographicHash::hash(
+                   QByteArrayView(payload.data(), static_cast<qsizetype>(payload.size())),
+                   QCryptographicHash::Sha256)
             .toHex()
             .toStdString();
     }
@@ -85,7 +91,8 @@ TEST_F(Transfer, TheUnitReceivesExactlyThePayload) {
     m_doc.SendImage(SimulatedUnit::Address());
 
     std::vector<std::uint32_t> expected;
-    for (std::uint32_t sent = 0; sent <= UpdateImage::kPayloadSize; sent += UpdateImage::kBlockPayloadSize) {
+    for (std::uint32_t sent = 0; sent <= UpdateImage::kPayloadSize;
+         sent += UpdateImage::kBlockPayloadSize) {
         expected.push_back(sent);
     }
     ASSERT_EQ(expected.size(), 33U);
@@ -95,7 +102,8 @@ TEST_F(Transfer, TheUnitReceivesExactlyThePayload) {
     EXPECT_EQ(m_view.busyWhenRefreshed, busy);
     EXPECT_EQ(m_doc.GetSentBytes(), UpdateImage::kPayloadSize);
     EXPECT_FALSE(CZELUpdaterDoc::IsTransferBusy());
-    ExpectOneBox(QStringLiteral("アップデートを完了しました。"), QStringLiteral("アップデート完了"), platform::MB_OK);
+    ExpectOneBox(QStringLiteral("アップデートを完了しました。"), QStringLiteral("アップデート完了"),
+                 platform::MB_OK);
 
     const auto events = unit.StopAndCollect();
     std::vector<std::string> blocks;
@@ -122,7 +130,8 @@ TEST_F(Transfer, StatusTwoHundredFourIsAcceptedLikeTwoHundred) {
     m_doc.SendImage(SimulatedUnit::Address());
     EXPECT_EQ(m_doc.GetSentBytes(), UpdateImage::kPayloadSize);
     EXPECT_EQ(m_view.refreshed.size(), 33U);
-    ExpectOneBox(QStringLiteral("アップデートを完了しました。"), QStringLiteral("アップデート完了"), platform::MB_OK);
+    ExpectOneBox(QStringLiteral("アップデートを完了しました。"), QStringLiteral("アップデート完了"),
+                 platform::MB_OK);
     EXPECT_EQ(unit.StopAndCollect("http-payload").size(), 1U);
 }
 
@@ -132,12 +141,8 @@ TEST_F(Transfer, TheFirstRefusedBlockEndsTheTransfer) {
         std::uint32_t sentBytes; // afterwards: the refused block's offset
         unsigned status;
     } cases[] = {
-        {"0:status=404", 0, 404},
-        {"0:status=201", 0, 201},
-        {"0:status=302", 0, 302},
-        {"0:status=401", 0, 401},
-        {"5:status=500", 102400, 500},
-        {"31:status=500", 634880, 500},
+        {"0:status=404", 0, 404}, {"0:status=201", 0, 201},      {"0:status=302", 0, 302},
+        {"0:status=401", 0, 401}, {"5:status=500", 102400, 500}, {"31:status=500", 634880, 500},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -165,7 +170,8 @@ TEST_F(Transfer, TheFirstRefusedBlockEndsTheTransfer) {
         EXPECT_EQ(m_log.back(), "update");
         EXPECT_FALSE(CZELUpdaterDoc::IsTransferBusy());
         const auto requests = unit.StopAndCollect("http-request");
-        EXPECT_EQ(requests.size(), c.sentBytes / UpdateImage::kBlockPayloadSize + 1) << "nothing after the refusal";
+        EXPECT_EQ(requests.size(), c.sentBytes / UpdateImage::kBlockPayloadSize + 1)
+            << "nothing after the refusal";
     }
 }
 
@@ -176,7 +182,8 @@ TEST_F(Transfer, ANoUnitAtTheAddressShowsTheClientsTextAndStatusZero) {
     const QString text = m_boxes.Calls()[0].text;
     EXPECT_TRUE(text.startsWith(kFailed)) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\nStatus = 0"))) << text.toStdString();
-    EXPECT_GT(text.size(), kFailed.size() + QStringLiteral("\r\nStatus = 0").size()) << "the client's text";
+    EXPECT_GT(text.size(), kFailed.size() + QStringLiteral("\r\nStatus = 0").size())
+        << "the client's text";
 }
 
 // Says what the test tells it to and records what the transfer asked.
@@ -212,8 +219,8 @@ TEST_F(Transfer, StatusTwoHundredWithAnErrorTextIsRefused) {
     EXPECT_EQ(client.blocks, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(client.busy, std::vector<bool>(3, true)) << "busy while each block is sent";
     EXPECT_EQ(m_doc.GetSentBytes(), 2 * UpdateImage::kBlockPayloadSize);
-    ExpectOneBox(kFailed + "Unit reports: flash write error\r\nStatus = 200", QStringLiteral("アップデート失敗"),
-                 platform::MB_ICONWARNING);
+    ExpectOneBox(kFailed + "Unit reports: flash write error\r\nStatus = 200",
+                 QStringLiteral("アップデート失敗"), platform::MB_ICONWARNING);
 }
 
 TEST_F(Transfer, WithoutAProgressViewTheTransferRunsAllTheSame) {
@@ -224,7 +231,8 @@ TEST_F(Transfer, WithoutAProgressViewTheTransferRunsAllTheSame) {
     EXPECT_EQ(client.busy, std::vector<bool>(32, true));
     EXPECT_TRUE(m_view.refreshed.empty());
     EXPECT_EQ(m_doc.GetSentBytes(), UpdateImage::kPayloadSize);
-    ExpectOneBox(QStringLiteral("アップデートを完了しました。"), QStringLiteral("アップデート完了"), platform::MB_OK);
+    ExpectOneBox(QStringLiteral("アップデートを完了しました。"), QStringLiteral("アップデート完了"),
+                 platform::MB_OK);
 }
 
 } // namespace

@@ -34,9 +34,10 @@ SimulatedUnit::SimulatedUnit(const std::vector<std::string>& args, UnitHost host
     argv.emplace_back(sim != nullptr ? sim : "zel-unit-sim");
     argv.insert(argv.end(), args.begin(), args.end());
     m_process = std::make_unique<Subprocess>(argv);
-    m_ready = m_process->Started() &&
-              m_process->WaitForLine([](const std::string& l) { return l.starts_with("http-ready"); },
-                                     std::chrono::seconds(10));
+    m_ready =
+        m_process->Started() &&
+        m_process->WaitForLine([](const std::string& l) { return l.starts_with("http-ready"); },
+                               std::chrono::seconds(10));
 }
 
 std::uint32_t SimulatedUnit::Address(UnitHost host) {
@@ -57,8 +58,8 @@ bool SimulatedUnit::WaitForEvents(const std::string& name, std::size_t count,
                                   std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (Count(name) < count) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !m_process->ReadLine(left)) {
             return false;
         }

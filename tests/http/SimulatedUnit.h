@@ -33,7 +33,8 @@ public:
     static std::uint32_t Address(UnitHost host = UnitHost::A);
 
     // Waits until `count` events named `name` have been logged in all.
-    bool WaitForEvents(const std::string& name, std::size_t count, std::chrono::milliseconds timeout);
+    bool WaitForEvents(const std::string& name, std::size_t count,
+                       std::chrono::milliseconds timeout);
     // Stops the unit; returns every event named `name` it logged (all when empty).
     std::vector<SimEvent> StopAndCollect(const std::string& name = {});
 

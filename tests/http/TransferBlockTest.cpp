@@ -1,13 +1,14 @@
-#include "http/ErrorText.h"
 #include "image/TransferBlock.h"
-#include "image/UpdateImage.h"
 
-#include <gtest/gtest.h>
+#include "http/ErrorText.h"
+#include "image/UpdateImage.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -53,9 +54,13 @@ TEST(TransferBlockFrame, FirstAndLastBlockCarryTheImageBytesBehindTheHeader) {
         ASSERT_EQ(c.lastImageByte - c.firstImageByte + 1, kBlockPayloadSize);
         EXPECT_TRUE(std::equal(frame.begin() + 6, frame.end(), image.begin() + c.firstImageByte))
             << "block " << c.block;
-        const std::span<const std::uint8_t, kBlockPayloadSize> payload(frame.data() + 6, kBlockPayloadSize);
+        const std::span<const std::uint8_t, kBlockPayloadSize> payload(frame.data() + 6,
+                                                                       kBlockPayloadSize);
         const std::uint16_t checksum = TransferBlock::Checksum(payload, c.block);
-        const std::array<std::uint8_t, 6> header = {0xAA, 0x99, 0x00, static_cast<std::uint8_t>(c.block),
+        const std::array<std::uint8_t, 6> header = {0xAA,
+                                                    0x99,
+                                                    0x00,
+                                                    static_cast<std::uint8_t>(c.block),
                                                     static_cast<std::uint8_t>(checksum >> 8),
                                                     static_cast<std::uint8_t>(checksum)};
         EXPECT_TRUE(std::equal(header.begin(), header.end(), frame.begin())) << "block " << c.block;
@@ -77,7 +82,11 @@ TEST(TransferBlockFrame, NoHeaderByteOfTheImageIsSent) {
 bool IsUtf8(const std::string& s) {
     for (std::size_t i = 0; i < s.size();) {
         const auto lead = static_cast<unsigned char>(s[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        const std::size_t length = lead < 0x80    ? 1
+                                   : lead >= 0xF0 ? 4
+                                   : lead >= 0xE0 ? 3
+                                   : lead >= 0xC0 ? 2
+                                                  : 0;
         if (length == 0 || i + length > s.size()) {
             return false;
         }
@@ -104,7 +113,10 @@ TEST(ErrorText, CutToSeventyNineBytesOnACharacterBoundary) {
         {"short text unchanged", "URLが不適切です。", "URLが不適切です。"},
         {"ASCII cut at 79", std::string(100, 'x'), std::string(79, 'x')},
         {"exactly 79 bytes kept", std::string(79, 'y'), std::string(79, 'y')},
-        {"3-byte character ends at byte 79", a76 + "\xE3\x81\x82" "b", a76 + "\xE3\x81\x82"},
+        {"3-byte character ends at byte 79",
+         a76 + "\xE3\x81\x82"
+               "b",
+         a76 + "\xE3\x81\x82"},
         {"3-byte character would need byte 80", a77 + "\xE3\x81\x82", a77},
         {"3-byte character would need bytes 80, 81", a78 + "\xE3\x81\x82", a78},
         {"4-byte character across the cut", a76 + "\xF0\x9F\x98\x80", a76},

@@ -3,14 +3,14 @@
 #include "HttpTestSupport.h"
 #include "SimulatedUnit.h"
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
 #include <functional>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -45,7 +45,8 @@ std::string Post(const RawRequest& r) {
             data += h + "\r\n";
         }
         data += "\r\n" + r.body;
-        if (::send(fd, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size())) {
+        if (::send(fd, data.data(), data.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(data.size())) {
             char chunk[512];
             ssize_t n = 0;
             while ((n = ::recv(fd, chunk, sizeof chunk, 0)) > 0) {
@@ -67,14 +68,17 @@ TEST(UnitSimHttp, TurnsAwayEveryRequestAStrictUnitWould) {
         {"request-line", [](RawRequest& r) { r.line = "PUT /update HTTP/1.0"; }},
         {"request-line", [](RawRequest& r) { r.line = "POST /Update HTTP/1.0"; }},
         {"request-line", [](RawRequest& r) { r.line = "POST /update HTTP/1.1"; }},
-        {"header:Accept", [](RawRequest& r) { r.headers.insert(r.headers.begin() + 2, "Accept: */*"); }},
+        {"header:Accept",
+         [](RawRequest& r) { r.headers.insert(r.headers.begin() + 2, "Accept: */*"); }},
         {"header:Expect", [](RawRequest& r) { r.headers.emplace_back("Expect: 100-continue"); }},
         {"missing:User-Agent", [](RawRequest& r) { r.headers.erase(r.headers.begin() + 1); }},
         {"duplicate:Host", [](RawRequest& r) { r.headers.push_back(r.headers[0]); }},
         {"host", [](RawRequest& r) { r.headers[0] = "Host: 10.77.0.9"; }},
         {"user-agent", [](RawRequest& r) { r.headers[1] = "User-Agent: curl/7.88.1"; }},
-        {"content-type", [](RawRequest& r) { r.headers[2] = "Content-Type: application/x-www-form-urlencoded"; }},
-        {"length", [](RawRequest& r) {
+        {"content-type",
+         [](RawRequest& r) { r.headers[2] = "Content-Type: application/x-www-form-urlencoded"; }},
+        {"length",
+         [](RawRequest& r) {
              r.headers[3] = "Content-Length: 20485";
              r.body.pop_back();
          }},
@@ -104,13 +108,15 @@ TEST(UnitSimHttp, TakesBlocksInOrderAndARepeatOnlyIfItIsTheSame) {
     changed.body[6] = static_cast<char>(changed.body[6] ^ 0x01);
     const auto* payload = reinterpret_cast<const std::uint8_t*>(changed.body.data()) + 6;
     const std::uint16_t checksum =
-        TransferBlock::Checksum(std::span<const std::uint8_t, UpdateImage::kBlockPayloadSize>(payload, UpdateImage::kBlockPayloadSize), 1);
+        TransferBlock::Checksum(std::span<const std::uint8_t, UpdateImage::kBlockPayloadSize>(
+                                    payload, UpdateImage::kBlockPayloadSize),
+                                1);
     changed.body[4] = static_cast<char>(checksum >> 8);
     changed.body[5] = static_cast<char>(checksum);
     const struct {
         RawRequest request;
-        const char* status;
-        const char* verdict;
+        const char* status = nullptr;
+        const char* verdict = nullptr;
     } steps[] = {
         {GoodRequest(0), "HTTP/1.0 200 OK", "ok"},
         {GoodRequest(1), "HTTP/1.0 200 OK", "ok"},
@@ -133,7 +139,8 @@ TEST(UnitSimHttp, TakesBlocksInOrderAndARepeatOnlyIfItIsTheSame) {
 }
 
 TEST(UnitSimHttp, RefusesABadScript) {
-    for (const char* script : {"32:status=200", "x:close", "0:status=20", "0:hang=-1", "0:wobble", "0:"}) {
+    for (const char* script :
+         {"32:status=200", "x:close", "0:status=20", "0:hang=-1", "0:wobble", "0:"}) {
         const char* sim = std::getenv("ZEL_UNIT_SIM");
         ASSERT_NE(sim, nullptr);
         Subprocess process({sim, "--http-script", script});

@@ -23,7 +23,9 @@ public:
         m_started.fetch_add(1, std::memory_order_acq_rel);
         m_running.fetch_add(1, std::memory_order_acq_rel);
     }
-    int DecrementWorkerCount() override { return m_running.fetch_sub(1, std::memory_order_acq_rel) - 1; }
+    int DecrementWorkerCount() override {
+        return m_running.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    }
 
     int Started() const { return m_started.load(std::memory_order_acquire); }
     int Running() const { return m_running.load(std::memory_order_acquire); }

@@ -1,21 +1,21 @@
 #include "HttpUnit.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr std::size_t kMaxHead = 16 * 1024;
-constexpr std::size_t kMaxBody = 1024 * 1024;
+constexpr std::size_t kMaxHead = std::size_t{16} * 1024;
+constexpr std::size_t kMaxBody = std::size_t{1024} * 1024;
 constexpr int kAnyKey = -1;
 
 // Log values carry no blanks: those and other odd bytes are written as %XX.
@@ -36,15 +36,24 @@ std::string LogValue(std::string_view value) {
 
 std::string Reason(unsigned status) {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -90,7 +99,9 @@ struct HttpUnit::Request {
 
 HttpUnit::HttpUnit(HttpUnitConfig config) : m_config(std::move(config)) {}
 
-HttpUnit::~HttpUnit() { Stop(); }
+HttpUnit::~HttpUnit() {
+    Stop();
+}
 
 bool HttpUnit::Start(std::string& error) {
     if (::pipe2(m_stop, O_CLOEXEC) != 0) {
@@ -106,7 +117,8 @@ bool HttpUnit::Start(std::string& error) {
     if (m_listen < 0 || ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
         ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(m_listen, 64) != 0) {
-        error = "cannot listen on port " + std::to_string(m_config.port) + ": " + std::strerror(errno);
+        error =
+            "cannot listen on port " + std::to_string(m_config.port) + ": " + std::strerror(errno);
         return false;
     }
     m_acceptor = std::thread([this] { AcceptLoop(); });
@@ -212,10 +224,12 @@ void HttpUnit::Serve(int fd, int id) {
     for (const char* name : {"Host", "User-Agent", "Content-Type", "Content-Length"}) {
         const auto values = head.Values(name);
         std::string key(name);
-        std::ranges::transform(key, key.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+        std::ranges::transform(key, key.begin(),
+                               [](char c) { return static_cast<char>(std::tolower(c)); });
         line += " " + key + "=" + LogValue(values.empty() ? "" : values.front());
     }
-    line += " body=" + std::to_string(request.body.size()) + " block=" + std::to_string(verdict.block);
+    line +=
+        " body=" + std::to_string(request.body.size()) + " block=" + std::to_string(verdict.block);
     static constexpr const char* kKinds[] = {"ok", "repeat", "bad"};
     line += std::string(" verdict=") + kKinds[verdict.kind];
     if (!verdict.reason.empty()) {
@@ -248,7 +262,8 @@ bool HttpUnit::ReadRequest(int fd, int id, Request& request) {
         }
         const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
         if (n <= 0) {
-            Log("http-drop conn=" + std::to_string(id) + " reason=" + (data.empty() ? "empty" : "incomplete"));
+            Log("http-drop conn=" + std::to_string(id) +
+                " reason=" + (data.empty() ? "empty" : "incomplete"));
             return false;
         }
         data.append(chunk, static_cast<std::size_t>(n));
@@ -273,7 +288,8 @@ bool HttpUnit::ReadRequest(int fd, int id, Request& request) {
         if (!WaitFor(fd, POLLIN, -1)) {
             return false;
         }
-        const ssize_t n = ::recv(fd, chunk, std::min(sizeof chunk, length - request.body.size()), 0);
+        const ssize_t n =
+            ::recv(fd, chunk, std::min(sizeof chunk, length - request.body.size()), 0);
         if (n <= 0) {
             break;
         }
@@ -332,8 +348,8 @@ void HttpUnit::Answer(int fd, int id, const Request& request, const HttpAction* 
             what = "slow";
         }
     }
-    std::string line = "http-answer conn=" + std::to_string(id) + " block=" +
-                       std::to_string(request.verdict.block) + " action=" + what;
+    std::string line = "http-answer conn=" + std::to_string(id) +
+                       " block=" + std::to_string(request.verdict.block) + " action=" + what;
     if (what == "status" || what == "slow" || what == "cut") {
         line += " status=" + std::to_string(a.status);
     }
@@ -358,7 +374,7 @@ void HttpUnit::AnswerEndless(int fd, int id) {
     if (!SendAll(fd, "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n")) {
         return;
     }
-    const std::string chunk = Body(16 * 1024);
+    const std::string chunk = Body(std::size_t{16} * 1024);
     while (SendAll(fd, chunk)) {
     }
     Log("http-gone conn=" + std::to_string(id));

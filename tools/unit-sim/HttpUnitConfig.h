@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QStringList>
-
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+
+#include <QStringList>
 
 // What the simulated unit does with one request, as scripted per block.
 struct HttpAction {

@@ -1,11 +1,11 @@
 #include "UpdateReceiver.h"
 
-#include <QByteArrayView>
-#include <QCryptographicHash>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
+
+#include <QByteArrayView>
+#include <QCryptographicHash>
 
 namespace {
 
@@ -64,9 +64,9 @@ UpdateReceiver::Verdict UpdateReceiver::Check(const RequestHead& head, const std
 }
 
 std::string UpdateReceiver::CheckHeaders(const RequestHead& head, const std::string& host) const {
-    for (const auto& [name, value] : head.headers) {
-        if (std::ranges::none_of(kHeaders, [&](const char* h) { return Named(name, h); })) {
-            return "header:" + name;
+    for (const auto& header : head.headers) {
+        if (std::ranges::none_of(kHeaders, [&](const char* h) { return Named(header.first, h); })) {
+            return "header:" + header.first;
         }
     }
     for (const char* name : kHeaders) {

@@ -1,10 +1,10 @@
 // Plays one unit on the test LAN. Its discovery and HTTP sides are added separately.
 #include "HttpUnit.h"
 
-#include <QCoreApplication>
-
 #include <csignal>
 #include <cstdio>
+
+#include <QCoreApplication>
 
 int main(int argc, char** argv) {
     // Threads started below inherit this mask; the signals are taken by sigwait.
