@@ -26,7 +26,9 @@ void CopyErrorText(std::span<char, kErrorTextSize> dest, std::string_view text) 
             n = start - 1;
         }
     }
-    std::memcpy(dest.data(), text.data(), n);
+    if (n > 0) {
+        std::memcpy(dest.data(), text.data(), n);
+    }
     dest[n] = '\0';
 }
 

@@ -1,6 +1,7 @@
 #include "SimulatedUnit.h"
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -38,6 +39,12 @@ SimulatedUnit::SimulatedUnit(const std::vector<std::string>& args, UnitHost host
         m_process->Started() &&
         m_process->WaitForLine([](const std::string& l) { return l.starts_with("http-ready"); },
                                std::chrono::seconds(10));
+    if (!m_ready) {
+        std::fprintf(stderr, "the simulated unit did not start:\n");
+        for (const std::string& line : m_process->Lines()) {
+            std::fprintf(stderr, "  %s\n", line.c_str());
+        }
+    }
 }
 
 std::uint32_t SimulatedUnit::Address(UnitHost host) {
