@@ -30,13 +30,10 @@ TEST_F(HttpAbort, RepeatedAbortsOfHangingExchanges) {
         timing.pause = 0ms;
         auto http = std::make_unique<CHttp>(timing);
         auto frame = Frame(0);
-        std::uint32_t length = frame.size();
-        std::uint32_t status = 1;
-        std::int32_t result = -1;
-        http->Request(http::kModeSend, SimulatedUnit::Address(), "update", frame.data(), &length,
-                      &status, &result);
-        ASSERT_EQ(result, http::kNoCompletion) << "run " << run;
-        ASSERT_EQ(status, 0U);
+        const Outcome o = Send(*http, http::kModeSend, SimulatedUnit::Address(), "update",
+                               frame.data(), frame.size());
+        ASSERT_EQ(o.result, http::kNoCompletion) << "run " << run;
+        ASSERT_EQ(o.status, 0U);
         // The caller's buffer and the client go at once; the aborted worker may still be
         // winding down.
         frame.fill(0);
@@ -51,18 +48,11 @@ TEST_F(HttpAbort, AClientIsReadyForTheNextRequestAfterAnAbort) {
     http::HttpTiming timing = ScaledTiming();
     timing.attempts = 1;
     CHttp http(timing);
-    auto frame = Frame(0);
-    std::uint32_t length = frame.size();
-    std::uint32_t status = 1;
-    std::int32_t result = -1;
-    http.Request(http::kModeSend, SimulatedUnit::Address(), "update", frame.data(), &length,
-                 &status, &result);
-    EXPECT_EQ(result, http::kNoCompletion);
-    http.Request(http::kModeSend, SimulatedUnit::Address(), "update", frame.data(), &length,
-                 &status, &result);
-    EXPECT_EQ(result, http::kDone);
-    EXPECT_EQ(status, 200U);
-    EXPECT_STREQ(http.GetErrorText(), "");
+    EXPECT_EQ(SendBlock0(http).result, http::kNoCompletion);
+    const Outcome o = SendBlock0(http);
+    EXPECT_EQ(o.result, http::kDone);
+    EXPECT_EQ(o.status, 200U);
+    EXPECT_EQ(o.error, "");
 }
 
 TEST_F(HttpAbort, AWorkerThatDoesNotEndIsGivenUpAfterTheBoundAndNeverTouchesTheClient) {
@@ -78,17 +68,12 @@ TEST_F(HttpAbort, AWorkerThatDoesNotEndIsGivenUpAfterTheBoundAndNeverTouchesTheC
     timing.abortBound = 300ms;
     auto http = std::make_unique<CHttp>(timing, hooks);
     auto frame = std::make_unique<std::array<std::uint8_t, TransferBlock::kFrameSize>>(Frame(0));
-    std::uint32_t length = frame->size();
-    std::uint32_t status = 1;
-    std::int32_t result = -1;
-    const auto start = std::chrono::steady_clock::now();
-    http->Request(http::kModeSend, SimulatedUnit::Address(), "update", frame->data(), &length,
-                  &status, &result);
-    const auto took = Since(start);
-    EXPECT_EQ(result, http::kNoCompletion);
-    EXPECT_EQ(status, 0U);
-    EXPECT_STREQ(http->GetErrorText(), "Request worker did not stop after an abort");
-    EXPECT_GE(took, timing.watchdog + timing.abortBound);
+    const Outcome o = Send(*http, http::kModeSend, SimulatedUnit::Address(), "update",
+                           frame->data(), frame->size());
+    EXPECT_EQ(o.result, http::kNoCompletion);
+    EXPECT_EQ(o.status, 0U);
+    EXPECT_EQ(o.error, "Request worker did not stop after an abort");
+    EXPECT_GE(o.took, timing.watchdog + timing.abortBound);
     EXPECT_EQ(m_workers.Started(), 1) << "no attempt beside a worker that still runs";
     EXPECT_EQ(m_workers.Running(), 1);
     // Client and buffer are gone before the worker moves on: the sanitizers would see
@@ -108,18 +93,11 @@ TEST_F(HttpAbort, AWorkerThatCannotStartFailsTheRequestWithoutWaiting) {
     http::HttpTiming timing = ScaledTiming();
     timing.watchdog = 20s;
     CHttp http(timing, hooks);
-    auto frame = Frame(0);
-    std::uint32_t length = frame.size();
-    std::uint32_t status = 1;
-    std::int32_t result = -1;
-    const auto start = std::chrono::steady_clock::now();
-    http.Request(http::kModeSend, SimulatedUnit::Address(), "update", frame.data(), &length,
-                 &status, &result);
-    EXPECT_EQ(result, http::kFailure);
-    EXPECT_EQ(status, 0U);
-    EXPECT_EQ(std::string(http.GetErrorText()).rfind("Cannot start the request worker", 0), 0U)
-        << http.GetErrorText();
-    EXPECT_LT(Since(start), 5s);
+    const Outcome o = SendBlock0(http);
+    EXPECT_EQ(o.result, http::kFailure);
+    EXPECT_EQ(o.status, 0U);
+    EXPECT_EQ(o.error.rfind("Cannot start the request worker", 0), 0U) << o.error;
+    EXPECT_LT(o.took, 5s);
     EXPECT_EQ(m_workers.Started(), 0);
 }
 

@@ -14,31 +14,6 @@ namespace {
 using namespace zeltest;
 using zeltest::SimulatedUnit;
 
-// One request and what came back of it.
-struct Outcome {
-    std::uint32_t status = 0xDEAD;
-    std::int32_t result = -1;
-    std::uint32_t length = 0;
-    std::string error;
-    std::chrono::milliseconds took{};
-};
-
-Outcome Send(CHttp& http, std::int32_t mode, std::uint32_t address, const char* path,
-             std::uint8_t* data, std::uint32_t length) {
-    Outcome o;
-    o.length = length;
-    const auto start = std::chrono::steady_clock::now();
-    http.Request(mode, address, path, data, &o.length, &o.status, &o.result);
-    o.took = Since(start);
-    o.error = http.GetErrorText();
-    return o;
-}
-
-Outcome SendBlock0(CHttp& http, std::uint32_t address = SimulatedUnit::Address()) {
-    auto frame = Frame(0);
-    return Send(http, http::kModeSend, address, "update", frame.data(), TransferBlock::kFrameSize);
-}
-
 class HttpClient : public WorkerTest {};
 
 TEST_F(HttpClient, ModeOneReportsAnyStatusWithoutJudgingIt) {

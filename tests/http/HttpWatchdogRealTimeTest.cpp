@@ -15,19 +15,12 @@ TEST_F(HttpWatchdog, AHungFirstAttemptIsAbortedAfterTwelveSecondsAndTheSecondSuc
     SimulatedUnit unit({"--http-script", "0:hang=1"});
     ASSERT_TRUE(unit.Ready());
     CHttp http;
-    auto frame = Frame(0);
-    std::uint32_t length = frame.size();
-    std::uint32_t status = 0;
-    std::int32_t result = -1;
-    const auto start = std::chrono::steady_clock::now();
-    http.Request(http::kModeSend, SimulatedUnit::Address(), "update", frame.data(), &length,
-                 &status, &result);
-    const auto took = Since(start);
-    EXPECT_EQ(result, http::kDone);
-    EXPECT_EQ(status, 200U);
-    EXPECT_STREQ(http.GetErrorText(), "");
-    EXPECT_GE(took, 12500ms) << "12 s watchdog and the 0.5 s pause";
-    EXPECT_LT(took, 20s);
+    const Outcome o = SendBlock0(http);
+    EXPECT_EQ(o.result, http::kDone);
+    EXPECT_EQ(o.status, 200U);
+    EXPECT_EQ(o.error, "");
+    EXPECT_GE(o.took, 12500ms) << "12 s watchdog and the 0.5 s pause";
+    EXPECT_LT(o.took, 20s);
     EXPECT_EQ(m_workers.Started(), 2);
     EXPECT_EQ(unit.StopAndCollect("http-request").size(), 2U);
 }
