@@ -24,8 +24,12 @@ void HttpAttempt::Run() {
     if (m_setup.inWorker) {
         m_setup.inWorker();
     }
-    HttpExchange exchange(m_setup, m_multi, m_bAbort, [this] { OnBodyStart(); });
-    m_outcome = exchange.Perform();
+    {
+        // Its handles are freed before the hand-over: done after it, on the CPU the caller
+        // resumes on, they cost more than they save.
+        HttpExchange exchange(m_setup, m_multi, m_bAbort, [this] { OnBodyStart(); });
+        m_outcome = exchange.Perform();
+    }
     m_finishedAt = Clock::now();
     {
         const std::lock_guard lock(m_mutex);

@@ -17,11 +17,8 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kAgent = "ZELUpdater";
 constexpr const char* kAbortedText = "Request aborted: no answer in time";
 
-using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
-using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
-
 // Adds `line` to `list`; on failure the old list is kept and freed with it.
-bool Append(HeaderList& list, const char* line) {
+bool Append(HttpExchange::HeaderList& list, const char* line) {
     curl_slist* longer = curl_slist_append(list.get(), line);
     if (longer == nullptr) {
         return false;
@@ -41,32 +38,38 @@ HttpExchange::HttpExchange(const ExchangeSetup& setup, CURLM* multi, const std::
                            std::function<void()> onBodyStart)
     : m_setup(setup), m_multi(multi), m_abort(abort), m_onBodyStart(std::move(onBodyStart)) {}
 
+HttpExchange::~HttpExchange() {
+    if (m_bAttached) {
+        curl_multi_remove_handle(m_multi, m_easy.get());
+    }
+    m_easy.reset(); // before the members its callbacks use
+}
+
 ExchangeOutcome HttpExchange::Perform() {
     if (m_abort.load(std::memory_order_acquire)) {
         Fail(kAbortedText);
         return std::move(m_outcome);
     }
-    EasyHandle easy(curl_easy_init(), curl_easy_cleanup);
-    HeaderList headers(nullptr, curl_slist_free_all);
+    m_easy.reset(curl_easy_init());
     // Content-Type replaces curl's form type; in other modes the header is left out.
     const bool typed = m_setup.mode == 0 || m_setup.mode == 1;
-    if (!easy ||
-        !Append(headers, typed ? "Content-Type: application/octet-stream" : "Content-Type:") ||
-        !Append(headers, "Accept:") || !Configure(easy.get(), headers.get())) {
+    if (!m_easy ||
+        !Append(m_headers, typed ? "Content-Type: application/octet-stream" : "Content-Type:") ||
+        !Append(m_headers, "Accept:") || !Configure()) {
         Fail("Cannot set up the HTTP request");
         return std::move(m_outcome);
     }
-    m_easy = easy.get();
-    if (curl_multi_add_handle(m_multi, easy.get()) != CURLM_OK) {
+    m_bAttached = curl_multi_add_handle(m_multi, m_easy.get()) == CURLM_OK;
+    if (!m_bAttached) {
         Fail("Cannot start the HTTP request");
         return std::move(m_outcome);
     }
-    Drive(easy.get());
-    curl_multi_remove_handle(m_multi, easy.get());
+    Drive();
     return std::move(m_outcome);
 }
 
-bool HttpExchange::Configure(CURL* easy, curl_slist* headers) {
+bool HttpExchange::Configure() {
+    CURL* easy = m_easy.get();
     const char* body =
         m_setup.body.empty() ? "" : reinterpret_cast<const char*>(m_setup.body.data());
     const auto setup = {
@@ -76,7 +79,7 @@ bool HttpExchange::Configure(CURL* easy, curl_slist* headers) {
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_curlError),
         curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0)),
         curl_easy_setopt(easy, CURLOPT_USERAGENT, kAgent),
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers),
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_headers.get()),
         curl_easy_setopt(easy, CURLOPT_POST, 1L),
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body),
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
@@ -95,9 +98,9 @@ bool HttpExchange::Configure(CURL* easy, curl_slist* headers) {
     return std::ranges::all_of(setup, [](CURLcode c) { return c == CURLE_OK; });
 }
 
-void HttpExchange::Drive(CURL* easy) {
+void HttpExchange::Drive() {
     auto lastMoved = Clock::now();
-    std::uint64_t moved = BytesMoved(easy);
+    std::uint64_t moved = BytesMoved();
     for (;;) {
         if (m_abort.load(std::memory_order_acquire)) {
             Fail(kAbortedText);
@@ -109,13 +112,13 @@ void HttpExchange::Drive(CURL* easy) {
             return;
         }
         if (running == 0) {
-            Finish(easy);
+            Finish();
             return;
         }
         // curl has no time-out for a stalled send or receive: any byte moved on the
         // connection restarts ours.
         const auto now = Clock::now();
-        if (const std::uint64_t nowMoved = BytesMoved(easy); nowMoved != moved) {
+        if (const std::uint64_t nowMoved = BytesMoved(); nowMoved != moved) {
             moved = nowMoved;
             lastMoved = now;
         } else if (now - lastMoved >= m_setup.transferTimeout) {
@@ -133,7 +136,8 @@ void HttpExchange::Drive(CURL* easy) {
     }
 }
 
-void HttpExchange::Finish(CURL* easy) {
+void HttpExchange::Finish() {
+    CURL* easy = m_easy.get();
     CURLcode code = CURLE_OK;
     int left = 0;
     while (const CURLMsg* msg = curl_multi_info_read(m_multi, &left)) {
@@ -163,10 +167,10 @@ void HttpExchange::Fail(std::string text) {
     }
 }
 
-std::uint64_t HttpExchange::BytesMoved(CURL* easy) const {
+std::uint64_t HttpExchange::BytesMoved() const {
     std::uint64_t moved = m_nReceived;
     curl_off_t uploaded = 0;
-    if (curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK) {
+    if (curl_easy_getinfo(m_easy.get(), CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK) {
         moved += static_cast<std::uint64_t>(uploaded);
     }
     // The kernel's counts also see bytes inside a header line that curl has not
@@ -189,7 +193,7 @@ std::size_t HttpExchange::OnHeader(char* data, std::size_t size, std::size_t cou
         return n;
     }
     long status = 0;
-    curl_easy_getinfo(ex.m_easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(ex.m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
     if (status < 200) {
         return n; // an interim head; the final one follows
     }

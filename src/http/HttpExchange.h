@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,15 @@ struct ExchangeOutcome {
 
 // One HTTP exchange on the worker thread, driven on `multi` so that another thread can
 // cut a blocked wait short: it sets `abort` and wakes the multi handle. Nothing here
-// is touched by any other thread.
+// is touched by any other thread. The connection and request are freed with the
+// exchange.
 class HttpExchange {
 public:
+    using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
     HttpExchange(const ExchangeSetup& setup, CURLM* multi, const std::atomic<bool>& abort,
                  std::function<void()> onBodyStart);
-    ~HttpExchange() = default;
+    ~HttpExchange();
     HttpExchange(const HttpExchange&) = delete;
     HttpExchange& operator=(const HttpExchange&) = delete;
     HttpExchange(HttpExchange&&) = delete;
@@ -46,11 +50,11 @@ public:
     ExchangeOutcome Perform();
 
 private:
-    bool Configure(CURL* easy, curl_slist* headers);
-    void Drive(CURL* easy);
-    void Finish(CURL* easy);
+    bool Configure();
+    void Drive();
+    void Finish();
     void Fail(std::string text);
-    std::uint64_t BytesMoved(CURL* easy) const;
+    std::uint64_t BytesMoved() const;
 
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
@@ -62,13 +66,15 @@ private:
     const std::atomic<bool>& m_abort;
     std::function<void()> m_onBodyStart;
 
-    CURL* m_easy = nullptr;
     ExchangeOutcome m_outcome;
     bool m_bHeadDone = false; // a final response head has been received
     bool m_bStopped = false;  // we ended the transfer on purpose, from a callback
     std::uint64_t m_nReceived = 0;
     curl_socket_t m_socket = CURL_SOCKET_BAD;
     char m_curlError[CURL_ERROR_SIZE] = {};
+    HeaderList m_headers{nullptr, curl_slist_free_all};
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> m_easy{nullptr, curl_easy_cleanup};
+    bool m_bAttached = false; // to m_multi
 };
 
 } // namespace http
