@@ -3,13 +3,11 @@
 # transfer code (bench/zel-transfer-bench, CZELUpdaterDoc::SendImage) against the curl
 # command posting the same 32 bodies in one process (--next), alternating, in the same
 # run; prints the median of each and their ratio.
-#   transfer: ours timed around SendImage; curl's the sum of its 32 transfer times
-#             (time_total), which leaves out its work between transfers
-#   process:  each whole process, start-up included (for information: a Qt program
-#             starts slower than curl)
-# Runs inside its own private network namespace (scripts/netns-run).
-#
-# Other work on the machine shows in the figures; the load average is printed with them.
+#   transfer: as the unit sees it, from accepting the connection of block 0 to storing
+#             block 31 (its http-payload line): the same clock and span for both
+#   process:  each whole process, start-up included (a Qt program starts slower)
+# Runs inside its own private network namespace (scripts/netns-run). Other work on the
+# machine shows in the figures; the load average is printed with them.
 #
 # usage: [VERBOSE=1] bench/transfer-vs-curl.sh [BUILD_DIR [REPETITIONS]]
 set -euo pipefail
@@ -33,27 +31,27 @@ for _ in $(seq 100); do grep -q '^http-ready' "$work/sim.log" && break; sleep 0.
 curl_args=()
 for n in $(seq -f %02g 0 31); do
     ((10#$n > 0)) && curl_args+=(--next)
-    curl_args+=(--http1.0 -sS -o /dev/null -w '%{http_code} %{time_total}\n' -A ZELUpdater
+    curl_args+=(--http1.0 -sS -o /dev/null -w '%{http_code}\n' -A ZELUpdater
         -H 'Content-Type: application/octet-stream' -H 'Accept:'
         --data-binary "@$work/block$n.bin" "http://$unit/update")
 done
 
 now_us() { echo $(($(date +%s%N) / 1000)); }
-# Each prints "TRANSFER_US PROCESS_US".
+# Each runs one transfer and prints its process time in microseconds.
 run_ours() {
-    local start end out
+    local start end
     start=$(now_us)
-    out=$("$bench" send "$unit") || { echo "transfer failed" >&2; exit 1; }
+    "$bench" send "$unit" >/dev/null || { echo "transfer failed" >&2; exit 1; }
     end=$(now_us)
-    awk -v p=$((end - start)) '/^transfer/ { printf "%d %d\n", $2 * 1000, p }' <<<"$out"
+    echo $((end - start))
 }
 run_curl() {
     local start end out
     start=$(now_us)
     out=$(curl "${curl_args[@]}")
     end=$(now_us)
-    [[ $(grep -c '^200 ' <<<"$out") -eq 32 ]] || { echo "curl transfer failed" >&2; exit 1; }
-    awk -v p=$((end - start)) '{ t += $2 } END { printf "%d %d\n", t * 1e6, p }' <<<"$out"
+    [[ $(grep -c '^200$' <<<"$out") -eq 32 ]] || { echo "curl transfer failed" >&2; exit 1; }
+    echo $((end - start))
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -70,20 +68,24 @@ done
 
 # The unit must have received the whole payload, the same, every time.
 payloads=$(grep -c '^http-payload' "$work/sim.log")
-shas=$(grep '^http-payload' "$work/sim.log" | sort -u -k3 | wc -l)
+shas=$(grep '^http-payload' "$work/sim.log" | awk '{ print $3 }' | sort -u | wc -l)
 bad=$(grep -c 'verdict=bad' "$work/sim.log" || true)
 if [[ $payloads -ne $((2 * reps + 2)) || $shas -ne 1 || $bad -ne 0 ]]; then
     echo "the unit did not receive every payload intact ($payloads payloads, $shas hashes, $bad bad)" >&2
     exit 1
 fi
 
+# The unit's payload times, in the order run: warm-ups, then ours and curl's in turn.
+grep '^http-payload' "$work/sim.log" | sed 's/.* us=//' | awk 'NR > 2 && NR % 2 == 1' >"$work/ours-unit"
+grep '^http-payload' "$work/sim.log" | sed 's/.* us=//' | awk 'NR > 2 && NR % 2 == 0' >"$work/curl-unit"
 if [[ -n "${VERBOSE:-}" ]]; then
-    echo "ours (transfer, process us):" $(cat "$work/ours")
-    echo "curl (transfer, process us):" $(cat "$work/curl")
+    echo "ours (transfer us):" $(cat "$work/ours-unit")
+    echo "curl (transfer us):" $(cat "$work/curl-unit")
+    echo "ours (process us): " $(cat "$work/ours")
+    echo "curl (process us): " $(cat "$work/curl")
 fi
-column() { awk -v c="$2" '{ print $c }' "$1" | median; }
-awk -v ot="$(column "$work/ours" 1)" -v ct="$(column "$work/curl" 1)" \
-    -v op="$(column "$work/ours" 2)" -v cp="$(column "$work/curl" 2)" -v n="$reps" 'BEGIN {
+awk -v ot="$(median <"$work/ours-unit")" -v ct="$(median <"$work/curl-unit")" \
+    -v op="$(median <"$work/ours")" -v cp="$(median <"$work/curl")" -v n="$reps" 'BEGIN {
     printf "32-block transfer to the simulated unit, median of %d runs, milliseconds\n", n
     printf "                         %12s %12s\n", "transfer", "process"
     printf "  ours (SendImage)       %12.2f %12.2f\n", ot / 1000, op / 1000

@@ -182,8 +182,9 @@ void HttpUnit::AcceptLoop() {
         auto connection = std::make_unique<Connection>();
         Connection& c = *connection;
         const int id = ++next;
-        c.thread = std::thread([this, fd, id, &c] {
-            Serve(fd, id);
+        const auto accepted = std::chrono::steady_clock::now();
+        c.thread = std::thread([this, fd, id, accepted, &c] {
+            Serve(fd, id, accepted);
             ::close(fd);
             c.done.store(true, std::memory_order_release);
         });
@@ -191,7 +192,7 @@ void HttpUnit::AcceptLoop() {
     }
 }
 
-void HttpUnit::Serve(int fd, int id) {
+void HttpUnit::Serve(int fd, int id, std::chrono::steady_clock::time_point acceptedAt) {
     Request request;
     if (!ReadRequest(fd, id, request)) {
         return;
@@ -202,6 +203,7 @@ void HttpUnit::Serve(int fd, int id) {
     bool hang = false;
     const HttpAction* action = nullptr;
     std::optional<std::string> sha;
+    std::chrono::microseconds took{};
     {
         // Judged, scripted and kept in one step, as connections may overlap.
         const std::lock_guard lock(m_stateMutex);
@@ -209,12 +211,33 @@ void HttpUnit::Serve(int fd, int id) {
         action = Script(verdict, hang);
         const HttpAction plain{};
         const HttpAction& a = action != nullptr ? *action : plain;
-        const bool accepted = !hang && !a.close && !a.garbage && !a.cut &&
-                              (a.status == 200 || a.status == 204 || a.endless);
-        if (verdict.kind == UpdateReceiver::Verdict::Ok && accepted) {
+        const bool takes = !hang && !a.close && !a.garbage && !a.cut &&
+                           (a.status == 200 || a.status == 204 || a.endless);
+        if (verdict.kind == UpdateReceiver::Verdict::Ok && takes) {
             sha = m_receiver.Store(verdict.block, {bytes, request.body.size()});
+            if (verdict.block == 0) {
+                m_payloadStart = acceptedAt;
+            }
+            took = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now() - m_payloadStart);
         }
     }
+    LogRequest(fd, id, request);
+    if (sha) {
+        Log("http-payload blocks=32 sha256=" + *sha + " us=" + std::to_string(took.count()));
+    }
+    if (hang) {
+        Log("http-answer conn=" + std::to_string(id) + " block=" + std::to_string(verdict.block) +
+            " action=hang");
+        WaitForClose(fd, id);
+        return;
+    }
+    Answer(fd, id, request, action);
+}
+
+void HttpUnit::LogRequest(int fd, int id, const Request& request) {
+    const RequestHead& head = *request.parsed;
+    const UpdateReceiver::Verdict& verdict = request.verdict;
     std::string line = "http-request conn=" + std::to_string(id) + " peer=" + Peer(fd) +
                        " method=" + LogValue(head.method) + " target=" + LogValue(head.target) +
                        " version=" + LogValue(head.version) + " headers=";
@@ -236,16 +259,6 @@ void HttpUnit::Serve(int fd, int id) {
         line += " reason=" + LogValue(verdict.reason);
     }
     Log(line);
-    if (sha) {
-        Log("http-payload blocks=32 sha256=" + *sha);
-    }
-    if (hang) {
-        Log("http-answer conn=" + std::to_string(id) + " block=" + std::to_string(verdict.block) +
-            " action=hang");
-        WaitForClose(fd, id);
-        return;
-    }
-    Answer(fd, id, request, action);
 }
 
 bool HttpUnit::ReadRequest(int fd, int id, Request& request) {

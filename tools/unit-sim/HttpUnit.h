@@ -4,6 +4,7 @@
 #include "UpdateReceiver.h"
 
 #include <atomic>
+#include <chrono>
 #include <list>
 #include <map>
 #include <memory>
@@ -19,7 +20,8 @@
 //                verdict=ok|repeat|bad [reason=R]
 //   http-answer conn=N block=B action=status|hang|close|slow|garbage|endless|cut [status=S]
 //   http-gone conn=N          (the client closed a connection left hanging or endless)
-//   http-payload blocks=32 sha256=HEX
+//   http-payload blocks=32 sha256=HEX us=U (U: from accepting block 0's connection to
+//                storing block 31, microseconds)
 class HttpUnit {
 public:
     explicit HttpUnit(HttpUnitConfig config);
@@ -42,7 +44,8 @@ private:
     struct Request;
 
     void AcceptLoop();
-    void Serve(int fd, int id);
+    void Serve(int fd, int id, std::chrono::steady_clock::time_point acceptedAt);
+    void LogRequest(int fd, int id, const Request& request);
     bool ReadRequest(int fd, int id, Request& request);
     const HttpAction* Script(const UpdateReceiver::Verdict& verdict, bool& hang);
     void Answer(int fd, int id, const Request& request, const HttpAction* action);
@@ -64,6 +67,7 @@ private:
     std::mutex m_stateMutex; // the receiver and the hang counts, across connections
     UpdateReceiver m_receiver;
     std::map<int, int> m_hangsDone; // by script key; -1 is "*"
+    std::chrono::steady_clock::time_point m_payloadStart{};
 
     std::mutex m_logMutex;
 };
