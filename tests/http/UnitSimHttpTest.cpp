@@ -32,11 +32,11 @@ RawRequest GoodRequest(std::uint16_t block) {
 }
 
 // Sends `r` to the unit on its own connection; the status line of the answer.
-std::string Post(const RawRequest& r) {
+std::string Post(const RawRequest& r, std::uint16_t port = 80) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_port = htons(80);
+    to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(SimulatedUnit::Address());
     std::string answer;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
@@ -138,7 +138,20 @@ TEST(UnitSimHttp, TakesBlocksInOrderAndARepeatOnlyIfItIsTheSame) {
     EXPECT_EQ(requests[4]["reason"], "order");
 }
 
-TEST(UnitSimHttp, RefusesABadScript) {
+TEST(UnitSimHttp, ListensOnAnotherPortWhenAsked) {
+    SimulatedUnit unit({"--http-port", "8080"});
+    ASSERT_TRUE(unit.Ready());
+    RawRequest r = GoodRequest(0);
+    EXPECT_EQ(Post(r, 8080), "HTTP/1.0 400 Bad Request") << "the Host must name the port";
+    r.headers[0] += ":8080";
+    EXPECT_EQ(Post(r, 8080), "HTTP/1.0 200 OK");
+    const auto requests = unit.StopAndCollect("http-request");
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_EQ(requests[0]["reason"], "host");
+    EXPECT_EQ(requests[1]["verdict"], "ok");
+}
+
+TEST(UnitSimHttp, RefusesBadOptions) {
     for (const char* script :
          {"32:status=200", "x:close", "0:status=20", "0:hang=-1", "0:wobble", "0:"}) {
         const char* sim = std::getenv("ZEL_UNIT_SIM");
