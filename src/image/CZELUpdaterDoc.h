@@ -6,6 +6,9 @@
 #include <QString>
 
 class DocumentView;
+namespace http {
+class HttpClient;
+}
 
 // The single document: holds the built-in update image, the version line shown in the
 // form, the count of payload bytes the unit has accepted, and the process-wide
@@ -26,6 +29,14 @@ public:
     std::uint32_t GetSentBytes() const { return m_nSentBytes; }
     std::uint16_t GetVersion() const { return m_wVersion; }
 
+    // Sends the payload to the unit at `address` (host order) in 32 blocks, then shows
+    // the outcome in a message box and tells the views. Blocks the calling (UI) thread;
+    // the progress view is refreshed after each accepted block and once at the end,
+    // and without a progress view the transfer runs all the same.
+    void SendImage(std::uint32_t address);
+    // The same through `http`, for a client other than the real one.
+    void SendImage(std::uint32_t address, http::HttpClient& http);
+
     static bool IsTransferBusy();
     static QString FormatVersionText(std::uint16_t version);
 
@@ -43,6 +54,8 @@ public:
     void UpdateAllViews();
 
 private:
+    void RefreshProgress();
+
     const std::uint8_t* m_pImage;
     DocumentView* m_pProgressView = nullptr;
     QString m_strVersionText;

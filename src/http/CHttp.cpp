@@ -1,0 +1,208 @@
+#include "http/CHttp.h"
+
+#include "http/COriginalException.h"
+#include "http/HttpAttempt.h"
+#include "http/WorkerThread.h"
+#include "platform/Application.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <system_error>
+
+#include <curl/curl.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace http;
+
+constexpr const char* kBadUrlText = "URLが不適切です。";
+constexpr const char* kWorkerStuckText = "Request worker did not stop after an abort";
+
+std::string CurlUrlPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, flags) != CURLUE_OK || text == nullptr) {
+        return {};
+    }
+    std::string copy(text);
+    curl_free(text);
+    return copy;
+}
+
+} // namespace
+
+CHttp::CHttp(http::HttpTiming timing, http::HttpHooks hooks)
+    : m_timing(timing), m_hooks(std::move(hooks)) {}
+
+// Outside Request there is no attempt and no worker to wait for.
+CHttp::~CHttp() = default;
+
+void CHttp::Request(std::int32_t mode, std::uint32_t address, const char* path, std::uint8_t* data,
+                    std::uint32_t* length, std::uint32_t* status, std::int32_t* result) {
+    *status = 0;
+    *result = kDone;
+    // Tested before anything is recorded, so a call that is turned away leaves the
+    // running request's mode, buffers and error text alone.
+    if (m_pSession) {
+        *result = kInUse;
+        return;
+    }
+    m_nMode = mode;
+    m_pData = data;
+    m_pLength = length;
+    SetErrorText({});
+    try {
+        ParseUrl(address, path, result);
+        RunAttempts(result);
+        Evaluate(status, result);
+    } catch (const COriginalException&) {
+        // The result and error text are set.
+    } catch (const std::exception& e) {
+        *result = kFailure;
+        SetErrorText(e.what());
+    }
+    CloseSession();
+}
+
+void CHttp::RequestWorker(std::shared_ptr<http::HttpAttempt> attempt) {
+    const platform::WorkerScope stay;
+    attempt->Run();
+    // A worker that was given up holds the last reference: free the handles while it
+    // still counts as running.
+    attempt.reset();
+}
+
+void CHttp::ParseUrl(std::uint32_t address, const char* path, std::int32_t* result) {
+    if (path == nullptr) {
+        Fail(result, kBadUrl, kBadUrlText);
+    }
+    const auto byte = [address](int shift) { return static_cast<long>((address >> shift) & 0xFF); };
+    const char* format = "http://%ld.%ld.%ld.%ld/%s";
+    const int size = std::snprintf(nullptr, 0, format, byte(24), byte(16), byte(8), byte(0), path);
+    std::string url(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    std::snprintf(url.data(), url.size() + 1, format, byte(24), byte(16), byte(8), byte(0), path);
+
+    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+    if (!parsed || size <= 0 ||
+        curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+        CurlUrlPart(parsed.get(), CURLUPART_SCHEME) != "http") {
+        Fail(result, kBadUrl, kBadUrlText);
+    }
+    m_strServer = CurlUrlPart(parsed.get(), CURLUPART_HOST);
+    m_strObject = CurlUrlPart(parsed.get(), CURLUPART_PATH);
+    if (const std::string query = CurlUrlPart(parsed.get(), CURLUPART_QUERY); !query.empty()) {
+        m_strObject += "?" + query;
+    }
+    m_nPort = static_cast<std::uint16_t>(
+        std::stoul("0" + CurlUrlPart(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT)));
+    m_strUrl = CurlUrlPart(parsed.get(), CURLUPART_URL);
+}
+
+void CHttp::RunAttempts(std::int32_t* result) {
+    for (int attempt = 1;; ++attempt) {
+        OpenSession(result);
+        SetErrorText({});
+        const auto deadline = Clock::now() + m_timing.watchdog;
+        StartWorker(result);
+        const bool finished = m_pSession->AwaitCompletion(deadline);
+        m_pThread.detach();
+        if (finished) {
+            return;
+        }
+        m_pSession->Abort();
+        if (!m_pSession->AwaitEnd(Clock::now() + m_timing.abortBound)) {
+            // The abort wakes a blocked worker at once; one that still has not ended is
+            // stuck outside the exchange. It owns all it still uses and ends by itself.
+            // Another attempt beside it could put two copies of the body on the wire at
+            // once, so the request ends here: result 3, status 0, this text.
+            Fail(result, kNoCompletion, kWorkerStuckText);
+        }
+        SetErrorText(m_pSession->ErrorText());
+        CloseSession();
+        if (attempt >= m_timing.attempts) {
+            Leave(result, kNoCompletion);
+        }
+        std::this_thread::sleep_for(m_timing.pause);
+    }
+}
+
+void CHttp::OpenSession(std::int32_t* result) {
+    http::ExchangeSetup setup;
+    setup.mode = m_nMode;
+    setup.url = m_strUrl;
+    if (m_nMode == kModeSend && m_pData != nullptr) {
+        setup.body.assign(m_pData, m_pData + *m_pLength);
+    }
+    if (m_nMode == kModeReceive) {
+        setup.capacity = *m_pLength;
+    }
+    setup.transferTimeout = m_timing.transferTimeout;
+    setup.noticeBound = m_timing.noticeBound;
+    setup.inWorker = m_hooks.inWorker;
+    std::string error;
+    m_pSession = http::HttpAttempt::Open(std::move(setup), error);
+    if (!m_pSession) {
+        Fail(result, kFailure, error);
+    }
+}
+
+void CHttp::StartWorker(std::int32_t* result) {
+    std::function<void()> work = [attempt = m_pSession]() mutable {
+        RequestWorker(std::move(attempt));
+    };
+    try {
+        m_pThread = m_hooks.startThread ? m_hooks.startThread(std::move(work))
+                                        : http::StartWorkerThread(std::move(work));
+    } catch (const std::system_error& e) {
+        // No worker, so nothing to wait for.
+        Fail(result, kFailure, std::string("Cannot start the request worker: ") + e.what());
+    }
+}
+
+void CHttp::Evaluate(std::uint32_t* status, std::int32_t* result) {
+    const http::HttpAttempt& attempt = *m_pSession;
+    if (attempt.WorkerResult() != kDone) {
+        Fail(result, attempt.WorkerResult(), attempt.ErrorText());
+    }
+    *status = attempt.Status();
+    if (m_nMode != kModeReceive) {
+        return;
+    }
+    if (*status == 401) {
+        Leave(result, kUnauthorised);
+    }
+    if (*status != 200) {
+        Leave(result, kFailure);
+    }
+    if (attempt.BodyFailed()) {
+        Fail(result, kFailure, attempt.ErrorText());
+    }
+    const std::vector<std::uint8_t>& body = attempt.Received();
+    std::copy(body.begin(), body.end(), m_pData);
+    *m_pLength = static_cast<std::uint32_t>(body.size());
+}
+
+void CHttp::CloseSession() {
+    if (m_pThread.joinable()) {
+        m_pThread.detach();
+    }
+    if (m_pSession && m_pSession->IsBusy()) {
+        m_pSession->Abort();
+    }
+    m_pSession.reset();
+}
+
+void CHttp::Fail(std::int32_t* result, std::int32_t code, std::string_view text) {
+    SetErrorText(text);
+    Leave(result, code);
+}
+
+void CHttp::Leave(std::int32_t* result, std::int32_t code) {
+    *result = code;
+    throw COriginalException(0);
+}
+
+void CHttp::SetErrorText(std::string_view text) {
+    http::CopyErrorText(m_szError, text);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "http/ErrorText.h"
+#include "http/HttpClient.h"
+#include "http/HttpTiming.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace http {
+class HttpAttempt;
+}
+
+// Sends one HTTP request to a unit. Each attempt runs on its own worker thread while
+// the calling thread waits under a watchdog; an attempt still running when the
+// watchdog ends is aborted and made again, up to four attempts in all. A client serves
+// one caller at a time.
+class CHttp final : public http::HttpClient {
+public:
+    explicit CHttp(http::HttpTiming timing = {}, http::HttpHooks hooks = {});
+    ~CHttp();
+    CHttp(const CHttp&) = delete;
+    CHttp& operator=(const CHttp&) = delete;
+    CHttp(CHttp&&) = delete;
+    CHttp& operator=(CHttp&&) = delete;
+
+    // `path` is below the server root, without a leading "/". Never throws.
+    void Request(std::int32_t mode, std::uint32_t address, const char* path, std::uint8_t* data,
+                 std::uint32_t* length, std::uint32_t* status, std::int32_t* result) override;
+    const char* GetErrorText() const override { return m_szError.data(); }
+
+    // The worker of one attempt. It holds the attempt, never the client.
+    static void RequestWorker(std::shared_ptr<http::HttpAttempt> attempt);
+
+private:
+    void ParseUrl(std::uint32_t address, const char* path, std::int32_t* result);
+    void RunAttempts(std::int32_t* result);
+    void OpenSession(std::int32_t* result);
+    void StartWorker(std::int32_t* result);
+    void Evaluate(std::uint32_t* status, std::int32_t* result);
+    void CloseSession();
+    [[noreturn]] void Fail(std::int32_t* result, std::int32_t code, std::string_view text);
+    [[noreturn]] static void Leave(std::int32_t* result, std::int32_t code);
+    void SetErrorText(std::string_view text);
+
+    // The current attempt (session, connection and request in one); null between
+    // requests. It also holds the busy flag and the worker's result.
+    std::shared_ptr<http::HttpAttempt> m_pSession;
+    // The current attempt's worker, from its start until the wait for it ends; never
+    // joined.
+    std::thread m_pThread;
+    std::int32_t m_nMode = 0;
+    std::uint8_t* m_pData = nullptr;
+    std::uint32_t* m_pLength = nullptr;
+    std::string m_strServer;
+    std::string m_strObject;
+    std::uint16_t m_nPort = 0;
+    std::array<char, http::kErrorTextSize> m_szError{};
+
+    std::string m_strUrl; // as parsed, for the workers
+    http::HttpTiming m_timing;
+    http::HttpHooks m_hooks;
+};

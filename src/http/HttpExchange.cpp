@@ -1,0 +1,245 @@
+#include "http/HttpExchange.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <linux/tcp.h>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace http {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kAgent = "ZELUpdater";
+constexpr const char* kAbortedText = "Request aborted: no answer in time";
+
+// Adds `line` to `list`; on failure the old list is kept and freed with it.
+bool Append(HttpExchange::HeaderList& list, const char* line) {
+    curl_slist* longer = curl_slist_append(list.get(), line);
+    if (longer == nullptr) {
+        return false;
+    }
+    static_cast<void>(list.release());
+    list.reset(longer);
+    return true;
+}
+
+bool IsEndOfHead(const char* data, std::size_t n) {
+    return (n == 2 && data[0] == '\r' && data[1] == '\n') || (n == 1 && data[0] == '\n');
+}
+
+} // namespace
+
+HttpExchange::HttpExchange(const ExchangeSetup& setup, CURLM* multi, const std::atomic<bool>& abort,
+                           std::function<void()> onBodyStart)
+    : m_setup(setup), m_multi(multi), m_abort(abort), m_onBodyStart(std::move(onBodyStart)) {}
+
+HttpExchange::~HttpExchange() {
+    if (m_bAttached) {
+        curl_multi_remove_handle(m_multi, m_easy.get());
+    }
+    m_easy.reset(); // before the members its callbacks use
+}
+
+ExchangeOutcome HttpExchange::Perform() {
+    if (m_abort.load(std::memory_order_acquire)) {
+        Fail(kAbortedText);
+        return std::move(m_outcome);
+    }
+    m_easy.reset(curl_easy_init());
+    // Content-Type replaces curl's form type; in other modes the header is left out.
+    const bool typed = m_setup.mode == 0 || m_setup.mode == 1;
+    if (!m_easy ||
+        !Append(m_headers, typed ? "Content-Type: application/octet-stream" : "Content-Type:") ||
+        !Append(m_headers, "Accept:") || !Configure()) {
+        Fail("Cannot set up the HTTP request");
+        return std::move(m_outcome);
+    }
+    m_bAttached = curl_multi_add_handle(m_multi, m_easy.get()) == CURLM_OK;
+    if (!m_bAttached) {
+        Fail("Cannot start the HTTP request");
+        return std::move(m_outcome);
+    }
+    Drive();
+    return std::move(m_outcome);
+}
+
+bool HttpExchange::Configure() {
+    CURL* easy = m_easy.get();
+    const char* body =
+        m_setup.body.empty() ? "" : reinterpret_cast<const char*>(m_setup.body.data());
+    const auto setup = {
+        curl_easy_setopt(easy, CURLOPT_URL, m_setup.url.c_str()),
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http"),
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L),
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_curlError),
+        curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0)),
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, kAgent),
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_headers.get()),
+        curl_easy_setopt(easy, CURLOPT_POST, 1L),
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body),
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(m_setup.body.size())),
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(m_setup.transferTimeout.count())),
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpExchange::OnHeader),
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this),
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpExchange::OnBody),
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this),
+        curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &HttpExchange::OnSocketOpened),
+        curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this),
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &HttpExchange::OnSocketClosed),
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this),
+    };
+    return std::ranges::all_of(setup, [](CURLcode c) { return c == CURLE_OK; });
+}
+
+void HttpExchange::Drive() {
+    auto lastMoved = Clock::now();
+    std::uint64_t moved = BytesMoved();
+    for (;;) {
+        if (m_abort.load(std::memory_order_acquire)) {
+            Fail(kAbortedText);
+            return;
+        }
+        int running = 0;
+        if (const CURLMcode mc = curl_multi_perform(m_multi, &running); mc != CURLM_OK) {
+            Fail(curl_multi_strerror(mc));
+            return;
+        }
+        if (running == 0) {
+            Finish();
+            return;
+        }
+        // curl has no time-out for a stalled send or receive: any byte moved on the
+        // connection restarts ours.
+        const auto now = Clock::now();
+        if (const std::uint64_t nowMoved = BytesMoved(); nowMoved != moved) {
+            moved = nowMoved;
+            lastMoved = now;
+        } else if (now - lastMoved >= m_setup.transferTimeout) {
+            Fail("Timed out: no data moved for " + std::to_string(m_setup.transferTimeout.count()) +
+                 " ms");
+            return;
+        }
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(lastMoved + m_setup.transferTimeout - now);
+        const auto wait =
+            std::clamp(std::min(left, m_setup.noticeBound), std::chrono::milliseconds(1),
+                       std::chrono::milliseconds(60000));
+        // Returns early on socket activity, on curl's own timers and on a wake-up.
+        curl_multi_poll(m_multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+    }
+}
+
+void HttpExchange::Finish() {
+    CURL* easy = m_easy.get();
+    CURLcode code = CURLE_OK;
+    int left = 0;
+    while (const CURLMsg* msg = curl_multi_info_read(m_multi, &left)) {
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
+            code = msg->data.result;
+        }
+    }
+    if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && m_bStopped)) {
+        if (!m_bHeadDone) {
+            long status = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            m_outcome.status = static_cast<std::uint32_t>(status);
+        }
+        return;
+    }
+    Fail(m_curlError[0] != '\0' ? m_curlError : curl_easy_strerror(code));
+}
+
+void HttpExchange::Fail(std::string text) {
+    m_outcome.error = std::move(text);
+    if (m_bHeadDone) {
+        // Only a mode-0 body is read past the head.
+        m_outcome.bodyFailed = true;
+    } else {
+        m_outcome.workerResult = 5;
+        m_outcome.status = 0;
+    }
+}
+
+std::uint64_t HttpExchange::BytesMoved() const {
+    std::uint64_t moved = m_nReceived;
+    curl_off_t uploaded = 0;
+    if (curl_easy_getinfo(m_easy.get(), CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK) {
+        moved += static_cast<std::uint64_t>(uploaded);
+    }
+    // The kernel's counts also see bytes inside a header line that curl has not
+    // passed on yet, and a body the peer acknowledges but does not read.
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (m_socket != CURL_SOCKET_BAD &&
+        ::getsockopt(m_socket, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+        size >= offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received) {
+        moved += info.tcpi_bytes_acked + info.tcpi_bytes_received;
+    }
+    return moved;
+}
+
+std::size_t HttpExchange::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
+    auto& ex = *static_cast<HttpExchange*>(self);
+    const std::size_t n = size * count;
+    ex.m_nReceived += n;
+    if (!IsEndOfHead(data, n)) {
+        return n;
+    }
+    long status = 0;
+    curl_easy_getinfo(ex.m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200) {
+        return n; // an interim head; the final one follows
+    }
+    ex.m_bHeadDone = true;
+    ex.m_outcome.status = static_cast<std::uint32_t>(status);
+    if (ex.m_setup.mode == 0 && status == 200) {
+        ex.m_onBodyStart();
+        return n;
+    }
+    // Only the status is used: stop here, so that a body that never ends or a peer that
+    // never closes costs nothing.
+    ex.m_bStopped = true;
+    return 0;
+}
+
+std::size_t HttpExchange::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
+    auto& ex = *static_cast<HttpExchange*>(self);
+    const std::size_t n = size * count;
+    ex.m_nReceived += n;
+    std::vector<std::uint8_t>& received = ex.m_outcome.received;
+    if (ex.m_setup.mode != 0 || !ex.m_bHeadDone) {
+        ex.m_bStopped = true;
+        return 0;
+    }
+    const std::size_t room = ex.m_setup.capacity - received.size();
+    const std::size_t take = std::min(n, room);
+    received.insert(received.end(), data, data + take);
+    if (received.size() == ex.m_setup.capacity) {
+        // Enough read: end the transfer here, whatever more the body holds.
+        ex.m_bStopped = true;
+        return 0;
+    }
+    return n;
+}
+
+int HttpExchange::OnSocketOpened(void* self, curl_socket_t socket, curlsocktype /*purpose*/) {
+    static_cast<HttpExchange*>(self)->m_socket = socket;
+    return CURL_SOCKOPT_OK;
+}
+
+int HttpExchange::OnSocketClosed(void* self, curl_socket_t socket) {
+    auto& ex = *static_cast<HttpExchange*>(self);
+    if (ex.m_socket == socket) {
+        ex.m_socket = CURL_SOCKET_BAD;
+    }
+    return ::close(socket);
+}
+
+} // namespace http

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <curl/curl.h>
+
+namespace http {
+
+// What one attempt sends and how it is timed; the worker owns its copy.
+struct ExchangeSetup {
+    std::int32_t mode = 0;
+    std::string url;
+    std::vector<std::uint8_t> body; // mode 1: a copy of the caller's body
+    std::uint32_t capacity = 0;     // mode 0: most body bytes to keep
+    std::chrono::milliseconds transferTimeout{12000};
+    std::chrono::milliseconds noticeBound{200};
+    std::function<void()> inWorker; // test seam
+};
+
+struct ExchangeOutcome {
+    std::int32_t workerResult = 0; // 0: request sent, response head received; 5: failed
+    std::uint32_t status = 0;      // 0 until a response head came
+    bool bodyFailed = false;       // mode 0: the head came but reading the body failed
+    std::string error;
+    std::vector<std::uint8_t> received; // mode 0: the body read
+};
+
+// One HTTP exchange on the worker thread, driven on `multi` so that another thread can
+// cut a blocked wait short: it sets `abort` and wakes the multi handle. Nothing here
+// is touched by any other thread. The connection and request are freed with the
+// exchange.
+class HttpExchange {
+public:
+    using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+    HttpExchange(const ExchangeSetup& setup, CURLM* multi, const std::atomic<bool>& abort,
+                 std::function<void()> onBodyStart);
+    ~HttpExchange();
+    HttpExchange(const HttpExchange&) = delete;
+    HttpExchange& operator=(const HttpExchange&) = delete;
+    HttpExchange(HttpExchange&&) = delete;
+    HttpExchange& operator=(HttpExchange&&) = delete;
+
+    ExchangeOutcome Perform();
+
+private:
+    bool Configure();
+    void Drive();
+    void Finish();
+    void Fail(std::string text);
+    std::uint64_t BytesMoved() const;
+
+    static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
+    static int OnSocketOpened(void* self, curl_socket_t socket, curlsocktype purpose);
+    static int OnSocketClosed(void* self, curl_socket_t socket);
+
+    const ExchangeSetup& m_setup;
+    CURLM* m_multi;
+    const std::atomic<bool>& m_abort;
+    std::function<void()> m_onBodyStart;
+
+    ExchangeOutcome m_outcome;
+    bool m_bHeadDone = false; // a final response head has been received
+    bool m_bStopped = false;  // we ended the transfer on purpose, from a callback
+    std::uint64_t m_nReceived = 0;
+    curl_socket_t m_socket = CURL_SOCKET_BAD;
+    char m_curlError[CURL_ERROR_SIZE] = {};
+    HeaderList m_headers{nullptr, curl_slist_free_all};
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> m_easy{nullptr, curl_easy_cleanup};
+    bool m_bAttached = false; // to m_multi
+};
+
+} // namespace http

@@ -1,0 +1,285 @@
+// The client's outcomes against the simulated unit (host A) and a closed port (host B).
+#include "HttpTestSupport.h"
+#include "SimulatedUnit.h"
+#include "http/CHttp.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zeltest;
+using zeltest::SimulatedUnit;
+
+class HttpClient : public WorkerTest {};
+
+TEST_F(HttpClient, ModeOneReportsAnyStatusWithoutJudgingIt) {
+    for (const unsigned status : {200U, 204U, 500U, 201U, 302U, 404U}) {
+        SimulatedUnit unit({"--http-script", "0:status=" + std::to_string(status)});
+        ASSERT_TRUE(unit.Ready());
+        CHttp http(ScaledTiming());
+        const Outcome o = SendBlock0(http);
+        EXPECT_EQ(o.result, http::kDone) << status;
+        EXPECT_EQ(o.status, status);
+        EXPECT_EQ(o.error, "") << status;
+        EXPECT_EQ(o.length, TransferBlock::kFrameSize) << "the length is left as given";
+        const auto requests = unit.StopAndCollect("http-request");
+        ASSERT_EQ(requests.size(), 1U) << status;
+        EXPECT_EQ(requests[0]["verdict"], "ok") << requests[0]["reason"];
+    }
+}
+
+TEST_F(HttpClient, TheWireRequestIsExactlyWhatTheUnitExpects) {
+    SimulatedUnit unit;
+    ASSERT_TRUE(unit.Ready());
+    CHttp http(ScaledTiming());
+    const Outcome o = SendBlock0(http);
+    EXPECT_EQ(o.result, http::kDone);
+    EXPECT_EQ(o.status, 200U);
+    const auto requests = unit.StopAndCollect("http-request");
+    ASSERT_EQ(requests.size(), 1U);
+    const SimEvent& r = requests[0];
+    EXPECT_EQ(r["method"], "POST");
+    EXPECT_EQ(r["target"], "/update");
+    EXPECT_EQ(r["version"], "HTTP/1.0");
+    // No Accept, no Expect, nothing else.
+    EXPECT_EQ(r["headers"], "Host,User-Agent,Content-Type,Content-Length");
+    EXPECT_EQ(r["host"], HostAddress(UnitHost::A));
+    EXPECT_EQ(r["user-agent"], "ZELUpdater");
+    EXPECT_EQ(r["content-type"], "application/octet-stream");
+    EXPECT_EQ(r["content-length"], "20486");
+    EXPECT_EQ(r["body"], "20486");
+    EXPECT_EQ(r["block"], "0");
+    EXPECT_EQ(r["verdict"], "ok") << r["reason"]; // marker, number and checksum too
+}
+
+TEST_F(HttpClient, OtherModesSendNeitherContentTypeNorBody) {
+    SimulatedUnit unit({"--http-script", "*:status=202"});
+    ASSERT_TRUE(unit.Ready());
+    CHttp http(ScaledTiming());
+    std::array<std::uint8_t, 16> data{};
+    const Outcome o = Send(http, 7, SimulatedUnit::Address(), "update", data.data(), data.size());
+    EXPECT_EQ(o.result, http::kDone);
+    EXPECT_EQ(o.status, 202U);
+    EXPECT_EQ(o.length, 16U);
+    const auto requests = unit.StopAndCollect("http-request");
+    ASSERT_EQ(requests.size(), 1U);
+    EXPECT_EQ(requests[0]["method"], "POST");
+    EXPECT_EQ(requests[0]["headers"], "Host,User-Agent,Content-Length");
+    EXPECT_EQ(requests[0]["content-length"], "0");
+    EXPECT_EQ(requests[0]["body"], "0");
+}
+
+TEST_F(HttpClient, ModeZeroJudgesTheStatusAndReadsAtMostTheGivenLength) {
+    const struct {
+        const char* script;
+        std::uint32_t capacity;
+        std::int32_t result;
+        std::uint32_t status;
+        std::uint32_t length; // afterwards
+        bool errorText;
+    } cases[] = {
+        {"*:status=401,body=100", 64, http::kUnauthorised, 401, 64, false},
+        {"*:status=404", 64, http::kFailure, 404, 64, false},
+        {"*:status=500,body=10", 64, http::kFailure, 500, 64, false},
+        {"*:body=1000", 100, http::kDone, 200, 100, false}, // longer body: exactly the capacity
+        {"*:body=64", 100, http::kDone, 200, 64, false},    // shorter body: its size
+        {"*:body=0", 100, http::kDone, 200, 0, false},
+        {"*:endless", 5000, http::kDone, 200, 5000, false},         // never ends: stop when full
+        {"*:cut,body=4000", 8000, http::kFailure, 200, 8000, true}, // the read fails
+    };
+    for (const auto& c : cases) {
+        SimulatedUnit unit({"--http-script", c.script});
+        ASSERT_TRUE(unit.Ready());
+        CHttp http(ScaledTiming());
+        std::vector<std::uint8_t> buffer(c.capacity, 0xEE);
+        const Outcome o = Send(http, http::kModeReceive, SimulatedUnit::Address(), "update",
+                               buffer.data(), c.capacity);
+        EXPECT_EQ(o.result, c.result) << c.script;
+        EXPECT_EQ(o.status, c.status) << c.script;
+        EXPECT_EQ(o.length, c.length) << c.script;
+        EXPECT_EQ(!o.error.empty(), c.errorText) << c.script << ": " << o.error;
+        // The unit's body is bytes 0, 1, 2 ...; beyond what was read the buffer is as it was.
+        const std::size_t read = o.result == http::kDone ? o.length : 0;
+        for (std::size_t i = 0; i < buffer.size(); ++i) {
+            ASSERT_EQ(buffer[i], i < read ? static_cast<std::uint8_t>(i) : 0xEE)
+                << c.script << " byte " << i;
+        }
+        const auto requests = unit.StopAndCollect("http-request");
+        ASSERT_EQ(requests.size(), 1U) << c.script;
+        EXPECT_EQ(requests[0]["headers"], "Host,User-Agent,Content-Type,Content-Length");
+        EXPECT_EQ(requests[0]["body"], "0");
+    }
+}
+
+TEST_F(HttpClient, BrokenAnswersFailCleanlyInOneAttempt) {
+    for (const char* script : {"0:close", "0:garbage"}) {
+        SimulatedUnit unit({"--http-script", script});
+        ASSERT_TRUE(unit.Ready());
+        CHttp http(ScaledTiming());
+        const int before = m_workers.Started();
+        const Outcome o = SendBlock0(http);
+        EXPECT_EQ(o.result, http::kFailure) << script;
+        EXPECT_EQ(o.status, 0U) << script;
+        EXPECT_NE(o.error, "") << script;
+        EXPECT_EQ(m_workers.Started() - before, 1) << script << ": no second attempt";
+        EXPECT_EQ(unit.StopAndCollect("http-request").size(), 1U);
+    }
+}
+
+TEST_F(HttpClient, AnEndlessBodyDoesNotHoldAModeOneRequest) {
+    SimulatedUnit unit({"--http-script", "0:endless"});
+    ASSERT_TRUE(unit.Ready());
+    http::HttpTiming timing = ScaledTiming();
+    timing.watchdog = 10s;
+    CHttp http(timing);
+    const Outcome o = SendBlock0(http);
+    EXPECT_EQ(o.result, http::kDone);
+    EXPECT_EQ(o.status, 200U);
+    EXPECT_EQ(o.error, "");
+    EXPECT_LT(o.took, 5s);
+    EXPECT_TRUE(unit.WaitForEvents("http-gone", 1, 5s)) << "the connection was left open";
+}
+
+TEST_F(HttpClient, ARefusedConnectionFailsAtOnceWithoutASecondAttempt) {
+    http::HttpTiming timing = ScaledTiming();
+    timing.watchdog = 10s;
+    CHttp http(timing);
+    // Nothing listens on host B.
+    const Outcome o = SendBlock0(http, SimulatedUnit::Address(UnitHost::B));
+    EXPECT_EQ(o.result, http::kFailure);
+    EXPECT_EQ(o.status, 0U);
+    EXPECT_NE(o.error, "");
+    EXPECT_LE(o.error.size(), 79U);
+    EXPECT_EQ(m_workers.Started(), 1);
+    EXPECT_LT(o.took, 5s);
+}
+
+TEST_F(HttpClient, ABadUrlSendsNothing) {
+    CHttp http(ScaledTiming());
+    std::array<std::uint8_t, 4> data{};
+    for (const char* path : {"up date", "update\r\nX-Evil: 1", static_cast<const char*>(nullptr)}) {
+        const Outcome o =
+            Send(http, http::kModeSend, SimulatedUnit::Address(), path, data.data(), data.size());
+        EXPECT_EQ(o.result, http::kBadUrl);
+        EXPECT_EQ(o.status, 0U);
+        EXPECT_EQ(o.error, "URLが不適切です。");
+        EXPECT_EQ(o.length, data.size());
+    }
+    EXPECT_EQ(m_workers.Started(), 0) << "no session, no worker";
+}
+
+TEST_F(HttpClient, ACallOnABusyClientIsTurnedAwayAndLeavesTheRunningRequestAlone) {
+    SimulatedUnit unit;
+    ASSERT_TRUE(unit.Ready());
+    http::HttpHooks hooks;
+    CHttp* client = nullptr;
+    Outcome inner;
+    bool asked = false;
+    // The only honest moment a client is in use: while its request runs. The seam asks
+    // from the worker, as a second caller would.
+    hooks.inWorker = [&] {
+        if (std::exchange(asked, true)) {
+            return;
+        }
+        std::array<std::uint8_t, 8> other{};
+        inner = Send(*client, http::kModeReceive, SimulatedUnit::Address(), "other", other.data(),
+                     other.size());
+    };
+    CHttp http(ScaledTiming(), hooks);
+    client = &http;
+    const Outcome outer = SendBlock0(http);
+    EXPECT_EQ(inner.result, http::kInUse);
+    EXPECT_EQ(inner.status, 0U);
+    EXPECT_EQ(inner.length, 8U);
+    EXPECT_EQ(outer.result, http::kDone);
+    EXPECT_EQ(outer.status, 200U);
+    EXPECT_EQ(outer.error, "");
+    const auto requests = unit.StopAndCollect("http-request");
+    ASSERT_EQ(requests.size(), 1U) << "the turned-away call sent nothing";
+    EXPECT_EQ(requests[0]["body"], "20486");
+}
+
+TEST_F(HttpClient, FourHangsGiveNoCompletionAfterFourWatchdogs) {
+    SimulatedUnit unit({"--http-script", "0:hang=4"});
+    ASSERT_TRUE(unit.Ready());
+    const http::HttpTiming timing = ScaledTiming();
+    CHttp http(timing);
+    const Outcome o = SendBlock0(http);
+    EXPECT_EQ(o.result, http::kNoCompletion);
+    EXPECT_EQ(o.status, 0U);
+    EXPECT_NE(o.error, "") << "the text of the last aborted exchange";
+    EXPECT_EQ(o.length, TransferBlock::kFrameSize);
+    EXPECT_GE(o.took, 4 * timing.watchdog + 3 * timing.pause);
+    EXPECT_EQ(m_workers.Started(), 4);
+    ASSERT_TRUE(unit.WaitForEvents("http-gone", 4, 5s)) << "each aborted connection is closed";
+    const auto requests = unit.StopAndCollect("http-request");
+    ASSERT_EQ(requests.size(), 4U) << "the body went out four times";
+    for (const SimEvent& r : requests) {
+        EXPECT_EQ(r["block"], "0");
+        EXPECT_EQ(r["body"], "20486");
+    }
+}
+
+TEST_F(HttpClient, OneHangThenSuccessSendsTheBodyTwice) {
+    SimulatedUnit unit({"--http-script", "0:hang=1"});
+    ASSERT_TRUE(unit.Ready());
+    CHttp http(ScaledTiming());
+    const Outcome o = SendBlock0(http);
+    EXPECT_EQ(o.result, http::kDone);
+    EXPECT_EQ(o.status, 200U);
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(m_workers.Started(), 2);
+    const auto requests = unit.StopAndCollect("http-request");
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_EQ(requests[1]["verdict"], "ok");
+}
+
+TEST_F(HttpClient, ItsOwnTimeOutWhileTheWatchdogWaitsIsAFailureWithoutRetry) {
+    SimulatedUnit unit({"--http-script", "0:hang=1"});
+    ASSERT_TRUE(unit.Ready());
+    http::HttpTiming timing = ScaledTiming();
+    timing.watchdog = 10s;
+    timing.transferTimeout = 300ms;
+    CHttp http(timing);
+    const Outcome o = SendBlock0(http);
+    EXPECT_EQ(o.result, http::kFailure);
+    EXPECT_EQ(o.status, 0U);
+    EXPECT_EQ(o.error, "Timed out: no data moved for 300 ms");
+    EXPECT_EQ(m_workers.Started(), 1);
+    EXPECT_GE(o.took, timing.transferTimeout);
+}
+
+TEST_F(HttpClient, ASlowAnswerThatKeepsMovingIsNotTimedOut) {
+    // 40 ms between bytes: about 2 s for the answer, each pause well inside 300 ms.
+    SimulatedUnit unit({"--http-script", "0:slow=40"});
+    ASSERT_TRUE(unit.Ready());
+    http::HttpTiming timing = ScaledTiming();
+    timing.watchdog = 20s;
+    timing.transferTimeout = 300ms;
+    CHttp http(timing);
+    const Outcome o = SendBlock0(http);
+    EXPECT_EQ(o.result, http::kDone) << o.error;
+    EXPECT_EQ(o.status, 200U);
+    EXPECT_GT(o.took, timing.transferTimeout);
+}
+
+TEST_F(HttpClient, TheProxyFromTheEnvironmentIsUsed) {
+    // Host A plays the proxy for a request to host B, where nothing listens.
+    SimulatedUnit unit({"--http-script", "*:status=299"});
+    ASSERT_TRUE(unit.Ready());
+    ::setenv("http_proxy", ("http://" + HostAddress(UnitHost::A) + ":80/").c_str(), 1);
+    CHttp http(ScaledTiming());
+    const Outcome o = SendBlock0(http, SimulatedUnit::Address(UnitHost::B));
+    ::unsetenv("http_proxy");
+    EXPECT_EQ(o.result, http::kDone);
+    EXPECT_EQ(o.status, 299U);
+    const auto requests = unit.StopAndCollect("http-request");
+    ASSERT_EQ(requests.size(), 1U);
+    EXPECT_EQ(requests[0]["target"], "http://" + HostAddress(UnitHost::B) + "/update");
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "HttpUnitConfig.h"
+#include "UpdateReceiver.h"
+
+#include <atomic>
+#include <chrono>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// The simulated unit's HTTP server: takes the block upload on its port, checks every
+// request strictly, answers as scripted, and logs each request and verdict as one line
+// "event key=value ..." on stdout:
+//   http-ready port=P
+//   http-request conn=N peer=A method=M target=T version=V headers=H,... host=... block=B
+//                verdict=ok|repeat|bad [reason=R]
+//   http-answer conn=N block=B action=status|hang|close|slow|garbage|endless|cut [status=S]
+//   http-gone conn=N          (the client closed a connection left hanging or endless)
+//   http-payload blocks=32 sha256=HEX us=U (U: from accepting block 0's connection to
+//                storing block 31, microseconds)
+class HttpUnit {
+public:
+    explicit HttpUnit(HttpUnitConfig config);
+    ~HttpUnit();
+    HttpUnit(const HttpUnit&) = delete;
+    HttpUnit& operator=(const HttpUnit&) = delete;
+    HttpUnit(HttpUnit&&) = delete;
+    HttpUnit& operator=(HttpUnit&&) = delete;
+
+    // Listens and starts serving; false, with `error` set, when it cannot listen.
+    bool Start(std::string& error);
+    // Ends every connection and waits for them.
+    void Stop();
+
+private:
+    struct Connection {
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+    struct Request;
+
+    void AcceptLoop();
+    void Serve(int fd, int id, std::chrono::steady_clock::time_point acceptedAt);
+    void LogRequest(int fd, int id, const Request& request);
+    bool ReadRequest(int fd, int id, Request& request);
+    const HttpAction* Script(const UpdateReceiver::Verdict& verdict, bool& hang);
+    void Answer(int fd, int id, const Request& request, const HttpAction* action);
+    void AnswerEndless(int fd, int id);
+    void WaitForClose(int fd, int id);
+    bool SendAll(int fd, std::string_view data);
+    // False when Stop has begun (or the wait failed) before `fd` was ready.
+    bool WaitFor(int fd, short events, int timeoutMs);
+    // Sleeps up to `timeoutMs`; true as soon as Stop has begun.
+    bool Stopping(int timeoutMs);
+    void Log(const std::string& line);
+
+    HttpUnitConfig m_config;
+    int m_listen = -1;
+    int m_stop[2] = {-1, -1}; // readable once Stop has begun
+    std::thread m_acceptor;
+    std::list<std::unique_ptr<Connection>> m_connections; // acceptor thread only, then Stop
+
+    std::mutex m_stateMutex; // the receiver and the hang counts, across connections
+    UpdateReceiver m_receiver;
+    std::map<int, int> m_hangsDone; // by script key; -1 is "*"
+    std::chrono::steady_clock::time_point m_payloadStart{};
+
+    std::mutex m_logMutex;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <QStringList>
+
+// What the simulated unit does with one request, as scripted per block.
+struct HttpAction {
+    unsigned status = 200;
+    int hang = 0;         // the first `hang` matching requests get no answer until the client goes
+    bool close = false;   // close without an answer
+    int slowMs = 0;       // pause before each byte of the answer
+    bool garbage = false; // a status line that is no HTTP
+    bool endless = false; // status 200 and a body that never ends
+    std::size_t body = 0; // body bytes in the answer
+    bool cut = false;     // announce the body, send half of it, close
+};
+
+// The HTTP side of the simulated unit.
+struct HttpUnitConfig {
+    std::uint16_t port = 80;
+    std::map<int, HttpAction> blocks;       // by block number
+    std::optional<HttpAction> everyRequest; // "*": any request without an entry of its own
+};
+
+// Takes the HTTP side's options out of `args`; what is left belongs to the other sides.
+// False, with `error` set, on a bad option.
+//   --http-port N                 listen on port N instead of 80
+//   --http-script KEY:ACTION,...  KEY is a block number 0..31 or "*"; ACTION is one of
+//       status=N hang=N close slow=MS garbage endless body=N cut
+bool TakeHttpOptions(QStringList& args, HttpUnitConfig& config, std::string& error);
