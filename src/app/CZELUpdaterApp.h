@@ -44,10 +44,17 @@ public:
     // closed unread, the document takes its name. Reports a failure in a message box.
     bool OpenDocumentFile(const QString& path);
 
+    // Command 57664: the About box, modal, with no explicit parent.
+    void ShowAboutBox();
+    // Command 57600 once the window is up: the one document is re-initialised in place
+    // and the view gets its initial update again; the update does not run again.
+    void OnFileNew();
+
     // Test seam: replaces the HTTP library's global initialisation.
     void SetNetworkInit(std::function<bool()> init) { m_networkInit = std::move(init); }
 
 private:
+    void OnAppCommand(unsigned id);
     bool ProcessShellCommand();
     void ShowError(const QString& text) const;
 

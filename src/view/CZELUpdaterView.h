@@ -25,6 +25,8 @@ public:
     QSize FormSize() const { return m_formSize; }
 
     void OnInitialUpdate();
+    // From the start of the update sequence until it returns.
+    bool IsSequenceRunning() const { return m_bSequenceRunning; }
     void RefreshProgress() override;
     void OnUpdate() override;
 
@@ -41,6 +43,7 @@ protected:
     bool m_bSkipNextDraw = false;
     QProgressBar* m_progress = nullptr;
     bool m_bSequenceStarted = false;
+    bool m_bSequenceRunning = false;
 
 private:
     QLineEdit* m_addressEdit = nullptr;
