@@ -15,6 +15,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -30,7 +32,13 @@ QWidget* MakeControl(const DialogControl& c, QWidget* parent) {
     }
     if (c.kind == QLatin1String("edit")) {
         auto* edit = new QLineEdit(c.text, parent);
-        edit->setReadOnly(c.style.contains(QStringLiteral("readonly")));
+        if (c.style.contains(QStringLiteral("readonly"))) {
+            // A read-only field lies on the form's own background, as a label would.
+            edit->setReadOnly(true);
+            QPalette palette = edit->palette();
+            palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+            edit->setPalette(palette);
+        }
         edit->setFrame(!c.style.contains(QStringLiteral("noborder")));
         if (noTab) {
             edit->setFocusPolicy(Qt::ClickFocus);
@@ -130,6 +138,7 @@ DialogForm DialogForm::Build(const DialogTemplate& tmpl, QWidget* parent) {
     const QFont font = tmpl.Font();
     parent->setFont(font);
     const QSize base = DialogBaseUnits(font);
+    const int formWidth = DialogUnitsToPixels(QRect(QPoint(0, 0), tmpl.size), base).width();
     for (const DialogControl& c : tmpl.controls) {
         QWidget* w = MakeControl(c, parent);
         if (w == nullptr) {
@@ -138,6 +147,12 @@ DialogForm DialogForm::Build(const DialogTemplate& tmpl, QWidget* parent) {
         QRect pixels = DialogUnitsToPixels(c.rect, base);
         if (c.kind == QLatin1String("icon")) {
             pixels.setSize(QSize(kIconPixels, kIconPixels));
+        }
+        if (c.kind == QLatin1String("static")) {
+            // The substitute font's Latin letters run wider than the template's font;
+            // a text is never cut while the form has room for it.
+            const int needed = QFontMetrics(font).horizontalAdvance(c.text);
+            pixels.setWidth(std::clamp(needed, pixels.width(), std::max(pixels.width(), formWidth - pixels.x())));
         }
         w->setGeometry(pixels);
         if (c.id >= 0) {
