@@ -10,9 +10,9 @@
 #include "platform/StringTable.h"
 #include "view/CZELUpdaterView.h"
 
-#include <curl/curl.h>
-
 #include <cstdio>
+
+#include <curl/curl.h>
 
 namespace {
 constexpr unsigned kAppTitleString = 57344;
@@ -22,7 +22,9 @@ constexpr unsigned kUsage = 305;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-bool InitNetworkLibrary() { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }
+bool InitNetworkLibrary() {
+    return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+}
 } // namespace
 
 CZELUpdaterApp::CZELUpdaterApp(QStringList arguments)
@@ -38,7 +40,9 @@ CZELUpdaterApp::~CZELUpdaterApp() {
     }
 }
 
-void CZELUpdaterApp::IncrementWorkerCount() { m_nWorkerCount.fetch_add(1, std::memory_order_acq_rel); }
+void CZELUpdaterApp::IncrementWorkerCount() {
+    m_nWorkerCount.fetch_add(1, std::memory_order_acq_rel);
+}
 
 int CZELUpdaterApp::DecrementWorkerCount() {
     int current = m_nWorkerCount.load(std::memory_order_acquire);

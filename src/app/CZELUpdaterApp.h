@@ -2,11 +2,11 @@
 
 #include "platform/Application.h"
 
-#include <QStringList>
-
 #include <atomic>
 #include <functional>
 #include <memory>
+
+#include <QStringList>
 
 class CMainFrame;
 class CZELUpdaterDoc;

@@ -2,13 +2,13 @@
 
 #include "platform/StringTable.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QFile>
 
 namespace {
 constexpr unsigned kCannotOpen = 300;

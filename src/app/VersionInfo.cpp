@@ -4,7 +4,9 @@
 
 namespace VersionInfo {
 
-QString Comments() { return QStringLiteral("ZEL-K720TのファームウェアをVer.1.30に更新する。"); }
+QString Comments() {
+    return QStringLiteral("ZEL-K720TのファームウェアをVer.1.30に更新する。");
+}
 
 void Apply() {
     QCoreApplication::setApplicationName(QString::fromLatin1(kProductName));

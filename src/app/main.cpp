@@ -4,12 +4,12 @@
 #include "platform/FontSetup.h"
 #include "platform/QtMessageBoxPresenter.h"
 
-#include <QApplication>
-#include <QFontDatabase>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <QApplication>
+#include <QFontDatabase>
 
 namespace {
 

@@ -20,7 +20,9 @@ CZELUpdaterDoc::CZELUpdaterDoc(const std::uint8_t* image)
 
 CZELUpdaterDoc::~CZELUpdaterDoc() = default;
 
-bool CZELUpdaterDoc::IsTransferBusy() { return s_bTransferBusy; }
+bool CZELUpdaterDoc::IsTransferBusy() {
+    return s_bTransferBusy;
+}
 
 QString CZELUpdaterDoc::FormatVersionText(std::uint16_t version) {
     const unsigned d3 = version >> 12;

@@ -8,9 +8,13 @@ namespace {
 std::atomic<ApplicationObject*> g_current{nullptr};
 } // namespace
 
-ApplicationObject* CurrentApplication() { return g_current.load(std::memory_order_acquire); }
+ApplicationObject* CurrentApplication() {
+    return g_current.load(std::memory_order_acquire);
+}
 
-void SetCurrentApplication(ApplicationObject* app) { g_current.store(app, std::memory_order_release); }
+void SetCurrentApplication(ApplicationObject* app) {
+    g_current.store(app, std::memory_order_release);
+}
 
 WorkerScope::WorkerScope() : m_app(CurrentApplication()) {
     if (m_app != nullptr) {

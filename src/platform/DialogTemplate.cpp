@@ -2,6 +2,8 @@
 
 #include "platform/AppIcon.h"
 
+#include <algorithm>
+
 #include <QDialog>
 #include <QFile>
 #include <QFontMetrics>
@@ -15,15 +17,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include <algorithm>
-
 namespace platform {
 namespace {
 
 // An icon control shows its icon at the standard size, whatever the template's box.
 constexpr int kIconPixels = 32;
 
-QRect RectFrom(const QJsonArray& a) { return {a.at(0).toInt(), a.at(1).toInt(), a.at(2).toInt(), a.at(3).toInt()}; }
+QRect RectFrom(const QJsonArray& a) {
+    return {a.at(0).toInt(), a.at(1).toInt(), a.at(2).toInt(), a.at(3).toInt()};
+}
 
 QWidget* MakeControl(const DialogControl& c, QWidget* parent) {
     const bool noTab = c.style.contains(QStringLiteral("notabstop"));
@@ -152,7 +154,8 @@ DialogForm DialogForm::Build(const DialogTemplate& tmpl, QWidget* parent) {
             // The substitute font's Latin letters run wider than the template's font;
             // a text is never cut while the form has room for it.
             const int needed = QFontMetrics(font).horizontalAdvance(c.text);
-            pixels.setWidth(std::clamp(needed, pixels.width(), std::max(pixels.width(), formWidth - pixels.x())));
+            pixels.setWidth(std::clamp(needed, pixels.width(),
+                                       std::max(pixels.width(), formWidth - pixels.x())));
         }
         w->setGeometry(pixels);
         if (c.id >= 0) {

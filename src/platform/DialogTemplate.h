@@ -1,13 +1,13 @@
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include <QFont>
 #include <QHash>
 #include <QRect>
 #include <QString>
 #include <QStringList>
-
-#include <optional>
-#include <vector>
 
 class QDialog;
 class QWidget;
@@ -16,7 +16,7 @@ namespace platform {
 
 // One control of a form or dialog template; the rectangle is in dialog units.
 struct DialogControl {
-    int id = -1; // -1: a control the code never addresses
+    int id = -1;  // -1: a control the code never addresses
     QString kind; // groupbox, edit, static, progress, button, defbutton, icon (text: its id)
     QString text;
     QRect rect;

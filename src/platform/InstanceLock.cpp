@@ -57,6 +57,8 @@ InstanceLock::Result InstanceLock::Acquire(const std::string& name) {
     return {Outcome::Acquired, std::unique_ptr<InstanceLock>(new InstanceLock(fd))};
 }
 
-InstanceLock::~InstanceLock() { ::close(m_fd); }
+InstanceLock::~InstanceLock() {
+    ::close(m_fd);
+}
 
 } // namespace platform

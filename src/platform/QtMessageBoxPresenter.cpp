@@ -50,6 +50,8 @@ std::unique_ptr<QMessageBox> MakeQtMessageBox(const MessageBoxCall& call) {
     return box;
 }
 
-void InstallQtMessageBoxPresenter() { SetMessageBoxPresenter(ShowQtBox); }
+void InstallQtMessageBoxPresenter() {
+    SetMessageBoxPresenter(ShowQtBox);
+}
 
 } // namespace platform

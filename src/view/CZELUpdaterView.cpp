@@ -15,7 +15,8 @@ constexpr int kProgressBar = 1014;
 constexpr int kFirmwareEdit = 1015;
 } // namespace
 
-CZELUpdaterView::CZELUpdaterView(CZELUpdaterDoc& doc, QWidget* parent) : QWidget(parent), m_doc(doc) {
+CZELUpdaterView::CZELUpdaterView(CZELUpdaterDoc& doc, QWidget* parent)
+    : QWidget(parent), m_doc(doc) {
     setObjectName(QStringLiteral("updaterView"));
     if (const auto tmpl = platform::DialogTemplate::Load(kFormId)) {
         const platform::DialogForm form = platform::DialogForm::Build(*tmpl, this);
@@ -28,7 +29,9 @@ CZELUpdaterView::CZELUpdaterView(CZELUpdaterDoc& doc, QWidget* parent) : QWidget
     m_doc.AddView(this);
 }
 
-CZELUpdaterView::~CZELUpdaterView() { m_doc.RemoveView(this); }
+CZELUpdaterView::~CZELUpdaterView() {
+    m_doc.RemoveView(this);
+}
 
 void CZELUpdaterView::OnInitialUpdate() {
     UpdateData();
@@ -53,7 +56,9 @@ void CZELUpdaterView::UpdateData() {
     }
 }
 
-void CZELUpdaterView::paintEvent(QPaintEvent* /*event*/) { OnDraw(); }
+void CZELUpdaterView::paintEvent(QPaintEvent* /*event*/) {
+    OnDraw();
+}
 
 void CZELUpdaterView::OnDraw() {
     if (m_bSkipNextDraw) {
@@ -78,4 +83,6 @@ void CZELUpdaterView::RefreshProgress() {
     PumpMessages();
 }
 
-void CZELUpdaterView::OnUpdate() { update(); }
+void CZELUpdaterView::OnUpdate() {
+    update();
+}

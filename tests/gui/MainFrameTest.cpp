@@ -6,6 +6,9 @@
 #include "platform/DialogTemplate.h"
 #include "support/MessageBoxRecorder.h"
 
+#include <cstdlib>
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -19,9 +22,6 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <functional>
 
 namespace {
 
@@ -173,12 +173,12 @@ TEST_F(MainFrame, AcceleratorsChangeNothingButCtrlN) {
         Qt::Key key;
         Qt::KeyboardModifiers mods;
     } keys[] = {
-        {Qt::Key_O, Qt::ControlModifier},     {Qt::Key_S, Qt::ControlModifier},
-        {Qt::Key_Z, Qt::ControlModifier},     {Qt::Key_X, Qt::ControlModifier},
-        {Qt::Key_C, Qt::ControlModifier},     {Qt::Key_V, Qt::ControlModifier},
-        {Qt::Key_Backspace, Qt::AltModifier}, {Qt::Key_Delete, Qt::ShiftModifier},
+        {Qt::Key_O, Qt::ControlModifier},      {Qt::Key_S, Qt::ControlModifier},
+        {Qt::Key_Z, Qt::ControlModifier},      {Qt::Key_X, Qt::ControlModifier},
+        {Qt::Key_C, Qt::ControlModifier},      {Qt::Key_V, Qt::ControlModifier},
+        {Qt::Key_Backspace, Qt::AltModifier},  {Qt::Key_Delete, Qt::ShiftModifier},
         {Qt::Key_Insert, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ShiftModifier},
-        {Qt::Key_F6, Qt::NoModifier},         {Qt::Key_F6, Qt::ShiftModifier},
+        {Qt::Key_F6, Qt::NoModifier},          {Qt::Key_F6, Qt::ShiftModifier},
     };
     for (const auto& k : keys) {
         const QString seen = WithModal(

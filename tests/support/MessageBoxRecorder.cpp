@@ -15,8 +15,12 @@ MessageBoxRecorder::MessageBoxRecorder(std::function<void(const platform::Messag
     });
 }
 
-MessageBoxRecorder::~MessageBoxRecorder() { platform::SetMessageBoxPresenter(std::move(m_previous)); }
+MessageBoxRecorder::~MessageBoxRecorder() {
+    platform::SetMessageBoxPresenter(std::move(m_previous));
+}
 
 } // namespace zeltest
 
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}

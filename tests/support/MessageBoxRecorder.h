@@ -2,10 +2,10 @@
 
 #include "platform/MessageBox.h"
 
-#include <QString>
-
 #include <functional>
 #include <vector>
+
+#include <QString>
 
 namespace zeltest {
 

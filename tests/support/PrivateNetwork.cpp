@@ -53,7 +53,9 @@ std::string HostAddress(UnitHost host) {
     return Env(host == UnitHost::A ? "ZEL_UNIT_HOST_A_ADDR" : "ZEL_UNIT_HOST_B_ADDR");
 }
 
-std::string LanAddress() { return Env("ZEL_LAN_ADDR"); }
+std::string LanAddress() {
+    return Env("ZEL_LAN_ADDR");
+}
 
 std::vector<std::string> OnHost(UnitHost host) {
     const std::string pid = Env(host == UnitHost::A ? "ZEL_UNIT_HOST_A" : "ZEL_UNIT_HOST_B");

@@ -12,8 +12,8 @@ void RequirePrivateNetwork();
 
 // The simulated unit hosts on the test LAN (see scripts/netns-run).
 enum class UnitHost { A, B };
-std::string HostAddress(UnitHost host);  // e.g. "10.77.0.2"
-std::string LanAddress();                // the program side, "10.77.0.1"
+std::string HostAddress(UnitHost host); // e.g. "10.77.0.2"
+std::string LanAddress();               // the program side, "10.77.0.1"
 // The command prefix that runs a program on `host`: nsenter into its namespace.
 std::vector<std::string> OnHost(UnitHost host);
 

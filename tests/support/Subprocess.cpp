@@ -9,8 +9,6 @@
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace zeltest {
 
 using Clock = std::chrono::steady_clock;
@@ -27,6 +25,7 @@ Subprocess::Subprocess(const std::vector<std::string>& argv,
     posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
 
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) {
         args.push_back(const_cast<char*>(a.c_str()));
     }
@@ -37,6 +36,7 @@ Subprocess::Subprocess(const std::vector<std::string>& argv,
     }
     envStrings.insert(envStrings.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> env;
+    env.reserve(envStrings.size() + 1);
     for (std::string& e : envStrings) {
         env.push_back(e.data());
     }
@@ -88,7 +88,8 @@ std::optional<std::string> Subprocess::ReadLine(std::chrono::milliseconds timeou
             m_lines.push_back(line);
             return line;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0 || (!FillBuffer(left) && (m_eof || Clock::now() >= deadline))) {
             if (m_eof && !m_buffer.empty()) {
                 std::string line = std::move(m_buffer);
@@ -106,7 +107,8 @@ Subprocess::WaitForLine(const std::function<bool(const std::string&)>& match,
                         std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             return std::nullopt;
         }

@@ -4,14 +4,14 @@
 #include "platform/InstanceLock.h"
 #include "support/MessageBoxRecorder.h"
 
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
 #include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -40,8 +40,10 @@ TEST(WorkerCount, NeverFallsBelowZero) {
 
 TEST(WorkerCount, CountsWorkersOfManyThreadsExactly) {
     CZELUpdaterApp app({});
+    constexpr int kThreads = 8;
     std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t) {
+    threads.reserve(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([] {
             for (int i = 0; i < 10000; ++i) {
                 platform::WorkerScope scope;
@@ -110,8 +112,8 @@ TEST_F(AppStartup, CommandLineFiles) {
 
     const struct {
         QStringList args;
-        bool starts;
-        const char* message; // start of the box text, when one is expected
+        bool starts = false;
+        const char* message = nullptr; // start of the box text, when one is expected
     } cases[] = {
         {{existing}, true, nullptr},
         {{QStringLiteral("--"), existing}, true, nullptr},

@@ -1,11 +1,11 @@
 #include "app/DocumentFile.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -31,8 +31,8 @@ TEST(OpenAndCloseUnread, AcceptsOnlyReadablePlainFilesAndNeverBlocks) {
         {linkToPlain, ""},
         {QStringLiteral("/nonexistent/zel/update.DAT"), "ファイルが見つかりません。"},
         {dir.filePath(QStringLiteral("missing.DAT")), "ファイルが見つかりません。"},
-        {dir.path(), "通常のファイルではありません。"},     // a directory
-        {fifo, "通常のファイルではありません。"},           // would block on open
+        {dir.path(), "通常のファイルではありません。"},                  // a directory
+        {fifo, "通常のファイルではありません。"},                        // would block on open
         {QStringLiteral("/dev/zero"), "通常のファイルではありません。"}, // a device
     };
     for (const auto& c : cases) {

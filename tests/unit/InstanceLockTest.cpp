@@ -1,14 +1,14 @@
 #include "platform/InstanceLock.h"
 
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -27,7 +27,9 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
         ::setenv("TMPDIR", m_tmpdir.c_str(), 1);
     }
-    std::string Fallback() const { return m_tmpdir + "/zel-updater-" + std::to_string(::geteuid()); }
+    std::string Fallback() const {
+        return m_tmpdir + "/zel-updater-" + std::to_string(::geteuid());
+    }
 
     QTemporaryDir m_tmp;
     std::string m_runtime;
@@ -100,8 +102,13 @@ TEST_F(LockDirs, AFallbackPlantedByAnotherUserIsNeverUsed) {
         const char* what;
         std::function<bool()> plant;
     } cases[] = {
-        {"symlink to another directory", [&] { return ::symlink(elsewhere.c_str(), Fallback().c_str()) == 0; }},
-        {"directory open to all", [&] { return ::mkdir(Fallback().c_str(), 0700) == 0 && ::chmod(Fallback().c_str(), 0777) == 0; }},
+        {"symlink to another directory",
+         [&] { return ::symlink(elsewhere.c_str(), Fallback().c_str()) == 0; }},
+        {"directory open to all",
+         [&] {
+             return ::mkdir(Fallback().c_str(), 0700) == 0 &&
+                    ::chmod(Fallback().c_str(), 0777) == 0;
+         }},
         {"plain file", [&] { return ::close(::creat(Fallback().c_str(), 0600)) == 0; }},
     };
     for (const auto& c : cases) {

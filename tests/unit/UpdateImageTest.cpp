@@ -1,12 +1,12 @@
 #include "image/UpdateImage.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QCryptographicHash>
 #include <QFile>
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -44,13 +44,15 @@ TEST(UpdateImage, EmbeddedBytesAreTheCommittedFileAndEveryBlockDiffers) {
     EXPECT_TRUE(std::equal(image.begin(), image.end(),
                            reinterpret_cast<const std::uint8_t*>(committed.constData())));
 
-    const QByteArrayView payload(image.data() + UpdateImage::kHeaderSize, UpdateImage::kPayloadSize);
+    const QByteArrayView payload(image.data() + UpdateImage::kHeaderSize,
+                                 UpdateImage::kPayloadSize);
     EXPECT_EQ(QCryptographicHash::hash(payload, QCryptographicHash::Sha256).toHex(),
               QByteArray("123488eb7696baa19e564d1e76abf3ba6b104a70353aaa676bf0e5ef942ca54a"));
 
     std::vector<QByteArray> blocks;
     for (std::uint32_t n = 0; n < UpdateImage::kBlockCount; ++n) {
-        blocks.push_back(payload.sliced(n * UpdateImage::kBlockPayloadSize, UpdateImage::kBlockPayloadSize).toByteArray());
+        const qsizetype offset = static_cast<qsizetype>(n) * UpdateImage::kBlockPayloadSize;
+        blocks.push_back(payload.sliced(offset, UpdateImage::kBlockPayloadSize).toByteArray());
     }
     std::ranges::sort(blocks);
     EXPECT_EQ(std::ranges::adjacent_find(blocks), blocks.end());

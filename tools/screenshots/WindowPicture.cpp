@@ -1,12 +1,12 @@
 #include "WindowPicture.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
-
-#include <cstdio>
 
 namespace {
 constexpr int kCaptionHeight = 26;

@@ -13,10 +13,10 @@
 #include "platform/FontSetup.h"
 #include "platform/QtMessageBoxPresenter.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QTimer>
-
-#include <cstdio>
 
 namespace {
 
