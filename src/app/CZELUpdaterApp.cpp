@@ -80,6 +80,9 @@ bool CZELUpdaterApp::InitInstance() {
 
     m_pDocument = std::make_unique<CZELUpdaterDoc>();
     m_pMainFrame = std::make_unique<CMainFrame>(*m_pDocument);
+    if (m_searchStep) {
+        m_pMainFrame->GetActiveView()->SetSearchStep(m_searchStep);
+    }
     QObject::connect(m_pMainFrame.get(), &CMainFrame::FileDropped, m_pMainFrame.get(),
                      [this](const QString& path) { OpenDocumentFile(path); });
     QObject::connect(m_pMainFrame.get(), &CMainFrame::AppCommand, m_pMainFrame.get(),

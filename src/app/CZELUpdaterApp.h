@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -52,6 +53,9 @@ public:
 
     // Test seam: replaces the HTTP library's global initialisation.
     void SetNetworkInit(std::function<bool()> init) { m_networkInit = std::move(init); }
+    // Test seam: replaces the search dialog of the update sequence; gives the address
+    // found, 0 for none. Set before InitInstance.
+    void SetSearchStep(std::function<std::uint32_t()> step) { m_searchStep = std::move(step); }
 
 private:
     void OnAppCommand(unsigned id);
@@ -62,6 +66,7 @@ private:
     std::unique_ptr<platform::InstanceLock> m_hInstanceMutex;
     std::atomic<int> m_nWorkerCount{0};
     std::function<bool()> m_networkInit;
+    std::function<std::uint32_t()> m_searchStep;
     bool m_bNetworkReady = false;
     int m_nExitCode = 0;
 

@@ -50,6 +50,12 @@ protected:
         ASSERT_TRUE(m_runtime.isValid());
         ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()).constData(), 1);
         m_app = std::make_unique<CZELUpdaterApp>(QStringList{});
+        // No search on the machine's own network: the sequence finds nothing and the
+        // window stays open.
+        m_app->SetSearchStep([this] {
+            ++m_searches;
+            return 0U;
+        });
         ASSERT_TRUE(m_app->InitInstance());
         m_frame = m_app->GetMainWnd();
         m_frame->activateWindow();
@@ -72,6 +78,7 @@ protected:
     zeltest::MessageBoxRecorder m_boxes;
     std::unique_ptr<CZELUpdaterApp> m_app;
     CMainFrame* m_frame = nullptr;
+    int m_searches = 0;
 };
 
 TEST_F(MainFrame, FixedWindowWithMinimiseButNoMaximise) {
@@ -197,11 +204,14 @@ TEST_F(MainFrame, AcceleratorsChangeNothingButCtrlN) {
     EXPECT_EQ(f.readAll(), QByteArray("user data"));
     EXPECT_TRUE(m_boxes.Calls().empty());
 
-    // Ctrl+N starts a new document in place: no file name, the same texts.
+    // Ctrl+N starts a new document in place: no file name, the same texts, no second
+    // search.
     QTest::keyClick(m_frame, Qt::Key_N, Qt::ControlModifier);
+    QTest::qWait(30);
     EXPECT_TRUE(m_app->GetDocument()->GetPathName().isEmpty());
     EXPECT_EQ(FirmwareText(), before);
     EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_EQ(m_searches, 1);
 }
 
 TEST_F(MainFrame, FileExitClosesAnIdleWindowWithoutAQuestion) {
