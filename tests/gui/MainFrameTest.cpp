@@ -5,6 +5,7 @@
 #include "image/CZELUpdaterDoc.h"
 #include "platform/DialogTemplate.h"
 #include "support/MessageBoxRecorder.h"
+#include "view/CZELUpdaterView.h"
 
 #include <cstdlib>
 #include <functional>
@@ -60,6 +61,11 @@ protected:
         m_frame = m_app->GetMainWnd();
         m_frame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+        // The first paint has run the sequence, which found nothing.
+        const CZELUpdaterView* view = m_frame->GetActiveView();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [view] { return view->IsSequenceStarted() && !view->IsSequenceRunning(); }));
+        ASSERT_EQ(m_searches, 1);
     }
     void TearDown() override {
         if (m_app) {
