@@ -1,9 +1,5 @@
 #include "support/Subprocess.h"
 
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -11,6 +7,10 @@
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -23,8 +23,9 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_runtime.isValid()); }
 
     std::unique_ptr<Subprocess> Start() {
-        auto p = std::make_unique<Subprocess>(std::vector<std::string>{std::getenv("ZEL_APP")},
-                                              std::vector<std::string>{"XDG_RUNTIME_DIR=" + m_runtime.path().toStdString()});
+        auto p = std::make_unique<Subprocess>(
+            std::vector<std::string>{std::getenv("ZEL_APP")},
+            std::vector<std::string>{"XDG_RUNTIME_DIR=" + m_runtime.path().toStdString()});
         EXPECT_TRUE(p->Started());
         return p;
     }

@@ -2,11 +2,11 @@
 // README's pictures under Xvfb.
 //
 // usage: zel-xgrab OUT.png [WINDOW-ID]
+#include <cstdio>
+
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
-
-#include <cstdio>
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
