@@ -1,0 +1,33 @@
+#pragma once
+
+#include "discovery/InterfaceAddress.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The computer's own IPv4 interfaces, loopback 127.0.0.1 left out, for the finder to
+// probe one local network after the other.
+class CLocalAddressTable {
+public:
+    // Gives the system's rows in order, or nothing when the list cannot be read.
+    using Source = std::function<std::optional<std::vector<InterfaceAddress>>()>;
+
+    static constexpr int kMaxAttempts = 10;
+    static constexpr std::uint32_t kLoopback = 0x7F000001;
+
+    CLocalAddressTable();
+    // Reads from `source` instead of the system (tests).
+    explicit CLocalAddressTable(Source source);
+
+    // Fills the table and gives the count and the array, which stays owned by the table.
+    // Only the first `count` entries are meaningful; after a failed read the count is 0
+    // and the array holds one entry (0, 0).
+    void Read(std::int32_t& count, const InterfaceAddress*& entries);
+
+private:
+    Source m_source;
+    std::int32_t m_nCount = 0;
+    std::vector<InterfaceAddress> m_entries;
+};

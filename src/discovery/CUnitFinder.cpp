@@ -1,0 +1,142 @@
+#include "discovery/CUnitFinder.h"
+
+#include "platform/Application.h"
+
+#include <system_error>
+#include <utility>
+
+CUnitFinder::CUnitFinder() : CUnitFinder(FinderRuntime{}) {}
+
+CUnitFinder::CUnitFinder(FinderRuntime runtime)
+    : m_runtime(std::move(runtime)), m_socket(DiscoveryDatagram::kFinderPort) {}
+
+CUnitFinder::~CUnitFinder() {
+    if (m_worker.joinable()) {
+        m_worker.join();
+    }
+}
+
+void CUnitFinder::Start(std::uint32_t searchFlags, std::uint16_t versionBound,
+                        std::int32_t interfaceCount, const InterfaceAddress* interfaceTable) {
+    if (m_bRunning.load(std::memory_order_acquire)) {
+        return;
+    }
+    // A search that ended on its own still has its thread object.
+    if (m_worker.joinable()) {
+        m_worker.join();
+    }
+    m_probe = DiscoveryDatagram::BuildProbe(searchFlags);
+    m_nSearchFlags = searchFlags;
+    m_wVersionBound = versionBound;
+    // Without a table there is nothing to read: probe the limited broadcast address.
+    m_nInterfaceCount = interfaceTable != nullptr ? interfaceCount : 0;
+    m_pInterfaceTable = interfaceTable;
+    m_bStopRequested.store(false, std::memory_order_release);
+    m_bRunning.store(true, std::memory_order_release);
+    try {
+        m_worker = m_runtime.startThread([this] { SearchWorker(this); });
+    } catch (const std::system_error&) {
+        m_worker = std::thread();
+    }
+    // No worker: nothing will ever clear the flag, and Stop must not wait.
+    if (!m_worker.joinable()) {
+        m_bRunning.store(false, std::memory_order_release);
+    }
+}
+
+void CUnitFinder::Stop() {
+    m_bStopRequested.store(true, std::memory_order_release);
+    m_socket.Wake();
+    if (m_worker.joinable()) {
+        m_worker.join();
+    }
+    m_socket.ClearWake();
+    m_bStopRequested.store(false, std::memory_order_release);
+}
+
+void CUnitFinder::GetResult(SearchResult& result) const {
+    result.address = m_nFoundAddress.load(std::memory_order_acquire);
+    result.unitType = m_nFoundUnitType.load(std::memory_order_relaxed);
+    result.version = m_wFoundVersion.load(std::memory_order_relaxed);
+}
+
+void CUnitFinder::SearchWorker(CUnitFinder* finder) {
+    const platform::WorkerScope inWorkerCount;
+    finder->Search();
+    // Cleared before the worker count is lowered, as the scope ends after it.
+    finder->m_bRunning.store(false, std::memory_order_release);
+}
+
+void CUnitFinder::Search() {
+    const int passes = m_nInterfaceCount > 0 ? m_nInterfaceCount : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        if (!SearchPass(pass)) {
+            return;
+        }
+    }
+}
+
+// Probes one interface's network. False when the search is over (stopped or found).
+bool CUnitFinder::SearchPass(int pass) {
+    const std::int64_t t0 = m_runtime.wholeSeconds();
+    const std::uint32_t destination =
+        m_nInterfaceCount > 0 ? m_pInterfaceTable[pass].address | ~m_pInterfaceTable[pass].mask
+                              : 0xFFFFFFFFU;
+    for (int probe = 0; probe < kProbesPerPass; ++probe) {
+        if (IsStopRequested()) {
+            return false;
+        }
+        // A clock set back does not end the pass.
+        if (m_runtime.wholeSeconds() - t0 >= kPassSeconds) {
+            return true;
+        }
+        const ssize_t sent = m_socket.SendTo(m_probe, destination, DiscoveryDatagram::kUnitPort);
+        if (sent != static_cast<ssize_t>(m_probe.size())) {
+            m_socket.Wait(m_runtime.sendFailurePause, false);
+            continue;
+        }
+        for (int attempt = 0; attempt < kReceiveAttempts; ++attempt) {
+            if (IsStopRequested()) {
+                return false;
+            }
+            if (ReceiveReply()) {
+                return false;
+            }
+            m_socket.Wait(m_runtime.receiveWait, true);
+        }
+    }
+    return true;
+}
+
+// One receive attempt; true when it took a reply that the search accepts.
+bool CUnitFinder::ReceiveReply() {
+    std::uint32_t sender = 0;
+    const ssize_t length = m_socket.ReceiveFrom(m_replyBuffer, sender);
+    if (length != static_cast<ssize_t>(m_replyBuffer.size()) || !AcceptReply()) {
+        return false;
+    }
+    m_nFoundAddress.store(sender, std::memory_order_release);
+    return true;
+}
+
+bool CUnitFinder::ParseReply(int& unitType, std::uint16_t& version) const {
+    const auto reply = DiscoveryDatagram::ParseReply(m_replyBuffer);
+    if (!reply) {
+        return false;
+    }
+    unitType = reply->unitType;
+    version = reply->version;
+    return true;
+}
+
+bool CUnitFinder::AcceptReply() {
+    int unitType = 0;
+    std::uint16_t version = 0;
+    if (!ParseReply(unitType, version) ||
+        !DiscoveryDatagram::Accepts(m_nSearchFlags, m_wVersionBound, {unitType, version})) {
+        return false;
+    }
+    m_nFoundUnitType.store(unitType, std::memory_order_relaxed);
+    m_wFoundVersion.store(version, std::memory_order_relaxed);
+    return true;
+}

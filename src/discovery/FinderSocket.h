@@ -1,0 +1,41 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <sys/types.h>
+
+// The finder's UDP socket: non-blocking, bound to one port on every local address, with
+// broadcast permission, plus a wake-up that cuts any wait short. When the port cannot be
+// bound the socket is closed, so every send fails instead of going out from a port the
+// system picks.
+class FinderSocket {
+public:
+    explicit FinderSocket(std::uint16_t localPort);
+    ~FinderSocket();
+    FinderSocket(const FinderSocket&) = delete;
+    FinderSocket& operator=(const FinderSocket&) = delete;
+    FinderSocket(FinderSocket&&) = delete;
+    FinderSocket& operator=(FinderSocket&&) = delete;
+
+    bool IsOpen() const { return m_hSocket >= 0; }
+
+    // Bytes sent, or -1. `address` is in host byte order.
+    ssize_t SendTo(std::span<const std::uint8_t> datagram, std::uint32_t address,
+                   std::uint16_t port) const;
+    // Takes one queued datagram into `buffer` and gives its full length, which is larger
+    // than the buffer when the datagram was cut; -1 when none is queued or on error.
+    // `sender` gets the source address in host byte order.
+    ssize_t ReceiveFrom(std::span<std::uint8_t> buffer, std::uint32_t& sender) const;
+
+    // Waits up to `limit` for a datagram (or, with `forDatagram` false, only for the limit
+    // to pass); a Wake cuts either short.
+    void Wait(std::chrono::milliseconds limit, bool forDatagram) const;
+    // Ends the current and every later wait at once, until ClearWake. Any thread.
+    void Wake() const;
+    void ClearWake() const;
+
+private:
+    int m_hSocket = -1;
+    int m_hWake = -1;
+};

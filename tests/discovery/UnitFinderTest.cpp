@@ -1,0 +1,367 @@
+// The finder against stand-in units on loopback: replies are queued on its port before or
+// while it searches, and the stand-in sees every probe with its destination.
+#include "UdpPeer.h"
+#include "WaitUntil.h"
+#include "discovery/CUnitFinder.h"
+#include "platform/Application.h"
+
+#include <atomic>
+#include <cerrno>
+#include <ostream>
+#include <system_error>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+void PrintTo(const SearchResult& r, std::ostream* os) {
+    *os << std::hex << "{address 0x" << r.address << ", type 0x" << r.unitType << ", version 0x"
+        << r.version << "}" << std::dec;
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using zeltest::UdpPeer;
+using zeltest::WaitUntil;
+namespace dd = DiscoveryDatagram;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kLoopback = 0x7F000001;
+constexpr std::uint32_t kHostMask = 0xFFFFFFFF;
+const Bytes kBaseProbe = {0x52, 0x45, 0x50, 0x4C, 0x59, 0x01, 0x00, 0x01,
+                          0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+Bytes Reply(int unitType, std::uint16_t version, std::uint16_t revision = 0x0100) {
+    Bytes r = {'R', 'E', 'P', 'L', 'Y'};
+    r.push_back(static_cast<std::uint8_t>(revision >> 8));
+    r.push_back(static_cast<std::uint8_t>(revision));
+    r.push_back(static_cast<std::uint8_t>(unitType));
+    r.push_back(static_cast<std::uint8_t>(version >> 8));
+    r.push_back(static_cast<std::uint8_t>(version));
+    r.resize(dd::kSize, 0x00);
+    return r;
+}
+
+Bytes Resized(Bytes bytes, std::size_t size) {
+    bytes.resize(size, 0x00);
+    return bytes;
+}
+
+SearchResult ResultOf(const CUnitFinder& finder) {
+    SearchResult r;
+    finder.GetResult(r);
+    return r;
+}
+
+// Counts the workers of the finder while it is the registered application.
+class CountingApp final : public platform::ApplicationObject {
+public:
+    CountingApp() { platform::SetCurrentApplication(this); }
+    ~CountingApp() { platform::SetCurrentApplication(nullptr); }
+    CountingApp(const CountingApp&) = delete;
+    CountingApp& operator=(const CountingApp&) = delete;
+    CountingApp(CountingApp&&) = delete;
+    CountingApp& operator=(CountingApp&&) = delete;
+
+    void IncrementWorkerCount() override { m_count.fetch_add(1); }
+    int DecrementWorkerCount() override { return m_count.fetch_sub(1) - 1; }
+    int Count() const { return m_count.load(); }
+
+private:
+    std::atomic<int> m_count{0};
+};
+
+class UnitFinderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_unit.IsOpen()) << "port 12103 on the program side is taken";
+    }
+
+    // Waits of 2 ms; the whole-second clock answers `script(call number)`.
+    FinderRuntime Scaled(std::function<std::int64_t(int)> script) {
+        m_clockCalls = 0;
+        FinderRuntime runtime;
+        runtime.receiveWait = 2ms;
+        runtime.sendFailurePause = 2ms;
+        runtime.wholeSeconds = [this, script = std::move(script)] {
+            return script(m_clockCalls.fetch_add(1));
+        };
+        return runtime;
+    }
+    // A clock that ends every pass after `probes` probes.
+    FinderRuntime ProbesPerPass(int probes) {
+        return Scaled([probes](int call) -> std::int64_t {
+            const int perPass = probes + 2; // t0, a look per probe, the look that ends it
+            return std::int64_t{call / perPass} * 100 +
+                   (call % perPass == perPass - 1 ? CUnitFinder::kPassSeconds : 0);
+        });
+    }
+
+    void Queue(const Bytes& datagram) {
+        ASSERT_TRUE(m_unit.SendTo(datagram, kLoopback, dd::kFinderPort));
+    }
+    static bool Ends(const CUnitFinder& finder) {
+        return WaitUntil([&] { return !finder.IsRunning(); }, 10s);
+    }
+
+    std::atomic<int> m_clockCalls{0};
+    // Receives every probe to loopback addresses.
+    UdpPeer m_unit{0, dd::kUnitPort};
+};
+
+TEST_F(UnitFinderTest, HasNoResultBeforeAnySearch) {
+    const CUnitFinder finder;
+    EXPECT_EQ(ResultOf(finder), (SearchResult{0, 0x80, 0}));
+    EXPECT_FALSE(finder.IsRunning());
+}
+
+// Each datagram waits in the finder's queue before the search starts; the search has
+// one probe with its five receive attempts.
+TEST_F(UnitFinderTest, TakesOnlyTheRepliesTheSearchWants) {
+    const struct {
+        const char* why;
+        std::uint32_t flags;
+        std::uint16_t bound;
+        Bytes datagram;
+        bool accepted;
+    } cases[] = {
+        {"base unit", 0x1, 0, Reply(0x80, 0x0130), true},
+        {"revision 0x0000", 0x1, 0, Reply(0x80, 0x0130, 0x0000), true},
+        {"revision 0x0101", 0x1, 0, Reply(0x80, 0x0130, 0x0101), false},
+        {"child unit, base wanted", 0x1, 0, Reply(0x81, 0x0130), false},
+        {"child unit, child wanted", 0x2, 0, Reply(0x81, 0x0200), true},
+        {"unit type 0x82, either wanted", 0x3, 0, Reply(0x82, 0x0130), false},
+        {"either wanted", 0x3, 0, Reply(0x81, 0x0130), true},
+        {"neither wanted", 0x0, 0, Reply(0x80, 0x0130), false},
+        {"at most 0x0130: 0x0130", 0x5, 0x0130, Reply(0x80, 0x0130), true},
+        {"at most 0x0130: 0x0131", 0x5, 0x0130, Reply(0x80, 0x0131), false},
+        {"at least 0x0130: 0x012f", 0x9, 0x0130, Reply(0x80, 0x012F), false},
+        {"at least 0x0130: 0x0130", 0x9, 0x0130, Reply(0x80, 0x0130), true},
+        {"no filter: 0x012f", 0xD, 0x0130, Reply(0x80, 0x012F), true},
+        {"no filter: 0x0131", 0xD, 0x0130, Reply(0x80, 0x0131), true},
+        {"15 bytes", 0x1, 0, Resized(Reply(0x80, 0x0130), 15), false},
+        {"17 bytes, the first 16 valid", 0x1, 0, Resized(Reply(0x80, 0x0130), 17), false},
+        {"1500 bytes, the first 16 valid", 0x1, 0, Resized(Reply(0x80, 0x0130), 1500), false},
+        {"empty datagram", 0x1, 0, Bytes{}, false},
+    };
+    for (const auto& c : cases) {
+        CUnitFinder finder(ProbesPerPass(1));
+        Queue(c.datagram);
+        const InterfaceAddress table[] = {{kLoopback, kHostMask}};
+        finder.Start(c.flags, c.bound, 1, table);
+        ASSERT_TRUE(Ends(finder)) << c.why;
+        const SearchResult expected =
+            c.accepted
+                ? SearchResult{kLoopback, c.datagram[7],
+                               static_cast<std::uint16_t>(c.datagram[8] << 8 | c.datagram[9])}
+                : SearchResult{0, 0x80, 0};
+        EXPECT_EQ(ResultOf(finder), expected) << c.why;
+        m_unit.ReceiveAll(0ms);
+    }
+}
+
+TEST_F(UnitFinderTest, ARejectedReplyAheadOfAValidOneCostsOneAttempt) {
+    const struct {
+        const char* why;
+        std::vector<Bytes> queued;
+    } cases[] = {
+        {"a child unit first", {Reply(0x81, 0x0101), Reply(0x80, 0x0130)}},
+        {"cut and short datagrams first",
+         {Resized(Reply(0x80, 0x0111), 17), Resized(Reply(0x80, 0x0112), 15), Reply(0x80, 0x0130)}},
+        {"four bad ones use up all but the last attempt",
+         {Reply(0x81, 1), Reply(0x82, 2), Reply(0x80, 3, 0x0101), Bytes{}, Reply(0x80, 0x0130)}},
+    };
+    for (const auto& c : cases) {
+        CUnitFinder finder(ProbesPerPass(1));
+        for (const Bytes& d : c.queued) {
+            Queue(d);
+        }
+        const InterfaceAddress table[] = {{kLoopback, kHostMask}};
+        finder.Start(0x1, 0, 1, table);
+        ASSERT_TRUE(Ends(finder)) << c.why;
+        EXPECT_EQ(ResultOf(finder), (SearchResult{kLoopback, 0x80, 0x0130})) << c.why;
+        EXPECT_EQ(m_unit.ReceiveAll(0ms).size(), 1U) << c.why << ": one probe was enough";
+    }
+}
+
+TEST_F(UnitFinderTest, ABadReplyBeyondTheFifthAttemptWaitsForTheNextProbe) {
+    CUnitFinder finder(ProbesPerPass(2));
+    for (int i = 0; i < 5; ++i) {
+        Queue(Reply(0x81, 1));
+    }
+    Queue(Reply(0x80, 0x0130));
+    const InterfaceAddress table[] = {{kLoopback, kHostMask}};
+    finder.Start(0x1, 0, 1, table);
+    ASSERT_TRUE(Ends(finder));
+    EXPECT_EQ(ResultOf(finder), (SearchResult{kLoopback, 0x80, 0x0130}));
+    EXPECT_EQ(m_unit.ReceiveAll(0ms).size(), 2U);
+}
+
+// Pass 0 sees the clock advance one second per probe and ends when it is 6 seconds on;
+// pass 1 sees it set back and runs to the cap of 20 probes.
+TEST_F(UnitFinderTest, PassesFollowTheInterfacesAndTheWholeSecondClock) {
+    CUnitFinder finder(Scaled([](int call) -> std::int64_t {
+        if (call <= 7) {
+            return 1000 + std::max(0, call - 1); // t0, then 1000 .. 1006
+        }
+        return call == 8 ? 2000 : 1500;
+    }));
+    const InterfaceAddress table[] = {
+        {0x7F000001, 0xFFFFFF00}, // probes 127.0.0.255
+        {0x7F010203, 0xFFFF0000}, // probes 127.1.255.255
+    };
+    finder.Start(0x1, 0, 2, table);
+    ASSERT_TRUE(Ends(finder));
+    EXPECT_EQ(ResultOf(finder).address, 0U);
+    EXPECT_EQ(m_clockCalls.load(), 2 + 7 + 20);
+
+    const auto probes = m_unit.ReceiveAll(50ms);
+    ASSERT_EQ(probes.size(), 26U);
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        EXPECT_EQ(probes[i].to, i < 6 ? 0x7F0000FFU : 0x7F01FFFFU) << "probe " << i;
+        EXPECT_EQ(probes[i].bytes, kBaseProbe) << "probe " << i;
+        EXPECT_EQ(probes[i].fromPort, dd::kFinderPort) << "probe " << i;
+    }
+}
+
+TEST_F(UnitFinderTest, SearchFlagsZeroAcceptNothingAndRunEveryPass) {
+    CUnitFinder finder(Scaled([](int) { return 0; }));
+    Queue(Reply(0x80, 0x0130));
+    Queue(Reply(0x81, 0x0130));
+    const InterfaceAddress table[] = {{kLoopback, kHostMask}, {kLoopback, kHostMask}};
+    finder.Start(0x0, 0, 2, table);
+    ASSERT_TRUE(Ends(finder));
+    EXPECT_EQ(ResultOf(finder), (SearchResult{0, 0x80, 0}));
+    const auto probes = m_unit.ReceiveAll(50ms);
+    ASSERT_EQ(probes.size(), 40U);
+    EXPECT_EQ(probes.front().bytes[7], 0) << "unit selector";
+}
+
+TEST_F(UnitFinderTest, APortTakenByAnotherSocketLeavesASearchThatSendsNothing) {
+    const UdpPeer squatter(0, dd::kFinderPort);
+    ASSERT_TRUE(squatter.IsOpen());
+    CUnitFinder finder(Scaled([](int) { return 0; }));
+    const InterfaceAddress table[] = {{kLoopback, kHostMask}, {kLoopback, kHostMask}};
+    finder.Start(0x1, 0, 2, table);
+    ASSERT_TRUE(Ends(finder));
+    EXPECT_EQ(ResultOf(finder).address, 0U);
+    // Every probe failed and cost one pause: 20 per pass, each after a look at the clock.
+    EXPECT_EQ(m_clockCalls.load(), 2 + 2 * 20);
+    EXPECT_TRUE(m_unit.ReceiveAll(50ms).empty());
+    EXPECT_FALSE(squatter.Receive(0ms).has_value());
+}
+
+TEST_F(UnitFinderTest, StopWhileSearchingEndsTheWorkerAtOnce) {
+    const CountingApp app;
+    CUnitFinder finder; // real waits and clock
+    const InterfaceAddress table[] = {{kLoopback, kHostMask}};
+    finder.Start(0x1, 0, 1, table);
+    ASSERT_TRUE(m_unit.Receive(2s).has_value());
+    std::this_thread::sleep_for(150ms); // inside the receive waits of a probe
+    EXPECT_TRUE(finder.IsRunning());
+    EXPECT_EQ(app.Count(), 1);
+
+    const auto before = std::chrono::steady_clock::now();
+    finder.Stop();
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_LT(took, 200ms);
+    EXPECT_FALSE(finder.IsRunning());
+    EXPECT_FALSE(finder.IsStopRequested());
+    EXPECT_EQ(app.Count(), 0);
+    EXPECT_EQ(ResultOf(finder).address, 0U);
+    m_unit.ReceiveAll(0ms);
+    EXPECT_FALSE(m_unit.Receive(300ms).has_value()) << "a probe after Stop";
+}
+
+TEST_F(UnitFinderTest, StopWhenIdleReturnsAtOnce) {
+    CUnitFinder finder(ProbesPerPass(1));
+    const auto timed = [&] {
+        const auto before = std::chrono::steady_clock::now();
+        finder.Stop();
+        return std::chrono::steady_clock::now() - before;
+    };
+    EXPECT_LT(timed(), 50ms) << "never started";
+    EXPECT_FALSE(finder.IsStopRequested());
+
+    const InterfaceAddress table[] = {{kLoopback, kHostMask}};
+    finder.Start(0x1, 0, 1, table);
+    ASSERT_TRUE(Ends(finder));
+    EXPECT_LT(timed(), 50ms) << "after a search";
+    EXPECT_FALSE(finder.IsStopRequested());
+}
+
+TEST_F(UnitFinderTest, StartWhileRunningChangesNothing) {
+    FinderRuntime runtime = Scaled([](int) { return 0; });
+    runtime.receiveWait = 20ms; // a search of some seconds
+    CUnitFinder finder(runtime);
+    const InterfaceAddress first[] = {{kLoopback, kHostMask}};
+    const InterfaceAddress second[] = {{0x7F000002, kHostMask}};
+    finder.Start(0x1, 0, 1, first);
+    ASSERT_TRUE(m_unit.Receive(2s).has_value());
+    ASSERT_TRUE(finder.IsRunning());
+    finder.Start(0x2, 0, 1, second);
+
+    // A child unit would be taken by the second search, a base unit only by the first.
+    Queue(Reply(0x81, 0x0001));
+    Queue(Reply(0x80, 0x0002));
+    ASSERT_TRUE(Ends(finder));
+    EXPECT_EQ(ResultOf(finder), (SearchResult{kLoopback, 0x80, 0x0002}));
+    for (const auto& probe : m_unit.ReceiveAll(50ms)) {
+        EXPECT_EQ(probe.to, kLoopback);
+        EXPECT_EQ(probe.bytes, kBaseProbe);
+    }
+}
+
+TEST_F(UnitFinderTest, AThreadThatCannotStartLeavesTheFinderIdle) {
+    const CountingApp app;
+    FinderRuntime runtime;
+    runtime.startThread = [](const std::function<void()>&) -> std::thread {
+        throw std::system_error(EAGAIN, std::generic_category());
+    };
+    CUnitFinder finder(runtime);
+    Queue(Reply(0x80, 0x0130));
+    const InterfaceAddress table[] = {{kLoopback, kHostMask}};
+    finder.Start(0x1, 0, 1, table);
+    EXPECT_FALSE(finder.IsRunning());
+    EXPECT_EQ(ResultOf(finder).address, 0U);
+    const auto before = std::chrono::steady_clock::now();
+    finder.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 50ms);
+    EXPECT_EQ(app.Count(), 0);
+    EXPECT_FALSE(m_unit.Receive(50ms).has_value()) << "no probe without a worker";
+}
+
+TEST_F(UnitFinderTest, AFoundUnitStaysThroughALaterSearch) {
+    CUnitFinder finder(ProbesPerPass(1));
+    const InterfaceAddress table[] = {{kLoopback, kHostMask}};
+    Queue(Reply(0x80, 0x0130));
+    finder.Start(0x1, 0, 1, table);
+    ASSERT_TRUE(Ends(finder));
+    ASSERT_EQ(ResultOf(finder), (SearchResult{kLoopback, 0x80, 0x0130}));
+    m_unit.ReceiveAll(0ms);
+
+    m_clockCalls = 0;               // the clock script starts over
+    finder.Start(0x1, 0, 1, table); // nothing answers this time
+    ASSERT_TRUE(m_unit.Receive(2s).has_value()) << "the second search ran";
+    ASSERT_TRUE(Ends(finder));
+    EXPECT_EQ(ResultOf(finder), (SearchResult{kLoopback, 0x80, 0x0130}));
+}
+
+// The one search in real time: a pass over one silent network lasts 5 to 6.5 seconds
+// (whole-second clock, about half a second per probe).
+TEST_F(UnitFinderTest, ARealPassWithoutAnswerLastsAboutSixSeconds) {
+    CUnitFinder finder;
+    const InterfaceAddress table[] = {{kLoopback, kHostMask}};
+    const auto before = std::chrono::steady_clock::now();
+    finder.Start(0x1, 0, 1, table);
+    ASSERT_TRUE(Ends(finder));
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(took, 4900ms);
+    EXPECT_LE(took, 7500ms);
+    EXPECT_EQ(ResultOf(finder).address, 0U);
+    const auto probes = m_unit.ReceiveAll(50ms).size();
+    EXPECT_GE(probes, 9U);
+    EXPECT_LE(probes, 14U);
+}
+
+} // namespace

@@ -1,0 +1,269 @@
+// The finder against the simulated unit on its own host of the test LAN: real broadcasts
+// over the private network, the unit's log for what arrived.
+#include "SimulatedUnit.h"
+#include "UdpPeer.h"
+#include "WaitUntil.h"
+#include "discovery/CLocalAddressTable.h"
+#include "discovery/CUnitFinder.h"
+
+#include <algorithm>
+#include <iostream>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using zeltest::SimulatedUnit;
+using zeltest::UnitHost;
+using zeltest::WaitUntil;
+using Clock = std::chrono::steady_clock;
+
+const std::string kBaseProbeHex = "5245504c590100010100ffffffffffff";
+
+std::uint32_t HostA() {
+    return zeltest::Ipv4(zeltest::HostAddress(UnitHost::A));
+}
+std::uint32_t HostB() {
+    return zeltest::Ipv4(zeltest::HostAddress(UnitHost::B));
+}
+
+SearchResult ResultOf(const CUnitFinder& finder) {
+    SearchResult r;
+    finder.GetResult(r);
+    return r;
+}
+
+// The program side's interfaces, as the search dialog reads them.
+class LanSearch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_table.Read(m_count, m_entries);
+        ASSERT_EQ(m_count, 1);
+        ASSERT_EQ(m_entries[0], (InterfaceAddress{0x0A4D0001, 0xFFFFFF00}));
+    }
+
+    // Searches until a unit is found or `limit` passes; the time it took, when found.
+    std::optional<Clock::duration> Search(CUnitFinder& finder, std::uint32_t flags,
+                                          std::chrono::milliseconds limit = 3s) {
+        const auto start = Clock::now();
+        finder.Start(flags, 0, m_count, m_entries);
+        const bool found = WaitUntil([&] { return ResultOf(finder).address != 0; }, limit);
+        const auto took = Clock::now() - start;
+        finder.Stop();
+        return found ? std::optional(took) : std::nullopt;
+    }
+
+    // A finder whose passes end after `probes` probes, with waits of 5 ms.
+    static FinderRuntime Quick(int probes) {
+        FinderRuntime runtime;
+        runtime.receiveWait = 5ms;
+        runtime.sendFailurePause = 5ms;
+        runtime.wholeSeconds = [probes, calls = std::make_shared<std::atomic<int>>(0)] {
+            const int perPass = probes + 2;
+            const int call = calls->fetch_add(1);
+            return std::int64_t{call % perPass == perPass - 1 ? CUnitFinder::kPassSeconds : 0};
+        };
+        return runtime;
+    }
+
+    CLocalAddressTable m_table;
+    std::int32_t m_count = 0;
+    const InterfaceAddress* m_entries = nullptr;
+};
+
+TEST_F(LanSearch, FindsTheUnitOnItsHostByTheDirectedBroadcast) {
+    const struct {
+        std::uint32_t flags;
+        std::vector<std::string> unitOptions;
+        SearchResult expected;
+        const char* probeHex;
+    } cases[] = {
+        {0x1, {}, {HostA(), 0x80, 0x0130}, "5245504c590100010100ffffffffffff"},
+        {0x2,
+         {"--unit-type=0x81", "--unit-version=0x0205"},
+         {HostA(), 0x81, 0x0205},
+         "5245504c590100020100ffffffffffff"},
+        {0x3,
+         {"--unit-type=0x81", "--reply-revision=0x0000"},
+         {HostA(), 0x81, 0x0130},
+         "5245504c590100000100ffffffffffff"},
+    };
+    for (const auto& c : cases) {
+        SimulatedUnit unit(UnitHost::A, c.unitOptions);
+        ASSERT_TRUE(unit.Ready());
+        CUnitFinder finder;
+        ASSERT_TRUE(Search(finder, c.flags).has_value()) << "flags " << c.flags;
+        EXPECT_EQ(ResultOf(finder), c.expected) << "flags " << c.flags;
+
+        const auto received = unit.Events("received");
+        ASSERT_FALSE(received.empty());
+        EXPECT_EQ(SimulatedUnit::Field(received.front(), "from"), zeltest::LanAddress() + ":12104");
+        EXPECT_EQ(SimulatedUnit::Field(received.front(), "to"), "10.77.0.255");
+        EXPECT_EQ(SimulatedUnit::Field(received.front(), "bytes"), c.probeHex);
+    }
+}
+
+// From Start to the found address: one probe's round trip, plus at most one receive wait.
+// Prints the search time beside a bare round trip to the same unit.
+TEST_F(LanSearch, TimeToFindTheUnit) {
+    SimulatedUnit unit(UnitHost::A, {});
+    ASSERT_TRUE(unit.Ready());
+    const auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const auto ms = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
+    constexpr int kRuns = 20;
+
+    std::vector<double> roundTrips;
+    const zeltest::UdpPeer peer(0, 0);
+    const auto probe = DiscoveryDatagram::BuildProbe(0x1);
+    for (int i = 0; i < kRuns; ++i) {
+        const auto start = Clock::now();
+        ASSERT_TRUE(peer.SendTo(probe, HostA(), DiscoveryDatagram::kUnitPort));
+        ASSERT_TRUE(peer.Receive(1s).has_value());
+        roundTrips.push_back(ms(Clock::now() - start));
+    }
+
+    std::vector<double> searches;
+    for (int i = 0; i < kRuns; ++i) {
+        CUnitFinder finder;
+        const auto start = Clock::now();
+        finder.Start(0x1, 0, m_count, m_entries);
+        while (ResultOf(finder).address == 0 && Clock::now() - start < 3s) {
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+        const auto took = Clock::now() - start;
+        finder.Stop();
+        ASSERT_EQ(ResultOf(finder).address, HostA());
+        searches.push_back(ms(took));
+    }
+    const double searchMax = *std::max_element(searches.begin(), searches.end());
+    std::cout << "round trip of a probe: median " << median(roundTrips) << " ms\n"
+              << "search, Start to found address (" << kRuns << " runs): median "
+              << median(searches) << " ms, max " << searchMax << " ms\n";
+    RecordProperty("round_trip_ms_median", std::to_string(median(roundTrips)));
+    RecordProperty("search_ms_median", std::to_string(median(searches)));
+    RecordProperty("search_ms_max", std::to_string(searchMax));
+    // Every search took a single probe.
+    EXPECT_EQ(unit.Events("received").size(), 2U * kRuns);
+}
+
+// Sends to 255.255.255.255 need a route on the program side; the private namespace has
+// none until a test adds one.
+class LimitedBroadcastRoute {
+public:
+    LimitedBroadcastRoute() { m_added = Ip("add"); }
+    ~LimitedBroadcastRoute() {
+        if (m_added) {
+            Ip("del");
+        }
+    }
+    LimitedBroadcastRoute(const LimitedBroadcastRoute&) = delete;
+    LimitedBroadcastRoute& operator=(const LimitedBroadcastRoute&) = delete;
+    LimitedBroadcastRoute(LimitedBroadcastRoute&&) = delete;
+    LimitedBroadcastRoute& operator=(LimitedBroadcastRoute&&) = delete;
+    bool Added() const { return m_added; }
+
+private:
+    static bool Ip(const std::string& verb) {
+        zeltest::Subprocess ip({"ip", "route", verb, "255.255.255.255/32", "dev", "ztbr0"});
+        const auto status = ip.Wait(5s);
+        return status && *status == 0;
+    }
+    bool m_added = false;
+};
+
+TEST_F(LanSearch, WithoutInterfacesTheProbeGoesToTheLimitedBroadcastAddress) {
+    SimulatedUnit unit(UnitHost::A, {});
+    ASSERT_TRUE(unit.Ready());
+    {
+        // No route: every send fails, the pass ends after 20 probes with nothing found.
+        CUnitFinder finder(Quick(20));
+        finder.Start(0x1, 0, 0, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return !finder.IsRunning(); }, 10s));
+        EXPECT_EQ(ResultOf(finder).address, 0U);
+        EXPECT_TRUE(unit.Events("received").empty());
+    }
+    const LimitedBroadcastRoute route;
+    ASSERT_TRUE(route.Added());
+    CUnitFinder finder;
+    finder.Start(0x1, 0, 0, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return ResultOf(finder).address != 0; }, 3s));
+    finder.Stop();
+    EXPECT_EQ(ResultOf(finder), (SearchResult{HostA(), 0x80, 0x0130}));
+    const auto received = unit.Events("received");
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(SimulatedUnit::Field(received.front(), "to"), "255.255.255.255");
+    EXPECT_EQ(SimulatedUnit::Field(received.front(), "bytes"), kBaseProbeHex);
+}
+
+TEST_F(LanSearch, AMisbehavingUnitIsNeverTaken) {
+    const std::vector<std::string> cases[] =
+        {
+            {"--reply=silent"},   {"--reply=wrong-tag"},       {"--reply=short"},
+            {"--reply=long"},     {"--reply-revision=0x0101"}, {"--unit-type=0x82"},
+            {"--unit-type=0x81"}, // a child unit while a base unit is wanted
+        };
+    for (const auto& options : cases) {
+        SimulatedUnit unit(UnitHost::A, options);
+        ASSERT_TRUE(unit.Ready()) << options.front();
+        CUnitFinder finder(Quick(3));
+        finder.Start(0x1, 0, m_count, m_entries);
+        ASSERT_TRUE(WaitUntil([&] { return !finder.IsRunning(); }, 10s)) << options.front();
+        EXPECT_EQ(ResultOf(finder).address, 0U) << options.front();
+        // Each of the three probes arrived; all but the silent unit answered each.
+        EXPECT_EQ(unit.Events("received").size(), 3U) << options.front();
+        EXPECT_EQ(unit.Events("sent").size(), options.front() == "--reply=silent" ? 0U : 3U)
+            << options.front();
+    }
+}
+
+TEST_F(LanSearch, TheValidReplyBehindJunkOrAnotherUnitTypeIsTaken) {
+    const std::vector<std::string> cases[] = {
+        {"--reply=other-type-first"},
+        {"--reply=other-type-first", "--unit-type=0x81"},
+        {"--reply=junk-burst", "--junk-count=8"},
+    };
+    for (const auto& options : cases) {
+        SimulatedUnit unit(UnitHost::A, options);
+        ASSERT_TRUE(unit.Ready()) << options.back();
+        CUnitFinder finder;
+        const bool child = options.back() == "--unit-type=0x81";
+        ASSERT_TRUE(Search(finder, child ? 0x2 : 0x1).has_value()) << options.back();
+        EXPECT_EQ(ResultOf(finder), (SearchResult{HostA(), child ? 0x81 : 0x80, 0x0130}))
+            << options.back();
+    }
+}
+
+TEST_F(LanSearch, OfSeveralUnitsTheFirstValidReplyWins) {
+    const struct {
+        std::vector<std::string> optionsA;
+        std::vector<std::string> optionsB;
+        std::uint32_t expected;
+    } cases[] = {
+        {{}, {"--reply-delay-ms=150", "--unit-version=0x0200"}, HostA()},
+        {{"--reply-delay-ms=150"}, {"--unit-version=0x0200"}, HostB()},
+        // A reply that is not valid does not win, however early.
+        {{"--unit-type=0x82"}, {"--reply-delay-ms=150", "--unit-version=0x0200"}, HostB()},
+    };
+    for (const auto& c : cases) {
+        SimulatedUnit a(UnitHost::A, c.optionsA);
+        SimulatedUnit b(UnitHost::B, c.optionsB);
+        ASSERT_TRUE(a.Ready() && b.Ready());
+        CUnitFinder finder;
+        ASSERT_TRUE(Search(finder, 0x1).has_value());
+        const SearchResult result = ResultOf(finder);
+        EXPECT_EQ(result.address, c.expected);
+        EXPECT_EQ(result.version, c.expected == HostA() ? 0x0130 : 0x0200);
+        EXPECT_EQ(a.Events("received").size(), 1U);
+        EXPECT_EQ(b.Events("received").size(), 1U);
+    }
+}
+
+} // namespace

@@ -1,0 +1,296 @@
+#include "ProbeResponder.h"
+
+#include "SimLog.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <type_traits>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kDatagramSize = 16;
+constexpr std::string_view kTag = "REPLY";
+
+struct BehaviourName {
+    ProbeResponder::Behaviour behaviour;
+    std::string_view name;
+};
+constexpr std::array<BehaviourName, 7> kBehaviours{{
+    {ProbeResponder::Behaviour::Normal, "normal"},
+    {ProbeResponder::Behaviour::Silent, "silent"},
+    {ProbeResponder::Behaviour::WrongTag, "wrong-tag"},
+    {ProbeResponder::Behaviour::Short, "short"},
+    {ProbeResponder::Behaviour::Long, "long"},
+    {ProbeResponder::Behaviour::OtherTypeFirst, "other-type-first"},
+    {ProbeResponder::Behaviour::JunkBurst, "junk-burst"},
+}};
+
+// A number in decimal or with 0x in hex, within [0, max].
+bool ParseNumber(std::string_view text, unsigned long max, unsigned long& value) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return !text.empty() && ec == std::errc{} && end == text.data() + text.size() && value <= max;
+}
+
+std::string Hex(std::span<const std::uint8_t> bytes) {
+    std::string text;
+    for (const std::uint8_t b : bytes) {
+        std::array<char, 3> digits{};
+        std::snprintf(digits.data(), digits.size(), "%02x", b);
+        text += digits.data();
+    }
+    return text.empty() ? "-" : text;
+}
+
+std::string Endpoint(const sockaddr_storage& address) {
+    if (address.ss_family != AF_INET) {
+        return "?";
+    }
+    const auto& in = reinterpret_cast<const sockaddr_in&>(address);
+    std::array<char, INET_ADDRSTRLEN> text{};
+    ::inet_ntop(AF_INET, &in.sin_addr, text.data(), text.size());
+    return std::string(text.data()) + ":" + std::to_string(ntohs(in.sin_port));
+}
+
+std::string Address(const in_addr& address) {
+    std::array<char, INET_ADDRSTRLEN> text{};
+    ::inet_ntop(AF_INET, &address, text.data(), text.size());
+    return text.data();
+}
+
+// Datagrams no finder may take for a reply: too short or long, or with a bad unit type.
+std::vector<std::uint8_t> Junk(int index) {
+    static constexpr std::array<std::size_t, 6> kLengths{0, 1, 5, 16, 17, 64};
+    std::vector<std::uint8_t> junk(kLengths[static_cast<std::size_t>(index) % kLengths.size()],
+                                   0xEE);
+    std::copy_n(kTag.begin(), std::min(kTag.size(), junk.size()), junk.begin());
+    if (junk.size() > 7) {
+        junk[5] = 0x01;
+        junk[6] = 0x00;
+        junk[7] = 0x7F;
+    }
+    return junk;
+}
+
+} // namespace
+
+bool ProbeResponder::Options::Take(std::string_view arg, std::string& error) {
+    const auto eq = arg.find('=');
+    const std::string_view key = arg.substr(0, eq);
+    const std::string_view value = eq == std::string_view::npos ? "" : arg.substr(eq + 1);
+    // Sets `target` from the value; true, as the option is ours either way.
+    const auto number = [&](unsigned long max, auto& target) {
+        unsigned long n = 0;
+        if (ParseNumber(value, max, n)) {
+            target = static_cast<std::remove_reference_t<decltype(target)>>(n);
+        } else {
+            error = std::string(key) + " wants a number up to " + std::to_string(max);
+        }
+        return true;
+    };
+    if (key == "--udp-port") {
+        return number(65535, port);
+    }
+    if (key == "--unit-type") {
+        return number(0xFF, unitType);
+    }
+    if (key == "--unit-version") {
+        return number(0xFFFF, version);
+    }
+    if (key == "--reply-revision") {
+        return number(0xFFFF, revision);
+    }
+    if (key == "--reply-delay-ms") {
+        return number(60000, delayMs);
+    }
+    if (key == "--junk-count") {
+        return number(1000, junkCount);
+    }
+    if (key != "--reply") {
+        return false;
+    }
+    const auto* found = std::find_if(kBehaviours.begin(), kBehaviours.end(),
+                                     [&](const BehaviourName& b) { return b.name == value; });
+    if (found == kBehaviours.end()) {
+        error = "--reply wants one of normal, silent, wrong-tag, short, long, "
+                "other-type-first, junk-burst";
+    } else {
+        behaviour = found->behaviour;
+    }
+    return true;
+}
+
+const char* ProbeResponder::Options::Usage() {
+    return "discovery (UDP) side:\n"
+           "  --udp-port=N          port to answer probes on (12103)\n"
+           "  --unit-type=BYTE      unit type in replies (0x80; 0x81 a child unit)\n"
+           "  --unit-version=WORD   version in replies (0x0130)\n"
+           "  --reply-revision=WORD revision in replies (0x0100)\n"
+           "  --reply-delay-ms=N    wait before answering each probe (0)\n"
+           "  --reply=MODE          normal | silent | wrong-tag | short (15 bytes) |\n"
+           "                        long (17 bytes) | other-type-first | junk-burst\n"
+           "  --junk-count=N        junk datagrams before the reply in junk-burst (8)\n";
+}
+
+ProbeResponder::ProbeResponder(const Options& options, SimLog& log)
+    : m_options(options), m_log(log) {}
+
+ProbeResponder::~ProbeResponder() {
+    Stop();
+    if (m_socket >= 0) {
+        ::close(m_socket);
+    }
+    if (m_wake >= 0) {
+        ::close(m_wake);
+    }
+}
+
+bool ProbeResponder::Start() {
+    m_wake = ::eventfd(0, EFD_CLOEXEC);
+    m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(m_options.port);
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    const int on = 1;
+    if (m_wake < 0 || m_socket < 0 ||
+        ::setsockopt(m_socket, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0 ||
+        ::bind(m_socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        m_log.Event("error", {{"side", "udp"}, {"reason", std::strerror(errno)}});
+        return false;
+    }
+    m_thread = std::thread([this] { Run(); });
+    m_log.Event("listening", {{"side", "udp"}, {"port", std::to_string(m_options.port)}});
+    return true;
+}
+
+void ProbeResponder::Stop() {
+    if (m_thread.joinable()) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
+        m_thread.join();
+    }
+}
+
+bool ProbeResponder::Pause(int ms) const {
+    pollfd wake{m_wake, POLLIN, 0};
+    return ::poll(&wake, 1, ms) == 0;
+}
+
+void ProbeResponder::Run() {
+    std::array<std::uint8_t, 2048> buffer{};
+    for (;;) {
+        std::array<pollfd, 2> fds{{{m_wake, POLLIN, 0}, {m_socket, POLLIN, 0}}};
+        if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) {
+            return;
+        }
+        if ((fds[0].revents & POLLIN) != 0) {
+            return;
+        }
+        if ((fds[1].revents & POLLIN) == 0) {
+            continue;
+        }
+        sockaddr_storage peer{};
+        iovec io{buffer.data(), buffer.size()};
+        alignas(cmsghdr) std::array<std::uint8_t, CMSG_SPACE(sizeof(in_pktinfo))> control{};
+        msghdr message{};
+        message.msg_name = &peer;
+        message.msg_namelen = sizeof peer;
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control.data();
+        message.msg_controllen = control.size();
+        const ssize_t n = ::recvmsg(m_socket, &message, MSG_TRUNC);
+        if (n < 0) {
+            continue;
+        }
+        std::string destination = "?";
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+                in_pktinfo info{};
+                std::memcpy(&info, CMSG_DATA(c), sizeof info);
+                destination = Address(info.ipi_addr);
+            }
+        }
+        const std::size_t length = static_cast<std::size_t>(n);
+        const std::span<const std::uint8_t> bytes(buffer.data(), std::min(length, buffer.size()));
+        m_log.Event("received", {{"from", Endpoint(peer)},
+                                 {"to", destination},
+                                 {"len", std::to_string(length)},
+                                 {"bytes", Hex(bytes)}});
+        if (length == kDatagramSize && std::equal(kTag.begin(), kTag.end(), bytes.begin())) {
+            Answer(peer, message.msg_namelen);
+        } else {
+            m_log.Event("ignored", {{"from", Endpoint(peer)}, {"reason", "not-a-probe"}});
+        }
+    }
+}
+
+std::vector<std::uint8_t> ProbeResponder::Reply(int unitType) const {
+    std::vector<std::uint8_t> reply(kDatagramSize, 0x00);
+    std::copy(kTag.begin(), kTag.end(), reply.begin());
+    reply[5] = static_cast<std::uint8_t>(m_options.revision >> 8);
+    reply[6] = static_cast<std::uint8_t>(m_options.revision & 0xFF);
+    reply[7] = static_cast<std::uint8_t>(unitType);
+    reply[8] = static_cast<std::uint8_t>(m_options.version >> 8);
+    reply[9] = static_cast<std::uint8_t>(m_options.version & 0xFF);
+    return reply;
+}
+
+void ProbeResponder::Answer(const sockaddr_storage& peer, socklen_t peerLength) {
+    if (m_options.delayMs > 0 && !Pause(m_options.delayMs)) {
+        return;
+    }
+    std::vector<std::uint8_t> reply = Reply(m_options.unitType);
+    switch (m_options.behaviour) {
+    case Behaviour::Normal:
+        break;
+    case Behaviour::Silent:
+        m_log.Event("unanswered", {{"to", Endpoint(peer)}, {"reason", "silent"}});
+        return;
+    case Behaviour::WrongTag:
+        reply[4] = 'I';
+        break;
+    case Behaviour::Short:
+        reply.pop_back();
+        break;
+    case Behaviour::Long:
+        reply.push_back(0x00);
+        break;
+    case Behaviour::OtherTypeFirst:
+        Send("other-type", Reply(m_options.unitType == 0x80 ? 0x81 : 0x80), peer, peerLength);
+        break;
+    case Behaviour::JunkBurst:
+        for (int i = 0; i < m_options.junkCount; ++i) {
+            Send("junk", Junk(i), peer, peerLength);
+        }
+        break;
+    }
+    Send("reply", reply, peer, peerLength);
+}
+
+void ProbeResponder::Send(std::string_view kind, std::span<const std::uint8_t> datagram,
+                          const sockaddr_storage& peer, socklen_t peerLength) {
+    const ssize_t n = ::sendto(m_socket, datagram.data(), datagram.size(), 0,
+                               reinterpret_cast<const sockaddr*>(&peer), peerLength);
+    m_log.Event(
+        "sent",
+        {{"kind", std::string(kind)},
+         {"to", Endpoint(peer)},
+         {"len", std::to_string(datagram.size())},
+         {"bytes", Hex(datagram)},
+         {"result", n == static_cast<ssize_t>(datagram.size()) ? "ok" : std::strerror(errno)}});
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <sys/socket.h>
+#include <thread>
+#include <vector>
+
+class SimLog;
+
+// The unit's discovery side: answers each probe on its UDP port with a 16-byte reply,
+// or misbehaves as scripted, and logs every datagram it receives and sends.
+class ProbeResponder {
+public:
+    enum class Behaviour { Normal, Silent, WrongTag, Short, Long, OtherTypeFirst, JunkBurst };
+
+    struct Options {
+        std::uint16_t port = 12103;
+        int unitType = 0x80;
+        std::uint16_t version = 0x0130;
+        std::uint16_t revision = 0x0100;
+        int delayMs = 0;
+        Behaviour behaviour = Behaviour::Normal;
+        int junkCount = 8;
+
+        // Takes `arg` when it is one of ours; `error` says what is wrong with its value.
+        bool Take(std::string_view arg, std::string& error);
+        static const char* Usage();
+    };
+
+    ProbeResponder(const Options& options, SimLog& log);
+    ~ProbeResponder();
+    ProbeResponder(const ProbeResponder&) = delete;
+    ProbeResponder& operator=(const ProbeResponder&) = delete;
+    ProbeResponder(ProbeResponder&&) = delete;
+    ProbeResponder& operator=(ProbeResponder&&) = delete;
+
+    // Binds the port and starts answering; false (logged) when the port cannot be had.
+    bool Start();
+    // Ends the answering thread; idempotent.
+    void Stop();
+
+private:
+    void Run();
+    void Answer(const sockaddr_storage& peer, socklen_t peerLength);
+    void Send(std::string_view kind, std::span<const std::uint8_t> datagram,
+              const sockaddr_storage& peer, socklen_t peerLength);
+    std::vector<std::uint8_t> Reply(int unitType) const;
+    bool Pause(int ms) const; // false when stopped meanwhile
+
+    Options m_options;
+    SimLog& m_log;
+    int m_socket = -1;
+    int m_wake = -1;
+    std::thread m_thread;
+};
