@@ -23,7 +23,7 @@ constexpr unsigned kAboutItem = 403;
 
 struct Accelerator {
     QKeyCombination keys;
-    unsigned command;
+    unsigned command = 0;
 };
 
 // Accelerator table 128.

@@ -183,7 +183,7 @@ TEST_F(MainFrame, AcceleratorsChangeNothingButCtrlN) {
     }
     ASSERT_TRUE(m_app->OpenDocumentFile(file));
     const struct {
-        Qt::Key key;
+        Qt::Key key = Qt::Key_unknown;
         Qt::KeyboardModifiers mods;
     } keys[] = {
         {Qt::Key_O, Qt::ControlModifier},      {Qt::Key_S, Qt::ControlModifier},

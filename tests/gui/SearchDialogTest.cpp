@@ -30,6 +30,7 @@ QProgressBar* Bar(const CDlgProg& d) {
 CLocalAddressTable::Source Interfaces(int n) {
     return [n] {
         std::vector<InterfaceAddress> rows;
+        rows.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
             rows.push_back({0x0A4D0001U + (static_cast<unsigned>(i) << 16), 0xFFFFFF00U});
         }

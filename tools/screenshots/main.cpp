@@ -140,8 +140,8 @@ int main(int argc, char** argv) {
     if (args.size() != 3) {
         return Fail("usage: zel-screenshots OUTDIR about|update|failure|notfound");
     }
-    const QString dir = args[1];
-    const QString scene = args[2];
+    const QString& dir = args[1];
+    const QString& scene = args[2];
     if (scene == QLatin1String("about")) {
         return ShotAbout(dir);
     }
