@@ -1,35 +1,122 @@
 #include "app/CMainFrame.h"
 
+#include "app/Commands.h"
 #include "image/CZELUpdaterDoc.h"
+#include "platform/AppIcon.h"
 #include "platform/StringTable.h"
 #include "view/CZELUpdaterView.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMenuBar>
 #include <QMimeData>
 
 namespace {
 constexpr unsigned kTemplateString = 128;
+constexpr int kIconId = 128;
+constexpr unsigned kFileMenu = 400;
+constexpr unsigned kExitItem = 401;
+constexpr unsigned kHelpMenu = 402;
+constexpr unsigned kAboutItem = 403;
+
+struct Accelerator {
+    QKeyCombination keys;
+    unsigned command = 0;
+};
+
+// Accelerator table 128.
+const Accelerator kAccelerators[] = {
+    {Qt::CTRL | Qt::Key_N, ID_FILE_NEW},         {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN},
+    {Qt::CTRL | Qt::Key_S, ID_FILE_SAVE},        {Qt::CTRL | Qt::Key_Z, ID_EDIT_UNDO},
+    {Qt::CTRL | Qt::Key_X, ID_EDIT_CUT},         {Qt::CTRL | Qt::Key_C, ID_EDIT_COPY},
+    {Qt::CTRL | Qt::Key_V, ID_EDIT_PASTE},       {Qt::ALT | Qt::Key_Backspace, ID_EDIT_UNDO},
+    {Qt::SHIFT | Qt::Key_Delete, ID_EDIT_CUT},   {Qt::CTRL | Qt::Key_Insert, ID_EDIT_COPY},
+    {Qt::SHIFT | Qt::Key_Insert, ID_EDIT_PASTE}, {QKeyCombination(Qt::Key_F6), ID_NEXT_PANE},
+    {Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE},
+};
 } // namespace
 
 CMainFrame::CMainFrame(CZELUpdaterDoc& doc) : m_view(new CZELUpdaterView(doc, this)) {
     setObjectName(QStringLiteral("mainFrame"));
-    // Caption, minimise box, no maximise box, no sizing border.
+    // Caption with system menu and minimise box; no maximise box and, with the fixed
+    // size set by ResizeParentToFit, no sizing border.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(platform::LoadString(kTemplateString).section(u'\n', 0, 0));
+    setWindowIcon(platform::LoadIcon(kIconId));
     setCentralWidget(m_view);
+    CreateMenu();
+    CreateAccelerators();
+}
+
+void CMainFrame::CreateMenu() {
+    // In the window, not in a desktop-wide menu bar, so it looks the same everywhere.
+    menuBar()->setNativeMenuBar(false);
+    QMenu* file = menuBar()->addMenu(platform::LoadString(kFileMenu));
+    file->setObjectName(QStringLiteral("menuFile"));
+    QAction* exit = file->addAction(platform::LoadString(kExitItem));
+    exit->setObjectName(QStringLiteral("command%1").arg(ID_APP_EXIT));
+    connect(exit, &QAction::triggered, this, [this] { OnCommand(ID_APP_EXIT); });
+
+    QMenu* help = menuBar()->addMenu(platform::LoadString(kHelpMenu));
+    help->setObjectName(QStringLiteral("menuHelp"));
+    QAction* about = help->addAction(platform::LoadString(kAboutItem));
+    about->setObjectName(QStringLiteral("command%1").arg(ID_APP_ABOUT));
+    connect(about, &QAction::triggered, this, [this] { OnCommand(ID_APP_ABOUT); });
+}
+
+void CMainFrame::CreateAccelerators() {
+    for (const Accelerator& a : kAccelerators) {
+        auto* action = new QAction(this);
+        action->setObjectName(QStringLiteral("accelerator%1").arg(a.keys.toCombined()));
+        action->setShortcut(QKeySequence(a.keys));
+        action->setShortcutContext(Qt::WindowShortcut);
+        const unsigned command = a.command;
+        connect(action, &QAction::triggered, this, [this, command] { OnAccelerator(command); });
+        addAction(action);
+    }
+}
+
+void CMainFrame::OnAccelerator(unsigned id) {
+    // Keys are taken as commands only by the main loop, not while the update sequence
+    // lets window messages through: a new document then would reset the form under it.
+    if (m_view->IsSequenceRunning()) {
+        return;
+    }
+    OnCommand(id);
+}
+
+void CMainFrame::OnCommand(unsigned id) {
+    switch (id) {
+    case ID_APP_EXIT:
+        close();
+        break;
+    case ID_APP_ABOUT:
+    case ID_FILE_NEW:
+        emit AppCommand(id);
+        break;
+    case ID_FILE_OPEN: // the document opens nothing
+    case ID_FILE_SAVE: // the document stores nothing, so nothing is written anywhere
+    default:           // edit and pane commands: no handler
+        break;
+    }
 }
 
 void CMainFrame::ResizeParentToFit() {
-    // The view has the form's fixed size, so the frame's hint is the form plus the bars.
+    // The view has the form's fixed size, so the frame's hint is the form plus the menu.
     setFixedSize(sizeHint());
 }
 
+bool CMainFrame::CanClose() const {
+    return !CZELUpdaterDoc::IsTransferBusy() && !m_view->IsSequenceRunning();
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (CZELUpdaterDoc::IsTransferBusy()) {
+    // Dropped, not deferred: the sequence closes the window itself when it is done.
+    if (!CanClose()) {
         event->ignore();
         return;
     }

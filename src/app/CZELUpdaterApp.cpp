@@ -1,6 +1,8 @@
 #include "app/CZELUpdaterApp.h"
 
+#include "app/CAboutBox.h"
 #include "app/CMainFrame.h"
+#include "app/Commands.h"
 #include "app/DocumentFile.h"
 #include "image/CZELUpdaterDoc.h"
 #include "platform/InstanceLock.h"
@@ -78,8 +80,13 @@ bool CZELUpdaterApp::InitInstance() {
 
     m_pDocument = std::make_unique<CZELUpdaterDoc>();
     m_pMainFrame = std::make_unique<CMainFrame>(*m_pDocument);
+    if (m_searchStep) {
+        m_pMainFrame->GetActiveView()->SetSearchStep(m_searchStep);
+    }
     QObject::connect(m_pMainFrame.get(), &CMainFrame::FileDropped, m_pMainFrame.get(),
                      [this](const QString& path) { OpenDocumentFile(path); });
+    QObject::connect(m_pMainFrame.get(), &CMainFrame::AppCommand, m_pMainFrame.get(),
+                     [this](unsigned id) { OnAppCommand(id); });
     if (!ProcessShellCommand()) {
         return false;
     }
@@ -130,6 +137,28 @@ bool CZELUpdaterApp::OpenDocumentFile(const QString& path) {
     m_pDocument->SetPathName(path);
     m_pMainFrame->GetActiveView()->OnInitialUpdate();
     return true;
+}
+
+void CZELUpdaterApp::OnAppCommand(unsigned id) {
+    if (id == ID_APP_ABOUT) {
+        ShowAboutBox();
+    } else if (id == ID_FILE_NEW) {
+        OnFileNew();
+    }
+}
+
+void CZELUpdaterApp::ShowAboutBox() {
+    CAboutBox box;
+    box.exec();
+}
+
+void CZELUpdaterApp::OnFileNew() {
+    if (m_pDocument == nullptr || !m_pDocument->SaveModified()) {
+        return;
+    }
+    // A new document has no file name; its image, texts and counters stay.
+    m_pDocument->SetPathName(QString());
+    m_pMainFrame->GetActiveView()->OnInitialUpdate();
 }
 
 int CZELUpdaterApp::ExitInstance() {

@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -44,10 +45,20 @@ public:
     // closed unread, the document takes its name. Reports a failure in a message box.
     bool OpenDocumentFile(const QString& path);
 
+    // Command 57664: the About box, modal, with no explicit parent.
+    void ShowAboutBox();
+    // Command 57600 once the window is up: the one document is re-initialised in place
+    // and the view gets its initial update again; the update does not run again.
+    void OnFileNew();
+
     // Test seam: replaces the HTTP library's global initialisation.
     void SetNetworkInit(std::function<bool()> init) { m_networkInit = std::move(init); }
+    // Test seam: replaces the search dialog of the update sequence; gives the address
+    // found, 0 for none. Set before InitInstance.
+    void SetSearchStep(std::function<std::uint32_t()> step) { m_searchStep = std::move(step); }
 
 private:
+    void OnAppCommand(unsigned id);
     bool ProcessShellCommand();
     void ShowError(const QString& text) const;
 
@@ -55,6 +66,7 @@ private:
     std::unique_ptr<platform::InstanceLock> m_hInstanceMutex;
     std::atomic<int> m_nWorkerCount{0};
     std::function<bool()> m_networkInit;
+    std::function<std::uint32_t()> m_searchStep;
     bool m_bNetworkReady = false;
     int m_nExitCode = 0;
 

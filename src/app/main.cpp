@@ -1,4 +1,6 @@
 #include "app/CZELUpdaterApp.h"
+#include "app/VersionInfo.h"
+#include "platform/AppIcon.h"
 #include "platform/FontSetup.h"
 #include "platform/QtMessageBoxPresenter.h"
 
@@ -45,8 +47,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication qapp(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ZEL"));
-    QApplication::setApplicationVersion(QStringLiteral("1.30"));
+    VersionInfo::Apply();
+    QApplication::setWindowIcon(platform::LoadIcon(128));
     platform::InstallFontSubstitutes();
     platform::InstallQtMessageBoxPresenter();
     WarnWithoutJapaneseFont();

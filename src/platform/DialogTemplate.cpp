@@ -1,5 +1,10 @@
 #include "platform/DialogTemplate.h"
 
+#include "platform/AppIcon.h"
+
+#include <algorithm>
+
+#include <QDialog>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -15,6 +20,9 @@
 namespace platform {
 namespace {
 
+// An icon control shows its icon at the standard size, whatever the template's box.
+constexpr int kIconPixels = 32;
+
 QRect RectFrom(const QJsonArray& a) {
     return {a.at(0).toInt(), a.at(1).toInt(), a.at(2).toInt(), a.at(3).toInt()};
 }
@@ -26,7 +34,13 @@ QWidget* MakeControl(const DialogControl& c, QWidget* parent) {
     }
     if (c.kind == QLatin1String("edit")) {
         auto* edit = new QLineEdit(c.text, parent);
-        edit->setReadOnly(c.style.contains(QStringLiteral("readonly")));
+        if (c.style.contains(QStringLiteral("readonly"))) {
+            // A read-only field lies on the form's own background, as a label would.
+            edit->setReadOnly(true);
+            QPalette palette = edit->palette();
+            palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+            edit->setPalette(palette);
+        }
         edit->setFrame(!c.style.contains(QStringLiteral("noborder")));
         if (noTab) {
             edit->setFocusPolicy(Qt::ClickFocus);
@@ -54,8 +68,12 @@ QWidget* MakeControl(const DialogControl& c, QWidget* parent) {
         return button;
     }
     if (c.kind == QLatin1String("icon")) {
+        // The text names an icon resource by number, as the templates do.
         auto* label = new QLabel(parent);
-        label->setPixmap(QIcon(c.text).pixmap(32, 32));
+        bool isNumber = false;
+        const int iconId = c.text.toInt(&isNumber);
+        const QIcon icon = isNumber ? LoadIcon(iconId) : QIcon(c.text);
+        label->setPixmap(icon.pixmap(kIconPixels, kIconPixels));
         return label;
     }
     return nullptr;
@@ -80,6 +98,9 @@ std::optional<DialogTemplate> DialogTemplate::Load(int id) {
     t.fontPoints = font.value(QStringLiteral("points")).toInt(9);
     const QJsonArray size = o.value(QStringLiteral("size")).toArray();
     t.size = QSize(size.at(0).toInt(), size.at(1).toInt());
+    for (const QJsonValue s : o.value(QStringLiteral("style")).toArray()) {
+        t.style << s.toString();
+    }
     for (const QJsonValue v : o.value(QStringLiteral("controls")).toArray()) {
         const QJsonObject c = v.toObject();
         DialogControl control;
@@ -119,18 +140,41 @@ DialogForm DialogForm::Build(const DialogTemplate& tmpl, QWidget* parent) {
     const QFont font = tmpl.Font();
     parent->setFont(font);
     const QSize base = DialogBaseUnits(font);
+    const int formWidth = DialogUnitsToPixels(QRect(QPoint(0, 0), tmpl.size), base).width();
     for (const DialogControl& c : tmpl.controls) {
         QWidget* w = MakeControl(c, parent);
         if (w == nullptr) {
             continue;
         }
-        w->setGeometry(DialogUnitsToPixels(c.rect, base));
+        QRect pixels = DialogUnitsToPixels(c.rect, base);
+        if (c.kind == QLatin1String("icon")) {
+            pixels.setSize(QSize(kIconPixels, kIconPixels));
+        }
+        if (c.kind == QLatin1String("static")) {
+            // The substitute font's Latin letters run wider than the template's font;
+            // a text is never cut while the form has room for it.
+            const int needed = QFontMetrics(font).horizontalAdvance(c.text);
+            pixels.setWidth(std::clamp(needed, pixels.width(),
+                                       std::max(pixels.width(), formWidth - pixels.x())));
+        }
+        w->setGeometry(pixels);
         if (c.id >= 0) {
             w->setObjectName(QStringLiteral("control%1").arg(c.id));
             form.m_controls.insert(c.id, w);
         }
     }
     form.m_pixelSize = DialogUnitsToPixels(QRect(QPoint(0, 0), tmpl.size), base).size();
+    return form;
+}
+
+DialogForm DialogForm::BuildDialog(const DialogTemplate& tmpl, QDialog* dialog) {
+    DialogForm form = Build(tmpl, dialog);
+    // A modal popup with caption and system menu: a close box, no sizing, no maximise.
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    dialog->setWindowTitle(tmpl.caption);
+    dialog->setFixedSize(form.PixelSize());
+    dialog->setSizeGripEnabled(false);
     return form;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QWidget;
 
 namespace platform {
@@ -16,7 +17,7 @@ namespace platform {
 // One control of a form or dialog template; the rectangle is in dialog units.
 struct DialogControl {
     int id = -1;  // -1: a control the code never addresses
-    QString kind; // groupbox, edit, static, progress, button, defbutton, icon
+    QString kind; // groupbox, edit, static, progress, button, defbutton, icon (text: its id)
     QString text;
     QRect rect;
     QStringList style;
@@ -29,6 +30,7 @@ struct DialogTemplate {
     QString fontFamily;
     int fontPoints = 9;
     QSize size;
+    QStringList style;
     std::vector<DialogControl> controls;
 
     static std::optional<DialogTemplate> Load(int id);
@@ -44,6 +46,9 @@ QRect DialogUnitsToPixels(const QRect& dlu, const QSize& baseUnits);
 class DialogForm {
 public:
     static DialogForm Build(const DialogTemplate& tmpl, QWidget* parent);
+    // Builds a dialog template on `dialog` and gives the dialog its caption, its fixed
+    // size and the frame of a modal popup.
+    static DialogForm BuildDialog(const DialogTemplate& tmpl, QDialog* dialog);
 
     QWidget* Control(int id) const { return m_controls.value(id, nullptr); }
     template <class T> T* Control(int id) const { return qobject_cast<T*>(Control(id)); }

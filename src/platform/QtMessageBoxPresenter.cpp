@@ -35,14 +35,20 @@ QWidget* OwnerWindow() {
 }
 
 int ShowQtBox(const MessageBoxCall& call) {
-    QMessageBox box(IconFor(call.style), call.caption, call.text, QMessageBox::Ok, OwnerWindow());
-    box.setObjectName(QStringLiteral("messageBox"));
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    const std::unique_ptr<QMessageBox> box = MakeQtMessageBox(call);
+    box->exec();
     return IDOK;
 }
 
 } // namespace
+
+std::unique_ptr<QMessageBox> MakeQtMessageBox(const MessageBoxCall& call) {
+    auto box = std::make_unique<QMessageBox>(IconFor(call.style), call.caption, call.text,
+                                             QMessageBox::Ok, OwnerWindow());
+    box->setObjectName(QStringLiteral("messageBox"));
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
 
 void InstallQtMessageBoxPresenter() {
     SetMessageBoxPresenter(ShowQtBox);

@@ -1,5 +1,6 @@
 #include "view/CZELUpdaterView.h"
 
+#include "discovery/CDlgProg.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/UpdateImage.h"
 #include "platform/DialogTemplate.h"
@@ -7,16 +8,18 @@
 
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QTimer>
 
 namespace {
 constexpr int kFormId = 131;
 constexpr int kAddressEdit = 1001;
 constexpr int kProgressBar = 1014;
 constexpr int kFirmwareEdit = 1015;
+constexpr std::uint32_t kBaseUnit = 1;
 } // namespace
 
 CZELUpdaterView::CZELUpdaterView(CZELUpdaterDoc& doc, QWidget* parent)
-    : QWidget(parent), m_doc(doc) {
+    : QWidget(parent), m_doc(doc), m_searchStep(SearchWithDialog) {
     setObjectName(QStringLiteral("updaterView"));
     if (const auto tmpl = platform::DialogTemplate::Load(kFormId)) {
         const platform::DialogForm form = platform::DialogForm::Build(*tmpl, this);
@@ -61,6 +64,14 @@ void CZELUpdaterView::paintEvent(QPaintEvent* /*event*/) {
 }
 
 void CZELUpdaterView::OnDraw() {
+    // A minimised window's first paint comes when it is restored.
+    if (!m_bSequenceStarted && !window()->isMinimized()) {
+        m_bSequenceStarted = true;
+        m_bSequenceRunning = true;
+        // Right after this paint, not inside it: a modal loop opened in a paint handler
+        // breaks as soon as the window repaints.
+        QTimer::singleShot(0, this, &CZELUpdaterView::RunUpdateSequence);
+    }
     if (m_bSkipNextDraw) {
         m_bSkipNextDraw = false;
         return;
@@ -70,6 +81,40 @@ void CZELUpdaterView::OnDraw() {
         m_progress->setValue(static_cast<int>(m_doc.GetSentBytes()));
     }
     UpdateData();
+}
+
+std::uint32_t CZELUpdaterView::SearchWithDialog() {
+    CDlgProg dialog(kBaseUnit, nullptr);
+    dialog.exec();
+    return dialog.GetFoundAddress();
+}
+
+QString CZELUpdaterView::FormatAddress(std::uint32_t address) {
+    return QString::asprintf("%u.%u.%u.%u", (address >> 24) & 0xFFU, (address >> 16) & 0xFFU,
+                             (address >> 8) & 0xFFU, address & 0xFFU);
+}
+
+void CZELUpdaterView::RunUpdateSequence() {
+    // Until it returns, close requests are refused: it still uses the view and document.
+    m_bSequenceRunning = true;
+
+    if (m_progress != nullptr) {
+        m_progress->setRange(0, static_cast<int>(UpdateImage::kPayloadSize));
+        m_progress->setValue(0);
+    }
+    const std::uint32_t address = m_searchStep();
+    if (address == 0) {
+        m_bSequenceRunning = false;
+        return; // nothing found: the window stays open
+    }
+    m_strAddress = FormatAddress(address);
+    UpdateData();
+    repaint();
+    PumpMessages();
+    m_doc.SendImage(address);
+    // Queued: handled once the sequence has returned, by the main loop.
+    QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
+    m_bSequenceRunning = false;
 }
 
 void CZELUpdaterView::RefreshProgress() {

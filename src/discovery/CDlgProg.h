@@ -1,0 +1,79 @@
+#pragma once
+
+#include "discovery/CLocalAddressTable.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include <QDialog>
+#include <QSemaphore>
+#include <QString>
+
+class CUnitFinder;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+struct InterfaceAddress;
+
+// The modal search dialog on template 132: reads the local interfaces, starts the finder
+// and polls it every tick; it closes itself as soon as a unit has answered, and after
+// 28 ticks per interface it shows the not-found texts and waits for the user.
+class CDlgProg : public QDialog {
+    Q_OBJECT
+public:
+    // `mode` is the UnitKind searched for: 1 base unit, 2 child unit.
+    explicit CDlgProg(std::uint32_t mode, QWidget* parent = nullptr,
+                      CLocalAddressTable::Source interfaces = {});
+    ~CDlgProg() override;
+    CDlgProg(const CDlgProg&) = delete;
+    CDlgProg& operator=(const CDlgProg&) = delete;
+    CDlgProg(CDlgProg&&) = delete;
+    CDlgProg& operator=(CDlgProg&&) = delete;
+
+    // The unit's address, host byte order; 0 when none was found or the search was
+    // cancelled.
+    std::uint32_t GetFoundAddress() const { return m_nFoundAddress; }
+
+    // Time between two ticks; set before the dialog runs (tests shorten it).
+    void SetTickPeriod(std::chrono::milliseconds period) { m_tickPeriod = period; }
+
+    std::int16_t TickLimit() const { return m_nTickLimit; }
+
+    static constexpr std::int16_t kTicksPerInterface = 28;
+    static constexpr std::chrono::milliseconds kTickPeriod{250};
+
+    // Runs on every path that ends the dialog: cancel button, Escape, the close box.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    bool OnInitDialog();
+    void OnTimer();
+    void OnCancel();
+    void StopTimer();
+    // Members to controls only.
+    void UpdateData();
+
+    QSemaphore m_lock{1};
+    QProgressBar* m_progress = nullptr;
+    QPushButton* m_button = nullptr;
+    QLabel* m_line[3] = {nullptr, nullptr, nullptr};
+    QString m_strLine1;
+    QString m_strLine2;
+    QString m_strLine3;
+    std::unique_ptr<CUnitFinder> m_pFinder;
+    std::unique_ptr<CLocalAddressTable> m_pAddressTable;
+    std::uint32_t m_nFoundAddress = 0;
+    int m_nTimerId = 0;
+    std::int32_t m_nTickCount = 0;
+    std::uint32_t m_nMode;
+    std::int16_t m_nTickLimit = kTicksPerInterface;
+    std::int32_t m_nInterfaceCount = 0;
+    const InterfaceAddress* m_pInterfaceTable = nullptr; // borrowed from the table
+    std::chrono::milliseconds m_tickPeriod = kTickPeriod;
+    bool m_bInitialised = false;
+};

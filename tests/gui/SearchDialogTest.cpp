@@ -1,0 +1,179 @@
+#include "UnitSimHost.h"
+#include "discovery/CDlgProg.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QString Line(const CDlgProg& d, int id) {
+    return d.findChild<QLabel*>(QStringLiteral("control%1").arg(id))->text();
+}
+QPushButton* Button(const CDlgProg& d) {
+    return d.findChild<QPushButton*>(QStringLiteral("control1021"));
+}
+QProgressBar* Bar(const CDlgProg& d) {
+    return d.findChild<QProgressBar*>(QStringLiteral("control1020"));
+}
+
+// Interfaces of a table with `n` entries; the first is the test LAN, the others are
+// networks that exist nowhere in the namespace, so probes to them fail at once.
+CLocalAddressTable::Source Interfaces(int n) {
+    return [n] {
+        std::vector<InterfaceAddress> rows;
+        rows.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            rows.push_back({0x0A4D0001U + (static_cast<unsigned>(i) << 16), 0xFFFFFF00U});
+        }
+        return std::optional(rows);
+    };
+}
+
+TEST(SearchDialog, ClosesItselfWithTheAddressOfTheUnitThatAnswers) {
+    const auto unit = zeltest::StartUnitOnHostA();
+    CDlgProg dialog(1);
+    QString caption;
+    QString line2;
+    QString line3;
+    QTimer::singleShot(0, &dialog, [&] {
+        caption = dialog.windowTitle();
+        line2 = Line(dialog, 1018);
+        line3 = Line(dialog, 1019);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    dialog.exec();
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(dialog.GetFoundAddress(), zeltest::HostAAddress());
+    EXPECT_EQ(caption, QStringLiteral("アップデート対象を探しています。"));
+    EXPECT_EQ(line2, QStringLiteral("LANに接続されている親機を探しています。"));
+    EXPECT_EQ(line3, QStringLiteral("しばらくお待ちください。"));
+    // The unit answers within the first tick: the bar never moved.
+    EXPECT_EQ(Bar(dialog)->value(), 0);
+}
+
+TEST(SearchDialog, NotFoundTextsByMode) {
+    const struct {
+        std::uint32_t mode;
+        const char* searching;
+        const char* line1;
+        const char* line3;
+        const char* caption;
+    } cases[] = {
+        {1, "LANに接続されている親機を探しています。",
+         "親機が見つかりませんでした。親機がLANに接続されているかご確認ください。",
+         "親機を接続したら、再度アップデートボタンを押してください。",
+         "親機が見つかりませんでした。"},
+        {2, "子機を探しています。",
+         "子機が見つかりませんでした。子機が接続されているかご確認ください。",
+         "子機を接続したら、再度アップデートボタンを押してください。",
+         "子機が見つかりませんでした。"},
+        {7, "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        CDlgProg dialog(c.mode, nullptr, Interfaces(3));
+        dialog.SetTickPeriod(5ms);
+        QString searchingLine1 = QStringLiteral("unset");
+        QString searchingLine2;
+        QString searchingButton;
+        QTimer::singleShot(0, &dialog, [&] {
+            searchingLine1 = Line(dialog, 1017);
+            searchingLine2 = Line(dialog, 1018);
+            searchingButton = Button(dialog)->text();
+        });
+        QTimer poll;
+        bool notFound = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (Button(dialog)->text() == QStringLiteral("戻る")) {
+                poll.stop();
+                notFound = true;
+                EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.caption));
+                EXPECT_EQ(Line(dialog, 1017), QString::fromUtf8(c.line1));
+                EXPECT_EQ(Line(dialog, 1018),
+                          QStringLiteral("ボタンを押すと元のウィンドウに戻ります。"));
+                EXPECT_EQ(Line(dialog, 1019), QString::fromUtf8(c.line3));
+                EXPECT_EQ(dialog.TickLimit(), 84);
+                EXPECT_EQ(Bar(dialog)->maximum(), 84);
+                EXPECT_EQ(Bar(dialog)->value(), 84);
+                // No further tick comes once the limit is reached.
+                QTest::qWait(50);
+                EXPECT_EQ(Bar(dialog)->value(), 84);
+                Button(dialog)->click();
+            }
+        });
+        poll.start(2);
+        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        EXPECT_TRUE(notFound);
+        EXPECT_EQ(dialog.GetFoundAddress(), 0U);
+        EXPECT_TRUE(searchingLine1.isEmpty());
+        EXPECT_EQ(searchingLine2, QString::fromUtf8(c.searching));
+        EXPECT_EQ(searchingButton, QStringLiteral("キャンセル"));
+    }
+}
+
+TEST(SearchDialog, OneTickLimitPerInterfaceAndTwentyEightWithNone) {
+    const struct {
+        int interfaces;
+        int limit;
+    } cases[] = {{0, 28}, {1, 28}, {2, 56}, {3, 84}};
+    for (const auto& c : cases) {
+        CDlgProg dialog(1, nullptr, Interfaces(c.interfaces));
+        dialog.SetTickPeriod(1h); // no tick: only the set-up is looked at
+        QTimer::singleShot(0, &dialog, [&] { dialog.reject(); });
+        dialog.exec();
+        EXPECT_EQ(dialog.TickLimit(), c.limit) << c.interfaces;
+        EXPECT_EQ(Bar(dialog)->maximum(), c.limit) << c.interfaces;
+    }
+}
+
+TEST(SearchDialog, CancelWhileSearchingStopsTheSearchWithNoResult) {
+    // Both ways the user can cancel: the button and Escape.
+    for (const bool escape : {false, true}) {
+        CDlgProg dialog(1, nullptr, Interfaces(1));
+        QTimer::singleShot(300, &dialog, [&] {
+            if (escape) {
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            } else {
+                Button(dialog)->click();
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        // The finder's worker ends within about one of its pauses.
+        EXPECT_LT(clock.elapsed(), 1500);
+        EXPECT_EQ(dialog.GetFoundAddress(), 0U);
+        EXPECT_EQ(Button(dialog)->text(), QStringLiteral("キャンセル"));
+    }
+}
+
+TEST(SearchDialog, UnitAnsweringAfterNotFoundIsNotTakenOver) {
+    CDlgProg dialog(1, nullptr, Interfaces(1));
+    dialog.SetTickPeriod(5ms);
+    std::unique_ptr<zeltest::Subprocess> unit;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (Button(dialog)->text() == QStringLiteral("戻る")) {
+            poll.stop();
+            // The finder still runs its pass; a reply now is never taken over.
+            unit = zeltest::StartUnitOnHostA();
+            QTest::qWait(1200);
+            Button(dialog)->click();
+        }
+    });
+    poll.start(2);
+    dialog.exec();
+    EXPECT_EQ(dialog.GetFoundAddress(), 0U);
+}
+
+} // namespace

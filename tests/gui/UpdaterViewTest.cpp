@@ -1,0 +1,144 @@
+#include "app/CMainFrame.h"
+#include "app/CZELUpdaterApp.h"
+#include "image/CZELUpdaterDoc.h"
+#include "view/CZELUpdaterView.h"
+
+#include <cstdlib>
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Reaches the view's draw state, as the framework would.
+class ProbeView : public CZELUpdaterView {
+public:
+    using CZELUpdaterView::CZELUpdaterView;
+    using CZELUpdaterView::m_bSkipNextDraw;
+    using CZELUpdaterView::m_strFirmware;
+};
+
+QProgressBar* Bar(const QWidget& w) {
+    return w.findChild<QProgressBar*>(QStringLiteral("control1014"));
+}
+
+TEST(UpdaterView, SequenceStartsOnceOnTheFirstPaint) {
+    CZELUpdaterDoc doc;
+    ProbeView view(doc, nullptr);
+    int searches = 0;
+    view.SetSearchStep([&] {
+        ++searches;
+        // Paints while the search runs go on to drawing, not to a second sequence.
+        view.repaint();
+        QTest::qWait(10);
+        return 0U;
+    });
+    view.OnInitialUpdate();
+    QTest::qWait(20);
+    EXPECT_EQ(searches, 0) << "no paint yet";
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (int i = 0; i < 5; ++i) {
+        view.repaint();
+        QTest::qWait(5);
+    }
+    EXPECT_EQ(searches, 1);
+    EXPECT_TRUE(view.IsSequenceStarted());
+    EXPECT_FALSE(view.IsSequenceRunning());
+    // Address 0: the field stays empty and the bar at 0.
+    EXPECT_TRUE(view.findChild<QLineEdit*>(QStringLiteral("control1001"))->text().isEmpty());
+    EXPECT_EQ(Bar(view)->value(), 0);
+    EXPECT_EQ(Bar(view)->maximum(), 655360);
+}
+
+TEST(UpdaterView, PaintAfterRefreshSkipsOnceThenDrawsFromTheDocument) {
+    CZELUpdaterDoc doc;
+    ProbeView view(doc, nullptr);
+    view.SetSearchStep([] { return 0U; });
+    view.OnInitialUpdate();
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTest::qWait(20);
+
+    // A skipped paint copies no text and moves no bar, and clears the flag.
+    view.m_strFirmware = QStringLiteral("stale");
+    Bar(view)->setValue(1234);
+    view.m_bSkipNextDraw = true;
+    view.repaint();
+    EXPECT_FALSE(view.m_bSkipNextDraw);
+    EXPECT_EQ(view.m_strFirmware, QStringLiteral("stale"));
+    EXPECT_EQ(Bar(view)->value(), 1234);
+    // The next one draws from the document again.
+    view.repaint();
+    EXPECT_EQ(view.m_strFirmware, QStringLiteral("ZEL-K720T  Ver.1.30"));
+    EXPECT_EQ(Bar(view)->value(), 0);
+
+    // RefreshProgress sets the flag and its own paint consumes it.
+    view.RefreshProgress();
+    EXPECT_FALSE(view.m_bSkipNextDraw);
+}
+
+TEST(UpdaterView, AddressesAreWrittenMostSignificantByteFirst) {
+    EXPECT_EQ(CZELUpdaterView::FormatAddress(0x0A000001U), QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(CZELUpdaterView::FormatAddress(0xC0A80001U), QStringLiteral("192.168.0.1"));
+    EXPECT_EQ(CZELUpdaterView::FormatAddress(0xFFFFFFFFU), QStringLiteral("255.255.255.255"));
+}
+
+class UpdaterWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_runtime.isValid());
+        ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()).constData(), 1);
+    }
+    QTemporaryDir m_runtime;
+};
+
+TEST(UpdaterView, StartedMinimisedTheSearchBeginsWhenRestored) {
+    CZELUpdaterDoc doc;
+    CMainFrame frame(doc);
+    int searches = 0;
+    frame.GetActiveView()->SetSearchStep([&] {
+        ++searches;
+        return 0U;
+    });
+    frame.GetActiveView()->OnInitialUpdate();
+    frame.showMinimized();
+    QTest::qWait(50);
+    frame.repaint();
+    QTest::qWait(20);
+    EXPECT_EQ(searches, 0);
+    frame.showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    EXPECT_FALSE(frame.isMinimized());
+    frame.repaint(); // the paint that restoring brings
+    QTest::qWait(20);
+    EXPECT_EQ(searches, 1);
+}
+
+TEST_F(UpdaterWindow, CloseRequestsWaitForTheSequenceButNotAfterNothingWasFound) {
+    CZELUpdaterApp app({});
+    bool visibleAfterClose = false;
+    CMainFrame* frame = nullptr;
+    app.SetSearchStep([&] {
+        // A close request while the sequence runs is dropped.
+        frame->close();
+        visibleAfterClose = frame->isVisible();
+        return 0U;
+    });
+    ASSERT_TRUE(app.InitInstance());
+    frame = app.GetMainWnd();
+    QTest::qWait(50);
+    EXPECT_TRUE(frame->GetActiveView()->IsSequenceStarted());
+    EXPECT_TRUE(visibleAfterClose);
+    // Nothing found: the window stays open and closes at once when asked.
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->close());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+} // namespace

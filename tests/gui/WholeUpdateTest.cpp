@@ -1,0 +1,323 @@
+// The whole update in-process: the real application, frame, view, search dialog, finder,
+// transfer and HTTP client against the simulated unit on host A.
+#include "UnitSimHost.h"
+#include "app/CMainFrame.h"
+#include "app/CZELUpdaterApp.h"
+#include "image/CZELUpdaterDoc.h"
+#include "image/UpdateImage.h"
+#include "platform/InstanceLock.h"
+#include "support/MessageBoxRecorder.h"
+#include "view/CZELUpdaterView.h"
+
+#include <cstdlib>
+#include <optional>
+
+#include <QAction>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::InstanceLock;
+
+std::string PayloadSha256() {
+    const auto payload = UpdateImage::Embedded().subspan(UpdateImage::kHeaderSize);
+    return QCryptographicHash::hash(
+               QByteArrayView(payload.data(), static_cast<qsizetype>(payload.size())),
+               QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+QWidget* SearchDialog() {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal != nullptr && modal->objectName() == QLatin1String("searchDialog") ? modal
+                                                                                    : nullptr;
+}
+
+class WholeUpdate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_runtime.isValid());
+        ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()).constData(), 1);
+    }
+
+    // Starts the program and waits until its window has closed by itself, or `limit`.
+    bool RunUntilClosed(std::chrono::milliseconds limit) {
+        if (!m_app.InitInstance()) {
+            ADD_FAILURE() << "the program did not start";
+            return false;
+        }
+        m_frame = m_app.GetMainWnd();
+        return QTest::qWaitFor([this] { return !m_frame->isVisible(); }, limit.count());
+    }
+    QProgressBar* Bar() const {
+        return m_frame->findChild<QProgressBar*>(QStringLiteral("control1014"));
+    }
+    QString Address() const {
+        return m_frame->findChild<QLineEdit*>(QStringLiteral("control1001"))->text();
+    }
+    // Ends the program as main does and checks that the lock is free again.
+    void ExpectEndsAndReleasesTheLock() {
+        EXPECT_EQ(m_app.ExitInstance(), 0);
+        EXPECT_EQ(InstanceLock::Acquire("ZELUpdater").outcome, InstanceLock::Outcome::Acquired);
+    }
+    bool UnitSaid(const std::string& text, std::chrono::milliseconds wait = 5s) {
+        for (const auto& line : m_unit->Lines()) {
+            if (line.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return m_unit
+            ->WaitForLine([&](const std::string& l) { return l.find(text) != std::string::npos; },
+                          wait)
+            .has_value();
+    }
+
+    QTemporaryDir m_runtime;
+    std::unique_ptr<zeltest::Subprocess> m_unit;
+    CZELUpdaterApp m_app{QStringList{}};
+    CMainFrame* m_frame = nullptr;
+};
+
+TEST_F(WholeUpdate, SuccessSendsThePayloadFillsTheBarAndCloses) {
+    m_unit = zeltest::StartUnitOnHostA();
+    int bar = -1;
+    bool busy = true;
+    QString address;
+    zeltest::MessageBoxRecorder boxes([&](const platform::MessageBoxCall&) {
+        bar = Bar()->value();
+        busy = CZELUpdaterDoc::IsTransferBusy();
+        address = Address();
+    });
+    ASSERT_TRUE(RunUntilClosed(60s));
+    ASSERT_EQ(boxes.Calls().size(), 1U);
+    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("アップデートを完了しました。"));
+    EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("アップデート完了"));
+    EXPECT_EQ(boxes.Calls()[0].style, platform::MB_OK);
+    EXPECT_EQ(bar, 655360);
+    EXPECT_FALSE(busy);
+    EXPECT_EQ(address, QStringLiteral("10.77.0.2"));
+    EXPECT_EQ(m_app.GetDocument()->GetSentBytes(), 655360U);
+    EXPECT_TRUE(UnitSaid("http-payload blocks=32 sha256=" + PayloadSha256()));
+    ExpectEndsAndReleasesTheLock();
+}
+
+TEST_F(WholeUpdate, RefusedBlockFiveShowsTheFailureAndCloses) {
+    m_unit = zeltest::StartUnitOnHostA({"--http-script", "5:status=500"});
+    zeltest::MessageBoxRecorder boxes;
+    ASSERT_TRUE(RunUntilClosed(60s));
+    ASSERT_EQ(boxes.Calls().size(), 1U);
+    EXPECT_EQ(boxes.Calls()[0].text,
+              QStringLiteral("アップデートできませんでした。\r\nStatus = 500"));
+    EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("アップデート失敗"));
+    EXPECT_EQ(boxes.Calls()[0].style, platform::MB_ICONWARNING);
+    EXPECT_EQ(m_app.GetDocument()->GetSentBytes(), 102400U);
+    ExpectEndsAndReleasesTheLock();
+}
+
+TEST_F(WholeUpdate, CloseRequestsDuringTheUpdateAreRefused) {
+    m_unit = zeltest::StartUnitOnHostA();
+    int attempts = 0;
+    int refused = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (m_frame == nullptr || !CZELUpdaterDoc::IsTransferBusy() || attempts >= 3) {
+            return;
+        }
+        // Between blocks: the close box (a close event), File > Exit, a posted close.
+        ++attempts;
+        if (attempts == 1) {
+            m_frame->close();
+        } else if (attempts == 2) {
+            m_frame->findChild<QAction*>(QStringLiteral("command57665"))->trigger();
+        } else {
+            QMetaObject::invokeMethod(m_frame, &QWidget::close, Qt::QueuedConnection);
+            QCoreApplication::sendPostedEvents();
+        }
+        refused += m_frame->isVisible() ? 1 : 0;
+    });
+    poll.start(1);
+    // While the result is shown the flag is clear but the sequence still runs.
+    bool visibleAfterCloseUnderTheBox = false;
+    zeltest::MessageBoxRecorder boxes([&](const platform::MessageBoxCall&) {
+        m_frame->close();
+        visibleAfterCloseUnderTheBox = m_frame->isVisible();
+    });
+    ASSERT_TRUE(RunUntilClosed(60s));
+    EXPECT_EQ(attempts, 3);
+    EXPECT_EQ(refused, 3);
+    EXPECT_TRUE(visibleAfterCloseUnderTheBox);
+    ASSERT_EQ(boxes.Calls().size(), 1U);
+    EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("アップデート完了"));
+    ExpectEndsAndReleasesTheLock();
+}
+
+TEST_F(WholeUpdate, AboutBoxBetweenBlocksHoldsTheTransferUntilClosed) {
+    m_unit = zeltest::StartUnitOnHostA();
+    bool opened = false;
+    std::uint32_t sentWhenOpened = 0;
+    std::uint32_t sentWhenClosing = 1;
+    QString aboutTitle;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (opened || m_frame == nullptr || !CZELUpdaterDoc::IsTransferBusy() ||
+            m_app.GetDocument()->GetSentBytes() == 0) {
+            return;
+        }
+        opened = true;
+        sentWhenOpened = m_app.GetDocument()->GetSentBytes();
+        QTimer::singleShot(1500, [&] {
+            sentWhenClosing = m_app.GetDocument()->GetSentBytes();
+            if (QWidget* about = QApplication::activeModalWidget()) {
+                aboutTitle = about->windowTitle();
+                about->close();
+            }
+        });
+        m_frame->findChild<QAction*>(QStringLiteral("command57664"))->trigger();
+    });
+    poll.start(1);
+    zeltest::MessageBoxRecorder boxes;
+    ASSERT_TRUE(RunUntilClosed(60s));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(aboutTitle, QStringLiteral("バージョン情報 ZEL-K720T firmware updater"));
+    EXPECT_EQ(sentWhenClosing, sentWhenOpened);
+    ASSERT_EQ(boxes.Calls().size(), 1U);
+    EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("アップデート完了"));
+    EXPECT_TRUE(UnitSaid("http-payload blocks=32 sha256=" + PayloadSha256()));
+    ExpectEndsAndReleasesTheLock();
+}
+
+TEST_F(WholeUpdate, CancelWhileSearchingLeavesTheWindowOpen) {
+    zeltest::MessageBoxRecorder boxes;
+    // The dialog runs its own modal loop: act on it from a timer.
+    bool clicked = false;
+    QElapsedTimer shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = SearchDialog();
+        if (dialog == nullptr || clicked) {
+            return;
+        }
+        if (!shown.isValid()) {
+            shown.start();
+        } else if (shown.elapsed() > 300) {
+            clicked = true;
+            dialog->findChild<QPushButton*>(QStringLiteral("control1021"))->click();
+        }
+    });
+    poll.start(5);
+    ASSERT_TRUE(m_app.InitInstance());
+    m_frame = m_app.GetMainWnd();
+    const CZELUpdaterView* view = m_frame->GetActiveView();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return clicked && view->IsSequenceStarted() && !view->IsSequenceRunning(); }, 10000));
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_TRUE(Address().isEmpty());
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_TRUE(m_frame->close());
+    ExpectEndsAndReleasesTheLock();
+}
+
+// A second local interface for the finder: a link with a network of its own, inside the
+// private namespace, removed again however the test ends. A veth pair, as the namespace
+// cannot load the dummy link type.
+class DummyInterface {
+public:
+    DummyInterface() {
+        m_made = std::system("ip link add ztdum0 type veth peer name ztdum1 && "
+                             "ip addr add 10.78.0.1/24 dev ztdum0 && "
+                             "ip link set ztdum1 up && ip link set ztdum0 up") == 0;
+    }
+    ~DummyInterface() {
+        if (m_made) {
+            (void)std::system("ip link del ztdum0");
+        }
+    }
+    DummyInterface(const DummyInterface&) = delete;
+    DummyInterface& operator=(const DummyInterface&) = delete;
+    DummyInterface(DummyInterface&&) = delete;
+    DummyInterface& operator=(DummyInterface&&) = delete;
+    bool Made() const { return m_made; }
+
+private:
+    bool m_made = false;
+};
+
+// No unit answers: the not-found texts come after 7 s per local interface, in real time.
+class NoUnit : public WholeUpdate, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NoUnit, NotFoundAfterSevenSecondsPerInterfaceAndTheWindowStaysOpen) {
+    const int interfaces = GetParam();
+    std::optional<DummyInterface> second;
+    if (interfaces == 2) {
+        second.emplace();
+        ASSERT_TRUE(second->Made());
+    }
+    zeltest::MessageBoxRecorder boxes;
+    // The dialog runs its own modal loop: watch it from a timer.
+    QElapsedTimer clock;
+    qint64 elapsed = -1;
+    QString caption;
+    QStringList lines;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = SearchDialog();
+        if (dialog == nullptr || elapsed >= 0) {
+            return;
+        }
+        if (!clock.isValid()) {
+            clock.start();
+        }
+        auto* button = dialog->findChild<QPushButton*>(QStringLiteral("control1021"));
+        if (button->text() != QStringLiteral("戻る")) {
+            return;
+        }
+        elapsed = clock.elapsed();
+        caption = dialog->windowTitle();
+        for (const int id : {1017, 1018, 1019}) {
+            lines << dialog->findChild<QLabel*>(QStringLiteral("control%1").arg(id))->text();
+        }
+        button->click();
+    });
+    poll.start(5);
+    ASSERT_TRUE(m_app.InitInstance());
+    m_frame = m_app.GetMainWnd();
+    const CZELUpdaterView* view = m_frame->GetActiveView();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return elapsed >= 0 && view->IsSequenceStarted() && !view->IsSequenceRunning(); },
+        interfaces * 7000 + 5000));
+    EXPECT_GE(elapsed, interfaces * 7000 - 300);
+    EXPECT_LE(elapsed, interfaces * 7000 + 1000);
+    EXPECT_EQ(caption, QStringLiteral("親機が見つかりませんでした。"));
+    EXPECT_EQ(lines,
+              QStringList({
+                  QStringLiteral(
+                      "親機が見つかりませんでした。親機がLANに接続されているかご確認ください。"),
+                  QStringLiteral("ボタンを押すと元のウィンドウに戻ります。"),
+                  QStringLiteral("親機を接続したら、再度アップデートボタンを押してください。"),
+              }));
+    // The window stays open until the user closes it; closing ends the program.
+    QTest::qWait(300);
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_TRUE(Address().isEmpty());
+    EXPECT_EQ(Bar()->value(), 0);
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_TRUE(m_frame->close());
+    ExpectEndsAndReleasesTheLock();
+}
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, NoUnit, ::testing::Values(1, 2));
+
+} // namespace

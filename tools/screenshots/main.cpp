@@ -1,0 +1,158 @@
+// Saves pictures of the program's windows for the documentation. It drives the real
+// classes in-process and grabs their widgets; the scenes that search run inside the
+// private network (scripts/screenshots starts the simulated unit for them).
+//
+// usage: zel-screenshots OUTDIR SCENE
+//   about     the About box
+//   update    a unit answers: search dialog, main window mid-transfer, success box
+//   failure   the unit refuses a block: failure box
+//   notfound  no unit answers: the search dialog's not-found state
+#include "WindowPicture.h"
+#include "app/CAboutBox.h"
+#include "app/CMainFrame.h"
+#include "app/CZELUpdaterApp.h"
+#include "app/VersionInfo.h"
+#include "image/CZELUpdaterDoc.h"
+#include "platform/AppIcon.h"
+#include "platform/FontSetup.h"
+#include "platform/MessageBox.h"
+#include "platform/QtMessageBoxPresenter.h"
+#include "view/CZELUpdaterView.h"
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+int Fail(const char* why) {
+    std::fprintf(stderr, "zel-screenshots: %s\n", why);
+    return 1;
+}
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+QWidget* SearchDialog() {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal != nullptr && modal->objectName() == QLatin1String("searchDialog") ? modal
+                                                                                    : nullptr;
+}
+
+int ShotAbout(const QString& dir) {
+    CAboutBox box;
+    box.setWindowIcon(platform::LoadIcon(128));
+    box.show();
+    Settle();
+    return SavePicture(&box, dir, QStringLiteral("about")) ? 0 : 1;
+}
+
+// Runs the program until its window closes; `watch` runs every few milliseconds, also
+// inside the search dialog's and the transfer's event dispatching. The outcome box is
+// pictured as `boxName` and then answered here: this tool stands in for the user.
+int RunProgram(const QString& dir, const QString& boxName, const std::function<void()>& watch) {
+    bool saved = true;
+    platform::SetMessageBoxPresenter([&](const platform::MessageBoxCall& call) {
+        const auto box = platform::MakeQtMessageBox(call);
+        box->setWindowIcon(platform::LoadIcon(128));
+        box->show();
+        Settle();
+        saved = SavePicture(box.get(), dir, boxName) && saved;
+        return static_cast<int>(platform::IDOK);
+    });
+    CZELUpdaterApp app({});
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, watch);
+    poll.start(5);
+    if (!app.InitInstance()) {
+        return Fail("the program did not start (is another copy running?)");
+    }
+    QElapsedTimer limit;
+    limit.start();
+    while (app.GetMainWnd()->isVisible() && limit.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    app.ExitInstance();
+    return saved ? 0 : 1;
+}
+
+CMainFrame* MainFrame() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* frame = qobject_cast<CMainFrame*>(w)) {
+            return frame;
+        }
+    }
+    return nullptr;
+}
+
+int ShotUpdate(const QString& dir) {
+    bool searchSaved = false;
+    bool transferSaved = false;
+    QElapsedTimer searching;
+    return RunProgram(dir, QStringLiteral("success-box"), [&] {
+        if (QWidget* dialog = SearchDialog(); dialog != nullptr && !searchSaved) {
+            if (!searching.isValid()) {
+                searching.start();
+            }
+            // The bar has moved by a few ticks; the unit's answer comes in between.
+            searchSaved = searching.elapsed() > 100 &&
+                          SavePicture(dialog, dir, QStringLiteral("search-dialog"));
+        }
+        CMainFrame* frame = MainFrame();
+        if (!transferSaved && frame != nullptr && CZELUpdaterDoc::IsTransferBusy() &&
+            frame->GetActiveView()->GetDocument().GetSentBytes() >= 0x50000) {
+            transferSaved = SavePicture(frame, dir, QStringLiteral("main-window"));
+        }
+    });
+}
+
+int ShotNotFound(const QString& dir) {
+    bool saved = false;
+    return RunProgram(dir, QString(), [&] {
+        QWidget* dialog = SearchDialog();
+        if (dialog == nullptr || saved) {
+            return;
+        }
+        auto* button = dialog->findChild<QPushButton*>(QStringLiteral("control1021"));
+        if (button->text() == QStringLiteral("戻る")) {
+            saved = SavePicture(dialog, dir, QStringLiteral("search-not-found"));
+            button->click();
+            MainFrame()->close();
+        }
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication qapp(argc, argv);
+    VersionInfo::Apply();
+    QApplication::setWindowIcon(platform::LoadIcon(128));
+    platform::InstallFontSubstitutes();
+    const QStringList args = QApplication::arguments();
+    if (args.size() != 3) {
+        return Fail("usage: zel-screenshots OUTDIR about|update|failure|notfound");
+    }
+    const QString& dir = args[1];
+    const QString& scene = args[2];
+    if (scene == QLatin1String("about")) {
+        return ShotAbout(dir);
+    }
+    if (scene == QLatin1String("update")) {
+        return ShotUpdate(dir);
+    }
+    if (scene == QLatin1String("failure")) {
+        return RunProgram(dir, QStringLiteral("failure-box"), [] {});
+    }
+    if (scene == QLatin1String("notfound")) {
+        return ShotNotFound(dir);
+    }
+    return Fail("unknown scene");
+}
