@@ -55,8 +55,10 @@ TEST_F(Copies, SecondCopyEndsSilentlyAndTheFirstGoesOn) {
 }
 
 TEST_F(Copies, OfCopiesStartedTogetherExactlyOneProceeds) {
+    constexpr int kCopies = 4;
     std::vector<std::unique_ptr<Subprocess>> copies;
-    for (int i = 0; i < 4; ++i) {
+    copies.reserve(kCopies);
+    for (int i = 0; i < kCopies; ++i) {
         copies.push_back(Start());
     }
     std::this_thread::sleep_for(1500ms);

@@ -6,14 +6,14 @@
 #include "ProbeResponder.h"
 #include "SimLog.h"
 
-#include <QCoreApplication>
-#include <QStringList>
-
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <pthread.h>
 #include <string>
+
+#include <QCoreApplication>
+#include <QStringList>
 
 namespace {
 
