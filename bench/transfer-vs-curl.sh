@@ -6,8 +6,10 @@
 #   transfer: as the unit sees it, from accepting the connection of block 0 to storing
 #             block 31 (its http-payload line): the same clock and span for both
 #   process:  each whole process, start-up included (a Qt program starts slower)
-# Runs inside its own private network namespace (scripts/netns-run). Other work on the
-# machine shows in the figures; the load average is printed with them.
+# Runs inside its own private network namespace (scripts/netns-run). The unit runs on the
+# last CPU and both clients on the first, as the unit is a machine of its own: scheduling
+# noise between the two would otherwise swamp the difference measured. Other work on the
+# machine still shows in the figures; the load average is printed with them.
 #
 # usage: [VERBOSE=1] bench/transfer-vs-curl.sh [BUILD_DIR [REPETITIONS]]
 set -euo pipefail
@@ -20,11 +22,13 @@ reps=${2:-21}
 bench=$build/bench/zel-transfer-bench
 sim=$build/zel-unit-sim
 unit=$ZEL_UNIT_HOST_A_ADDR
+client_cpu=0
+unit_cpu=$(($(nproc) - 1))
 work=$(mktemp -d)
 trap 'kill "$sim_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 
 "$bench" write-blocks "$work"
-nsenter -t "$ZEL_UNIT_HOST_A" -n -- "$sim" >"$work/sim.log" 2>&1 &
+nsenter -t "$ZEL_UNIT_HOST_A" -n -- taskset -c "$unit_cpu" "$sim" >"$work/sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do grep -q '^http-ready' "$work/sim.log" && break; sleep 0.05; done
 
@@ -41,14 +45,14 @@ now_us() { echo $(($(date +%s%N) / 1000)); }
 run_ours() {
     local start end
     start=$(now_us)
-    "$bench" send "$unit" >/dev/null || { echo "transfer failed" >&2; exit 1; }
+    taskset -c "$client_cpu" "$bench" send "$unit" >/dev/null || { echo "transfer failed" >&2; exit 1; }
     end=$(now_us)
     echo $((end - start))
 }
 run_curl() {
     local start end out
     start=$(now_us)
-    out=$(curl "${curl_args[@]}")
+    out=$(taskset -c "$client_cpu" curl "${curl_args[@]}")
     end=$(now_us)
     [[ $(grep -c '^200$' <<<"$out") -eq 32 ]] || { echo "curl transfer failed" >&2; exit 1; }
     echo $((end - start))

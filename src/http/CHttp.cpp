@@ -2,7 +2,6 @@
 
 #include "http/COriginalException.h"
 #include "http/HttpAttempt.h"
-#include "http/WorkerThread.h"
 #include "platform/Application.h"
 
 #include <algorithm>
@@ -153,7 +152,7 @@ void CHttp::StartWorker(std::int32_t* result) {
     };
     try {
         m_pThread = m_hooks.startThread ? m_hooks.startThread(std::move(work))
-                                        : http::StartWorkerThread(std::move(work));
+                                        : std::thread(std::move(work));
     } catch (const std::system_error& e) {
         // No worker, so nothing to wait for.
         Fail(result, kFailure, std::string("Cannot start the request worker: ") + e.what());
