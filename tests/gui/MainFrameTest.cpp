@@ -4,6 +4,7 @@
 #include "app/VersionInfo.h"
 #include "image/CZELUpdaterDoc.h"
 #include "platform/DialogTemplate.h"
+#include "support/Fixtures.h"
 #include "support/MessageBoxRecorder.h"
 #include "view/CZELUpdaterView.h"
 
@@ -45,11 +46,13 @@ QString WithModal(const std::function<void()>& open, const std::function<void(QW
     return seen;
 }
 
-class MainFrame : public ::testing::Test {
+class MainFrame : public zeltest::WithPrivateRuntimeDir {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_runtime.isValid());
-        ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()).constData(), 1);
+        WithPrivateRuntimeDir::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         m_app = std::make_unique<CZELUpdaterApp>(QStringList{});
         // No search on the machine's own network: the sequence finds nothing and the
         // window stays open.

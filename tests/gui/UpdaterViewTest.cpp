@@ -1,6 +1,7 @@
 #include "app/CMainFrame.h"
 #include "app/CZELUpdaterApp.h"
 #include "image/CZELUpdaterDoc.h"
+#include "support/Fixtures.h"
 #include "view/CZELUpdaterView.h"
 
 #include <cstdlib>
@@ -88,14 +89,7 @@ TEST(UpdaterView, AddressesAreWrittenMostSignificantByteFirst) {
     EXPECT_EQ(CZELUpdaterView::FormatAddress(0xFFFFFFFFU), QStringLiteral("255.255.255.255"));
 }
 
-class UpdaterWindow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_runtime.isValid());
-        ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()).constData(), 1);
-    }
-    QTemporaryDir m_runtime;
-};
+using UpdaterWindow = zeltest::WithPrivateRuntimeDir;
 
 TEST(UpdaterView, StartedMinimisedTheSearchBeginsWhenRestored) {
     CZELUpdaterDoc doc;

@@ -6,6 +6,7 @@
 #include "image/CZELUpdaterDoc.h"
 #include "image/UpdateImage.h"
 #include "platform/InstanceLock.h"
+#include "support/Fixtures.h"
 #include "support/MessageBoxRecorder.h"
 #include "view/CZELUpdaterView.h"
 
@@ -31,28 +32,14 @@ namespace {
 using namespace std::chrono_literals;
 using platform::InstanceLock;
 
-std::string PayloadSha256() {
-    const auto payload = UpdateImage::Embedded().subspan(UpdateImage::kHeaderSize);
-    return QCryptographicHash::hash(
-               QByteArrayView(payload.data(), static_cast<qsizetype>(payload.size())),
-               QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
-}
-
 QWidget* SearchDialog() {
     QWidget* modal = QApplication::activeModalWidget();
     return modal != nullptr && modal->objectName() == QLatin1String("searchDialog") ? modal
                                                                                     : nullptr;
 }
 
-class WholeUpdate : public ::testing::Test {
+class WholeUpdate : public zeltest::WithPrivateRuntimeDir {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_runtime.isValid());
-        ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()).constData(), 1);
-    }
-
     // Starts the program and waits until its window has closed by itself, or `limit`.
     bool RunUntilClosed(std::chrono::milliseconds limit) {
         if (!m_app.InitInstance()) {
@@ -110,7 +97,7 @@ TEST_F(WholeUpdate, SuccessSendsThePayloadFillsTheBarAndCloses) {
     EXPECT_FALSE(busy);
     EXPECT_EQ(address, QStringLiteral("10.77.0.2"));
     EXPECT_EQ(m_app.GetDocument()->GetSentBytes(), 655360U);
-    EXPECT_TRUE(UnitSaid("http-payload blocks=32 sha256=" + PayloadSha256()));
+    EXPECT_TRUE(UnitSaid("http-payload blocks=32 sha256=" + zeltest::EmbeddedPayloadSha256()));
     ExpectEndsAndReleasesTheLock();
 }
 
@@ -195,7 +182,7 @@ TEST_F(WholeUpdate, AboutBoxBetweenBlocksHoldsTheTransferUntilClosed) {
     EXPECT_EQ(sentWhenClosing, sentWhenOpened);
     ASSERT_EQ(boxes.Calls().size(), 1U);
     EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("アップデート完了"));
-    EXPECT_TRUE(UnitSaid("http-payload blocks=32 sha256=" + PayloadSha256()));
+    EXPECT_TRUE(UnitSaid("http-payload blocks=32 sha256=" + zeltest::EmbeddedPayloadSha256()));
     ExpectEndsAndReleasesTheLock();
 }
 

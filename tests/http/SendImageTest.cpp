@@ -5,6 +5,7 @@
 #include "http/CHttp.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/DocumentView.h"
+#include "support/Fixtures.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <string>
@@ -69,15 +70,6 @@ protected:
         EXPECT_EQ(m_log.back(), "update");
     }
 
-    static std::string PayloadSha256() {
-        const auto payload = UpdateImage::Embedded().subspan(UpdateImage::kHeaderSize);
-        return QCryptographicHash::hash(
-                   QByteArrayView(payload.data(), static_cast<qsizetype>(payload.size())),
-                   QCryptographicHash::Sha256)
-            .toHex()
-            .toStdString();
-    }
-
     CZELUpdaterDoc m_doc;
     std::vector<std::string> m_log;
     RecordingView m_view;
@@ -121,7 +113,7 @@ TEST_F(Transfer, TheUnitReceivesExactlyThePayload) {
     for (std::size_t n = 0; n < blocks.size(); ++n) {
         EXPECT_EQ(blocks[n], std::to_string(n));
     }
-    EXPECT_EQ(sha, PayloadSha256());
+    EXPECT_EQ(sha, zeltest::EmbeddedPayloadSha256());
 }
 
 TEST_F(Transfer, StatusTwoHundredFourIsAcceptedLikeTwoHundred) {

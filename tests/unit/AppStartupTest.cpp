@@ -2,6 +2,7 @@
 #include "app/CZELUpdaterApp.h"
 #include "image/CZELUpdaterDoc.h"
 #include "platform/InstanceLock.h"
+#include "support/Fixtures.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <cstdlib>
@@ -17,14 +18,7 @@ namespace {
 
 using platform::InstanceLock;
 
-class AppStartup : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_runtime.isValid());
-        ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()).constData(), 1);
-    }
-    QTemporaryDir m_runtime;
-};
+using AppStartup = zeltest::WithPrivateRuntimeDir;
 
 TEST(WorkerCount, NeverFallsBelowZero) {
     CZELUpdaterApp app({});

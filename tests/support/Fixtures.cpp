@@ -1,0 +1,26 @@
+#include "support/Fixtures.h"
+
+#include "image/UpdateImage.h"
+
+#include <cstdlib>
+
+#include <QCryptographicHash>
+#include <QFile>
+
+namespace zeltest {
+
+void WithPrivateRuntimeDir::SetUp() {
+    ASSERT_TRUE(m_runtime.isValid());
+    ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()).constData(), 1);
+}
+
+std::string EmbeddedPayloadSha256() {
+    const auto payload = UpdateImage::Embedded().subspan(UpdateImage::kHeaderSize);
+    return QCryptographicHash::hash(
+               QByteArrayView(payload.data(), static_cast<qsizetype>(payload.size())),
+               QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+} // namespace zeltest
