@@ -97,7 +97,7 @@ struct HttpUnit::Request {
     UpdateReceiver::Verdict verdict;
 };
 
-HttpUnit::HttpUnit(HttpUnitConfig config) : m_config(std::move(config)) {}
+HttpUnit::HttpUnit(HttpUnitConfig config, SimLog& log) : m_config(std::move(config)), m_log(log) {}
 
 HttpUnit::~HttpUnit() {
     Stop();
@@ -421,7 +421,5 @@ bool HttpUnit::SendAll(int fd, std::string_view data) {
 }
 
 void HttpUnit::Log(const std::string& line) {
-    const std::lock_guard lock(m_logMutex);
-    std::fputs((line + "\n").c_str(), stdout);
-    std::fflush(stdout);
+    m_log.Line(line);
 }

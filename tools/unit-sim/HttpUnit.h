@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HttpUnitConfig.h"
+#include "SimLog.h"
 #include "UpdateReceiver.h"
 
 #include <atomic>
@@ -24,7 +25,7 @@
 //                storing block 31, microseconds)
 class HttpUnit {
 public:
-    explicit HttpUnit(HttpUnitConfig config);
+    HttpUnit(HttpUnitConfig config, SimLog& log);
     ~HttpUnit();
     HttpUnit(const HttpUnit&) = delete;
     HttpUnit& operator=(const HttpUnit&) = delete;
@@ -69,5 +70,5 @@ private:
     std::map<int, int> m_hangsDone; // by script key; -1 is "*"
     std::chrono::steady_clock::time_point m_payloadStart{};
 
-    std::mutex m_logMutex;
+    SimLog& m_log;
 };

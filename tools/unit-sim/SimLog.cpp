@@ -11,8 +11,12 @@ void SimLog::Event(std::string_view name, std::initializer_list<Field> fields) {
             line += (c == ' ' || c == '\n' || c == '\r' || c == '\t') ? '_' : c;
         }
     }
-    line += '\n';
+    Line(line);
+}
+
+void SimLog::Line(std::string_view line) {
     const std::lock_guard lock(m_mutex);
-    std::fputs(line.c_str(), m_out);
+    std::fwrite(line.data(), 1, line.size(), m_out);
+    std::fputc('\n', m_out);
     std::fflush(m_out);
 }

@@ -18,6 +18,8 @@ public:
 
     // Any thread.
     void Event(std::string_view name, std::initializer_list<Field> fields = {});
+    // A line already in that form, without its line end.
+    void Line(std::string_view line);
 
 private:
     std::mutex m_mutex;

@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<HttpUnit> httpUnit;
     if (http) {
-        httpUnit = std::make_unique<HttpUnit>(httpOptions);
+        httpUnit = std::make_unique<HttpUnit>(httpOptions, log);
         if (!httpUnit->Start(error)) {
             std::fprintf(stderr, "zel-unit-sim: %s\n", error.c_str());
             return 1;
