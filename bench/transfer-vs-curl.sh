@@ -14,7 +14,7 @@
 # usage: [VERBOSE=1] bench/transfer-vs-curl.sh [BUILD_DIR [REPETITIONS]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-if [[ "${ZEL_TEST_NETNS:-}" != "$(stat -L -c %i /proc/self/ns/net)" ]]; then
+if ! "$root/scripts/in-private-network"; then
     exec "$root/scripts/netns-run" "$0" "$@"
 fi
 build=$(cd "${1:-$root/build}" && pwd)
