@@ -1,9 +1,9 @@
 // The finder against stand-in units on loopback: replies are queued on its port before or
 // while it searches, and the stand-in sees every probe with its destination.
-#include "UdpPeer.h"
-#include "WaitUntil.h"
 #include "discovery/CUnitFinder.h"
 #include "platform/Application.h"
+#include "support/UdpPeer.h"
+#include "support/WaitUntil.h"
 
 #include <atomic>
 #include <cerrno>

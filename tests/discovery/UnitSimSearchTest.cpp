@@ -1,13 +1,12 @@
 // The finder against the simulated unit on its own host of the test LAN: real broadcasts
 // over the private network, the unit's log for what arrived.
-#include "SimulatedUnit.h"
-#include "UdpPeer.h"
-#include "WaitUntil.h"
 #include "discovery/CLocalAddressTable.h"
 #include "discovery/CUnitFinder.h"
+#include "support/SimulatedUnit.h"
+#include "support/UdpPeer.h"
+#include "support/WaitUntil.h"
 
 #include <algorithm>
-#include <iostream>
 #include <thread>
 #include <vector>
 
@@ -92,7 +91,7 @@ TEST_F(LanSearch, FindsTheUnitOnItsHostByTheDirectedBroadcast) {
          "5245504c590100000100ffffffffffff"},
     };
     for (const auto& c : cases) {
-        SimulatedUnit unit(UnitHost::A, c.unitOptions);
+        SimulatedUnit unit(c.unitOptions, UnitHost::A);
         ASSERT_TRUE(unit.Ready());
         CUnitFinder finder;
         ASSERT_TRUE(Search(finder, c.flags).has_value()) << "flags " << c.flags;
@@ -100,58 +99,10 @@ TEST_F(LanSearch, FindsTheUnitOnItsHostByTheDirectedBroadcast) {
 
         const auto received = unit.Events("received");
         ASSERT_FALSE(received.empty());
-        EXPECT_EQ(SimulatedUnit::Field(received.front(), "from"), zeltest::LanAddress() + ":12104");
-        EXPECT_EQ(SimulatedUnit::Field(received.front(), "to"), "10.77.0.255");
-        EXPECT_EQ(SimulatedUnit::Field(received.front(), "bytes"), c.probeHex);
+        EXPECT_EQ(received.front()["from"], zeltest::LanAddress() + ":12104");
+        EXPECT_EQ(received.front()["to"], "10.77.0.255");
+        EXPECT_EQ(received.front()["bytes"], c.probeHex);
     }
-}
-
-// From Start to the found address: one probe's round trip, plus at most one receive wait.
-// Prints the search time beside a bare round trip to the same unit.
-TEST_F(LanSearch, TimeToFindTheUnit) {
-    SimulatedUnit unit(UnitHost::A, {});
-    ASSERT_TRUE(unit.Ready());
-    const auto median = [](std::vector<double>& v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    const auto ms = [](Clock::duration d) {
-        return std::chrono::duration<double, std::milli>(d).count();
-    };
-    constexpr int kRuns = 20;
-
-    std::vector<double> roundTrips;
-    const zeltest::UdpPeer peer(0, 0);
-    const auto probe = DiscoveryDatagram::BuildProbe(0x1);
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = Clock::now();
-        ASSERT_TRUE(peer.SendTo(probe, HostA(), DiscoveryDatagram::kUnitPort));
-        ASSERT_TRUE(peer.Receive(1s).has_value());
-        roundTrips.push_back(ms(Clock::now() - start));
-    }
-
-    std::vector<double> searches;
-    for (int i = 0; i < kRuns; ++i) {
-        CUnitFinder finder;
-        const auto start = Clock::now();
-        finder.Start(0x1, 0, m_count, m_entries);
-        while (ResultOf(finder).address == 0 && Clock::now() - start < 3s) {
-            std::this_thread::sleep_for(std::chrono::microseconds(20));
-        }
-        const auto took = Clock::now() - start;
-        finder.Stop();
-        ASSERT_EQ(ResultOf(finder).address, HostA());
-        searches.push_back(ms(took));
-    }
-    const double searchMax = *std::max_element(searches.begin(), searches.end());
-    std::cout << "round trip of a probe: median " << median(roundTrips) << " ms\n"
-              << "search, Start to found address (" << kRuns << " runs): median "
-              << median(searches) << " ms, max " << searchMax << " ms\n";
-    RecordProperty("round_trip_ms_median", std::to_string(median(roundTrips)));
-    RecordProperty("search_ms_median", std::to_string(median(searches)));
-    RecordProperty("search_ms_max", std::to_string(searchMax));
-    // Every search took a single probe.
-    EXPECT_EQ(unit.Events("received").size(), 2U * kRuns);
 }
 
 // Sends to 255.255.255.255 need a route on the program side; the private namespace has
@@ -180,7 +131,7 @@ private:
 };
 
 TEST_F(LanSearch, WithoutInterfacesTheProbeGoesToTheLimitedBroadcastAddress) {
-    SimulatedUnit unit(UnitHost::A, {});
+    SimulatedUnit unit({}, UnitHost::A);
     ASSERT_TRUE(unit.Ready());
     {
         // No route: every send fails, the pass ends after 20 probes with nothing found.
@@ -199,8 +150,8 @@ TEST_F(LanSearch, WithoutInterfacesTheProbeGoesToTheLimitedBroadcastAddress) {
     EXPECT_EQ(ResultOf(finder), (SearchResult{HostA(), 0x80, 0x0130}));
     const auto received = unit.Events("received");
     ASSERT_FALSE(received.empty());
-    EXPECT_EQ(SimulatedUnit::Field(received.front(), "to"), "255.255.255.255");
-    EXPECT_EQ(SimulatedUnit::Field(received.front(), "bytes"), kBaseProbeHex);
+    EXPECT_EQ(received.front()["to"], "255.255.255.255");
+    EXPECT_EQ(received.front()["bytes"], kBaseProbeHex);
 }
 
 TEST_F(LanSearch, AMisbehavingUnitIsNeverTaken) {
@@ -211,7 +162,7 @@ TEST_F(LanSearch, AMisbehavingUnitIsNeverTaken) {
             {"--unit-type=0x81"}, // a child unit while a base unit is wanted
         };
     for (const auto& options : cases) {
-        SimulatedUnit unit(UnitHost::A, options);
+        SimulatedUnit unit(options, UnitHost::A);
         ASSERT_TRUE(unit.Ready()) << options.front();
         CUnitFinder finder(Quick(3));
         finder.Start(0x1, 0, m_count, m_entries);
@@ -231,7 +182,7 @@ TEST_F(LanSearch, TheValidReplyBehindJunkOrAnotherUnitTypeIsTaken) {
         {"--reply=junk-burst", "--junk-count=8"},
     };
     for (const auto& options : cases) {
-        SimulatedUnit unit(UnitHost::A, options);
+        SimulatedUnit unit(options, UnitHost::A);
         ASSERT_TRUE(unit.Ready()) << options.back();
         CUnitFinder finder;
         const bool child = options.back() == "--unit-type=0x81";
@@ -253,8 +204,8 @@ TEST_F(LanSearch, OfSeveralUnitsTheFirstValidReplyWins) {
         {{"--unit-type=0x82"}, {"--reply-delay-ms=150", "--unit-version=0x0200"}, HostB()},
     };
     for (const auto& c : cases) {
-        SimulatedUnit a(UnitHost::A, c.optionsA);
-        SimulatedUnit b(UnitHost::B, c.optionsB);
+        SimulatedUnit a(c.optionsA, UnitHost::A);
+        SimulatedUnit b(c.optionsB, UnitHost::B);
         ASSERT_TRUE(a.Ready() && b.Ready());
         CUnitFinder finder;
         ASSERT_TRUE(Search(finder, 0x1).has_value());

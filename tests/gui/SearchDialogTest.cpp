@@ -1,5 +1,5 @@
-#include "UnitSimHost.h"
 #include "discovery/CDlgProg.h"
+#include "support/SimulatedUnit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,7 +39,8 @@ CLocalAddressTable::Source Interfaces(int n) {
 }
 
 TEST(SearchDialog, ClosesItselfWithTheAddressOfTheUnitThatAnswers) {
-    const auto unit = zeltest::StartUnitOnHostA();
+    const zeltest::SimulatedUnit unit;
+    ASSERT_TRUE(unit.Ready());
     CDlgProg dialog(1);
     QString caption;
     QString line2;
@@ -53,7 +54,7 @@ TEST(SearchDialog, ClosesItselfWithTheAddressOfTheUnitThatAnswers) {
     clock.start();
     dialog.exec();
     EXPECT_LT(clock.elapsed(), 2000);
-    EXPECT_EQ(dialog.GetFoundAddress(), zeltest::HostAAddress());
+    EXPECT_EQ(dialog.GetFoundAddress(), zeltest::SimulatedUnit::Address());
     EXPECT_EQ(caption, QStringLiteral("アップデート対象を探しています。"));
     EXPECT_EQ(line2, QStringLiteral("LANに接続されている親機を探しています。"));
     EXPECT_EQ(line3, QStringLiteral("しばらくお待ちください。"));
@@ -160,13 +161,13 @@ TEST(SearchDialog, CancelWhileSearchingStopsTheSearchWithNoResult) {
 TEST(SearchDialog, UnitAnsweringAfterNotFoundIsNotTakenOver) {
     CDlgProg dialog(1, nullptr, Interfaces(1));
     dialog.SetTickPeriod(5ms);
-    std::unique_ptr<zeltest::Subprocess> unit;
+    std::unique_ptr<zeltest::SimulatedUnit> unit;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (Button(dialog)->text() == QStringLiteral("戻る")) {
             poll.stop();
             // The finder still runs its pass; a reply now is never taken over.
-            unit = zeltest::StartUnitOnHostA();
+            unit = std::make_unique<zeltest::SimulatedUnit>();
             QTest::qWait(1200);
             Button(dialog)->click();
         }

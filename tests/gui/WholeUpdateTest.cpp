@@ -1,13 +1,14 @@
 // The whole update in-process: the real application, frame, view, search dialog, finder,
 // transfer and HTTP client against the simulated unit on host A.
-#include "UnitSimHost.h"
 #include "app/CMainFrame.h"
 #include "app/CZELUpdaterApp.h"
+#include "discovery/CDlgProg.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/UpdateImage.h"
 #include "platform/InstanceLock.h"
 #include "support/Fixtures.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/SimulatedUnit.h"
 #include "view/CZELUpdaterView.h"
 
 #include <cstdlib>
@@ -61,25 +62,22 @@ protected:
         EXPECT_EQ(InstanceLock::Acquire("ZELUpdater").outcome, InstanceLock::Outcome::Acquired);
     }
     bool UnitSaid(const std::string& text, std::chrono::milliseconds wait = 5s) {
-        for (const auto& line : m_unit->Lines()) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return m_unit
-            ->WaitForLine([&](const std::string& l) { return l.find(text) != std::string::npos; },
-                          wait)
-            .has_value();
+        return m_unit->Said(text, wait);
+    }
+    // The simulated unit on host A, answering as `options` say.
+    void StartUnit(const std::vector<std::string>& options = {}) {
+        m_unit = std::make_unique<zeltest::SimulatedUnit>(options);
+        ASSERT_TRUE(m_unit->Ready());
     }
 
     QTemporaryDir m_runtime;
-    std::unique_ptr<zeltest::Subprocess> m_unit;
+    std::unique_ptr<zeltest::SimulatedUnit> m_unit;
     CZELUpdaterApp m_app{QStringList{}};
     CMainFrame* m_frame = nullptr;
 };
 
 TEST_F(WholeUpdate, SuccessSendsThePayloadFillsTheBarAndCloses) {
-    m_unit = zeltest::StartUnitOnHostA();
+    ASSERT_NO_FATAL_FAILURE(StartUnit());
     int bar = -1;
     bool busy = true;
     QString address;
@@ -102,7 +100,7 @@ TEST_F(WholeUpdate, SuccessSendsThePayloadFillsTheBarAndCloses) {
 }
 
 TEST_F(WholeUpdate, RefusedBlockFiveShowsTheFailureAndCloses) {
-    m_unit = zeltest::StartUnitOnHostA({"--http-script", "5:status=500"});
+    ASSERT_NO_FATAL_FAILURE(StartUnit({"--http-script", "5:status=500"}));
     zeltest::MessageBoxRecorder boxes;
     ASSERT_TRUE(RunUntilClosed(60s));
     ASSERT_EQ(boxes.Calls().size(), 1U);
@@ -115,7 +113,7 @@ TEST_F(WholeUpdate, RefusedBlockFiveShowsTheFailureAndCloses) {
 }
 
 TEST_F(WholeUpdate, CloseRequestsDuringTheUpdateAreRefused) {
-    m_unit = zeltest::StartUnitOnHostA();
+    ASSERT_NO_FATAL_FAILURE(StartUnit());
     int attempts = 0;
     int refused = 0;
     QTimer poll;
@@ -152,7 +150,7 @@ TEST_F(WholeUpdate, CloseRequestsDuringTheUpdateAreRefused) {
 }
 
 TEST_F(WholeUpdate, AboutBoxBetweenBlocksHoldsTheTransferUntilClosed) {
-    m_unit = zeltest::StartUnitOnHostA();
+    ASSERT_NO_FATAL_FAILURE(StartUnit());
     bool opened = false;
     std::uint32_t sentWhenOpened = 0;
     std::uint32_t sentWhenClosing = 1;
@@ -242,11 +240,28 @@ private:
     bool m_made = false;
 };
 
-// No unit answers: the not-found texts come after 7 s per local interface, in real time.
-class NoUnit : public WholeUpdate, public ::testing::WithParamInterface<int> {};
+// No unit answers: the not-found texts come after 28 ticks per local interface, 7 s at
+// the real 250 ms tick. The scaled rows run the same sequence with a short tick.
+struct NoUnitCase {
+    int interfaces;
+    int tickMs;
+    const char* name;
+};
+
+class NoUnit : public WholeUpdate, public ::testing::WithParamInterface<NoUnitCase> {};
 
 TEST_P(NoUnit, NotFoundAfterSevenSecondsPerInterfaceAndTheWindowStaysOpen) {
-    const int interfaces = GetParam();
+    const int interfaces = GetParam().interfaces;
+    const int tickMs = GetParam().tickMs;
+    if (tickMs != CDlgProg::kTickPeriod.count()) {
+        m_app.SetSearchStep([tickMs] {
+            CDlgProg dialog(1);
+            dialog.SetTickPeriod(std::chrono::milliseconds(tickMs));
+            dialog.exec();
+            return dialog.GetFoundAddress();
+        });
+    }
+    const int expected = interfaces * CDlgProg::kTicksPerInterface * tickMs;
     std::optional<DummyInterface> second;
     if (interfaces == 2) {
         second.emplace();
@@ -284,9 +299,9 @@ TEST_P(NoUnit, NotFoundAfterSevenSecondsPerInterfaceAndTheWindowStaysOpen) {
     const CZELUpdaterView* view = m_frame->GetActiveView();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return elapsed >= 0 && view->IsSequenceStarted() && !view->IsSequenceRunning(); },
-        interfaces * 7000 + 5000));
-    EXPECT_GE(elapsed, interfaces * 7000 - 300);
-    EXPECT_LE(elapsed, interfaces * 7000 + 1000);
+        expected + 5000));
+    EXPECT_GE(elapsed, expected - expected / 20 - 50);
+    EXPECT_LE(elapsed, expected + 1000);
     EXPECT_EQ(caption, QStringLiteral("親機が見つかりませんでした。"));
     EXPECT_EQ(lines,
               QStringList({
@@ -305,6 +320,11 @@ TEST_P(NoUnit, NotFoundAfterSevenSecondsPerInterfaceAndTheWindowStaysOpen) {
     ExpectEndsAndReleasesTheLock();
 }
 
-INSTANTIATE_TEST_SUITE_P(Interfaces, NoUnit, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Interfaces, NoUnit,
+                         ::testing::Values(NoUnitCase{1, 250, "RealTime1"},
+                                           NoUnitCase{2, 250, "RealTime2"},
+                                           NoUnitCase{1, 10, "Scaled1"},
+                                           NoUnitCase{2, 10, "Scaled2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

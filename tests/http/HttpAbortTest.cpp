@@ -1,7 +1,7 @@
 // The watchdog's abort: prompt, bounded, and safe for the caller's buffers and the client.
 #include "HttpTestSupport.h"
-#include "SimulatedUnit.h"
 #include "http/CHttp.h"
+#include "support/SimulatedUnit.h"
 
 #include <cerrno>
 #include <future>

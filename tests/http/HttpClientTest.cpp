@@ -1,7 +1,7 @@
 // The client's outcomes against the simulated unit (host A) and a closed port (host B).
 #include "HttpTestSupport.h"
-#include "SimulatedUnit.h"
 #include "http/CHttp.h"
+#include "support/SimulatedUnit.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "SimulatedUnit.h"
-#include "WorkerCounter.h"
 #include "http/CHttp.h"
 #include "http/HttpTiming.h"
 #include "image/TransferBlock.h"
 #include "image/UpdateImage.h"
+#include "support/SimulatedUnit.h"
+#include "support/WorkerCounter.h"
 
 #include <array>
 #include <chrono>

@@ -1,12 +1,12 @@
 // The block transfer against the simulated unit, and against a client that says what
 // no unit here would.
 #include "HttpTestSupport.h"
-#include "SimulatedUnit.h"
 #include "http/CHttp.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/DocumentView.h"
 #include "support/Fixtures.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/SimulatedUnit.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "UdpPeer.h"
+#include "support/UdpPeer.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

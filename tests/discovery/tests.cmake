@@ -1,0 +1,12 @@
+# The whole discovery suite also runs under ThreadSanitizer (label tsan).
+set(discovery_libs LIBS zel_discovery)
+zel_add_test(discovery_datagram_test SOURCES discovery/DiscoveryDatagramTest.cpp ${discovery_libs} LABELS tsan)
+zel_add_test(discovery_address_table_test SOURCES discovery/LocalAddressTableTest.cpp ${discovery_libs} LABELS tsan)
+zel_add_test(discovery_system_list_test NETWORK SOURCES discovery/SystemAddressListTest.cpp ${discovery_libs}
+    LABELS tsan)
+zel_add_test(discovery_finder_test NETWORK SOURCES discovery/UnitFinderTest.cpp ${discovery_libs} LABELS tsan)
+# A pass over a silent network at the real clock; the sanitizer stages run the same
+# passes in scaled time (PassesFollowTheInterfacesAndTheWholeSecondClock).
+zel_split_test(discovery_finder_test real_pass
+    FILTER "UnitFinderTest.ARealPassWithoutAnswerLastsAboutSixSeconds" LABELS realtime)
+zel_add_test(discovery_unit_sim_test NETWORK SOURCES discovery/UnitSimSearchTest.cpp ${discovery_libs} LABELS tsan)

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "support/PrivateNetwork.h"
+#include "support/Subprocess.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zeltest {
+
+// One line of the simulated unit's log: "event key=value ...".
+struct SimEvent {
+    std::string name;
+    std::map<std::string, std::string> fields;
+
+    static SimEvent Parse(const std::string& line);
+    // The value of `key`, empty when the line has none.
+    std::string operator[](const std::string& key) const;
+};
+
+// zel-unit-sim on one of the test LAN's unit hosts, started with `options` and read
+// through its log. Stopped when destroyed.
+class SimulatedUnit {
+public:
+    // Starts the unit and waits until every side it runs listens ("ready").
+    explicit SimulatedUnit(const std::vector<std::string>& options = {},
+                           UnitHost host = UnitHost::A);
+
+    bool Ready() const { return m_ready; }
+    // A unit host's address, host byte order, as discovery reports it.
+    static std::uint32_t Address(UnitHost host = UnitHost::A);
+
+    // Waits until `count` events named `name` have been logged in all.
+    bool WaitForEvents(const std::string& name, std::size_t count,
+                       std::chrono::milliseconds timeout);
+    // Waits until a log line contains `text` (one read earlier counts).
+    bool Said(const std::string& text, std::chrono::milliseconds timeout);
+    // Reads the log until `quiet` passes without a line; every event named `name` so far.
+    std::vector<SimEvent> Events(const std::string& name,
+                                 std::chrono::milliseconds quiet = std::chrono::milliseconds(200));
+    // Stops the unit; every event named `name` it logged (all when empty).
+    std::vector<SimEvent> StopAndCollect(const std::string& name = {});
+
+    Subprocess& Process() { return m_process; }
+
+private:
+    std::size_t Count(const std::string& name) const;
+    std::vector<SimEvent> Matching(const std::string& name) const;
+
+    Subprocess m_process;
+    bool m_ready = false;
+};
+
+} // namespace zeltest

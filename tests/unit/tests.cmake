@@ -1,0 +1,8 @@
+zel_add_test(image_test SOURCES unit/UpdateImageTest.cpp unit/DocumentTest.cpp)
+zel_add_test(instance_lock_test SOURCES unit/InstanceLockTest.cpp)
+zel_add_test(app_startup_test GUI LIBS zel_app SOURCES unit/AppStartupTest.cpp unit/DocumentFileTest.cpp)
+
+# The build must refuse an image of the wrong size; only configures, so the plain stage
+# runs it.
+zel_register_test(image_size_check_test TIMEOUT 120 LABELS script
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/unit/image_size_check_test.sh" "${PROJECT_SOURCE_DIR}")
