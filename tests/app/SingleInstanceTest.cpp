@@ -61,7 +61,19 @@ TEST_F(Copies, OfCopiesStartedTogetherExactlyOneProceeds) {
     for (int i = 0; i < kCopies; ++i) {
         copies.push_back(Start());
     }
-    std::this_thread::sleep_for(1500ms);
+    // Every copy but the one holding the lock ends by itself, however slowly they start.
+    const auto ended = [&] {
+        int n = 0;
+        for (auto& c : copies) {
+            n += c->Wait(0ms).has_value() ? 1 : 0;
+        }
+        return n;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (ended() < kCopies - 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+    std::this_thread::sleep_for(500ms);
     int running = 0;
     for (auto& c : copies) {
         if (!c->Wait(0ms).has_value()) {

@@ -4,5 +4,5 @@ zel_add_test(app_startup_test GUI LIBS zel_app SOURCES unit/AppStartupTest.cpp u
 
 # The build must refuse an image of the wrong size; only configures, so the plain stage
 # runs it.
-zel_register_test(image_size_check_test TIMEOUT 120 LABELS script
+zel_register_test(image_size_check_test TIMEOUT 120 LABELS script COST 50
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/unit/image_size_check_test.sh" "${PROJECT_SOURCE_DIR}")
