@@ -12,16 +12,16 @@ using Fault = CommandLine::Fault;
 TEST(CommandLine, ReadsFilesOptionsAndMistakes) {
     const struct {
         QStringList args;
-        Action action;
-        Fault fault;
+        Action action = Action::Run;
+        Fault fault = Fault::None;
         std::optional<QString> file;
     } cases[] = {
         {{}, Action::Run, Fault::None, std::nullopt},
         {{"update.DAT"}, Action::Run, Fault::None, "update.DAT"},
-        {{"-"}, Action::Run, Fault::None, "-"},                      // a file named "-"
-        {{""}, Action::Run, Fault::None, ""},                        // opened, and refused there
-        {{"--", "--help"}, Action::Run, Fault::None, "--help"},      // options end at "--"
-        {{"--", "--"}, Action::Run, Fault::None, "--"},              // only the first one ends them
+        {{"-"}, Action::Run, Fault::None, "-"},                 // a file named "-"
+        {{""}, Action::Run, Fault::None, ""},                   // opened, and refused there
+        {{"--", "--help"}, Action::Run, Fault::None, "--help"}, // options end at "--"
+        {{"--", "--"}, Action::Run, Fault::None, "--"},         // only the first one ends them
         {{"--", "-x"}, Action::Run, Fault::None, "-x"},
         {{"--help"}, Action::Help, Fault::None, std::nullopt},
         {{"-h"}, Action::Help, Fault::None, std::nullopt},
@@ -32,7 +32,7 @@ TEST(CommandLine, ReadsFilesOptionsAndMistakes) {
         {{"a", "b", "--version"}, Action::Version, Fault::None, std::nullopt},
         {{"--bogus"}, Action::UsageError, Fault::UnknownOption, std::nullopt},
         {{"-x"}, Action::UsageError, Fault::UnknownOption, std::nullopt},
-        {{"-hx"}, Action::Help, Fault::None, std::nullopt}, // short options bundle
+        {{"-hx"}, Action::Help, Fault::None, std::nullopt},        // short options bundle
         {{"--help=yes"}, Action::Help, Fault::None, std::nullopt}, // a value it does not take
         {{"update.DAT", "--bogus"}, Action::UsageError, Fault::UnknownOption, std::nullopt},
         {{"a", "b"}, Action::UsageError, Fault::TooManyFiles, std::nullopt},
