@@ -2,6 +2,7 @@
 
 #include "app/CAboutBox.h"
 #include "app/CMainFrame.h"
+#include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/DocumentFile.h"
 #include "image/CZELUpdaterDoc.h"
@@ -60,8 +61,8 @@ void CZELUpdaterApp::ShowError(const QString& text) const {
 }
 
 bool CZELUpdaterApp::InitInstance() {
-    // One running copy per user and session; a second copy ends silently. If no lock can
-    // be had at all (no private directory), start without one.
+    // One running copy per user (all of the user's sessions); a second copy ends silently. If no
+    // lock can be had at all (no private directory), start without one.
     auto lock = platform::InstanceLock::Acquire("ZELUpdater");
     if (lock.outcome == platform::InstanceLock::Outcome::HeldElsewhere) {
         return false;
@@ -99,21 +100,15 @@ bool CZELUpdaterApp::InitInstance() {
 }
 
 bool CZELUpdaterApp::ProcessShellCommand() {
-    QStringList files;
-    bool optionsEnded = false;
-    for (const QString& arg : m_arguments) {
-        if (!optionsEnded && arg == QLatin1String("--")) {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg.startsWith(u'-') && arg != QLatin1String("-")) {
-            ShowError(platform::LoadString(kUsage));
-            m_nExitCode = kExitUsage;
-            return false;
-        } else {
-            files << arg;
+    // main answers --help and --version before the application exists; what reaches the
+    // window is a file or nothing, and any option here is a usage error, as it always was.
+    const CommandLine line = ParseCommandLine(m_arguments);
+    if (line.action != CommandLine::Action::Run) {
+        QString text = platform::LoadString(kUsage);
+        if (line.fault == CommandLine::Fault::TooManyFiles) {
+            text.prepend(platform::LoadString(kOneFileOnly) + u'\n');
         }
-    }
-    if (files.size() > 1) {
-        ShowError(platform::LoadString(kOneFileOnly) + u'\n' + platform::LoadString(kUsage));
+        ShowError(text);
         m_nExitCode = kExitUsage;
         return false;
     }
@@ -121,7 +116,7 @@ bool CZELUpdaterApp::ProcessShellCommand() {
     CZELUpdaterView* view = m_pMainFrame->GetActiveView();
     view->OnInitialUpdate();
     m_pMainFrame->ResizeParentToFit();
-    if (files.size() == 1 && !OpenDocumentFile(files.front())) {
+    if (line.file && !OpenDocumentFile(*line.file)) {
         m_nExitCode = kExitFailure;
         return false;
     }

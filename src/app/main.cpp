@@ -1,4 +1,5 @@
 #include "app/CZELUpdaterApp.h"
+#include "app/CommandLine.h"
 #include "app/VersionInfo.h"
 #include "platform/AppIcon.h"
 #include "platform/FontSetup.h"
@@ -37,9 +38,47 @@ void WarnWithoutJapaneseFont() {
     }
 }
 
+QStringList ArgumentsAfterProgramName(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    return arguments;
+}
+
+// Writes `text` and gives `status`; a full disk or a closed pipe must not pass for a
+// printed answer, so a failed write turns success into failure.
+int Print(std::FILE* stream, const QString& text, int status) {
+    const QByteArray bytes = text.toLocal8Bit();
+    const auto size = static_cast<std::size_t>(bytes.size());
+    if (std::fwrite(bytes.constData(), 1, size, stream) != size || std::fflush(stream) != 0) {
+        return status != 0 ? status : 1;
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Answered before the display check and before any application object: these work
+    // over SSH and in scripts.
+    const CommandLine line = ParseCommandLine(ArgumentsAfterProgramName(argc, argv));
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        return Print(stdout, HelpText(), 0);
+    case CommandLine::Action::Version:
+        return Print(stdout, VersionText(), 0);
+    case CommandLine::Action::UsageError:
+        // With a display the toolkit's own options (-platform, -style ...) may be what
+        // looked wrong here; the application reads the rest and reports in a box.
+        if (!HasDisplay(argc, argv)) {
+            return Print(stderr,
+                         QStringLiteral("zel-updater: ") + line.faultText + u'\n' + HelpText(), 2);
+        }
+        break;
+    case CommandLine::Action::Run:
+        break;
+    }
     if (!HasDisplay(argc, argv)) {
         std::fputs("zel-updater: no display (set DISPLAY or WAYLAND_DISPLAY, or "
                    "QT_QPA_PLATFORM=offscreen)\n",

@@ -1,0 +1,72 @@
+#include "app/CommandLine.h"
+
+#include "image/CZELUpdaterDoc.h"
+#include "image/UpdateImage.h"
+
+#include <QCommandLineParser>
+
+#ifndef ZEL_PROGRAM_VERSION
+#error "ZEL_PROGRAM_VERSION must come from the build (the project version)"
+#endif
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOption(help);
+    parser.addOption(version);
+    const bool parsed = parser.parse(QStringList{QStringLiteral("zel-updater")} + arguments);
+
+    CommandLine line;
+    // A request for help or the version is answered even beside a bad option.
+    if (parser.isSet(help)) {
+        line.action = CommandLine::Action::Help;
+    } else if (parser.isSet(version)) {
+        line.action = CommandLine::Action::Version;
+    } else if (!parsed) {
+        line.action = CommandLine::Action::UsageError;
+        line.fault = CommandLine::Fault::UnknownOption;
+        line.faultText = parser.errorText();
+    } else if (parser.positionalArguments().size() > 1) {
+        line.action = CommandLine::Action::UsageError;
+        line.fault = CommandLine::Fault::TooManyFiles;
+        line.faultText = QStringLiteral("only one file may be named.");
+    } else if (!parser.positionalArguments().isEmpty()) {
+        line.file = parser.positionalArguments().constFirst();
+    }
+    return line;
+}
+
+QString HelpText() {
+    return QStringLiteral(
+               "Usage: zel-updater [OPTION] [FILE]\n"
+               "Updates the firmware of the ZEL-K720T base unit on the local network: finds the\n"
+               "unit with a UDP broadcast probe and sends it the built-in update image (%1).\n"
+               "\n"
+               "Arguments:\n"
+               "  FILE           a file to open; it is opened and closed unread, the built-in\n"
+               "                 image is what is sent\n"
+               "\n"
+               "Options:\n"
+               "  -h, --help     show this help and exit\n"
+               "  -v, --version  show the version and exit\n"
+               "  --             end of options: the next argument is the file\n"
+               "\n"
+               "One copy runs per user; a second copy ends at once and silently. The lock is an\n"
+               "flock on $XDG_RUNTIME_DIR/ZELUpdater.lock (without a safe runtime directory, in\n"
+               "${TMPDIR:-/tmp}/zel-updater-<uid>/), shared by all of the user's sessions.\n"
+               "\n"
+               "Exit status: 0 done, or a second copy; 1 failed start or no display; 2 usage "
+               "error.\n"
+               "The unit's replies come to UDP port 12104: a host firewall must let them in.\n"
+               "See zel-updater(1).\n")
+        .arg(CZELUpdaterDoc::FormatVersionText(
+            UpdateImage::ReadVersion(UpdateImage::Embedded().data())));
+}
+
+QString VersionText() {
+    return QStringLiteral("zel-updater %1 (update image %2)\n")
+        .arg(QStringLiteral(ZEL_PROGRAM_VERSION),
+             CZELUpdaterDoc::FormatVersionText(
+                 UpdateImage::ReadVersion(UpdateImage::Embedded().data())));
+}

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# The Debian package as a user receives it. One step per call, so that CTest runs the
+# package's build once and the checks on what it produced after it:
+#
+#   build     scripts/package into WORK (a build tree and an output folder of its own)
+#   contents  the file list (exactly the expected paths), the control fields, conffiles
+#   run       the packaged program, unpacked into a temporary root, with no display
+#   validate  desktop-file-validate, appstreamcli validate and lintian (run once)
+#
+# usage: package_test.sh STEP SOURCE-DIR WORK-DIR VERSION
+set -uo pipefail
+step=$1 src=$2 work=$3 version=$4
+here=$(dirname "$0")
+deb="$work/out/zel-updater_${version}_amd64.deb"
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# Unpacks the package into $tmp/root.
+unpack() {
+    [[ -f "$deb" ]] || fail "no package $deb (did package_build_test pass?)"
+    mkdir -p "$tmp/root"
+    dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb -x failed"
+}
+
+build() {
+    rm -rf "$work/out"
+    "$src/scripts/package" --build-dir "$work/tree" --out "$work/out" || fail "scripts/package failed"
+    local made
+    made=$(cd "$work/out" && ls)
+    [[ "$made" == "zel-updater_${version}_amd64.deb" ]] || fail "expected only $(basename "$deb"), got: $made"
+}
+
+contents() {
+    [[ -f "$deb" ]] || fail "no package $deb"
+    # Names from the listing; the package has no links, so the name is the last field.
+    dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\.||' >"$tmp/all" || fail "dpkg-deb -c failed"
+    [[ -s "$tmp/all" ]] || fail "empty file list"
+
+    grep -v '/$' "$tmp/all" | sort >"$tmp/files"
+    grep -v -e '^#' -e '^$' "$here/expected-files.txt" | sort >"$tmp/expected"
+    diff -u "$tmp/expected" "$tmp/files" >"$tmp/diff" ||
+        { cat "$tmp/diff"; fail "the package's files differ from expected-files.txt (- expected, + packaged)"; }
+
+    # Nothing of a local install or of the machine that built it.
+    local bad
+    bad=$(grep -e '^/usr/local' -e "${src#/}" -e "${work#/}" -e '_CPack_Packages' "$tmp/all")
+    [[ -z "$bad" ]] || fail "paths that must not be packaged: $bad"
+
+    field() { dpkg-deb -f "$deb" "$1"; }
+    [[ "$(field Package)" == zel-updater ]] || fail "Package: $(field Package)"
+    [[ "$(field Version)" == "$version" ]] || fail "Version: $(field Version), project version $version"
+    [[ "$(field Architecture)" == amd64 ]] || fail "Architecture: $(field Architecture)"
+    for f in Maintainer Section Priority Homepage Description; do
+        [[ -n "$(field "$f")" ]] || fail "no $f field"
+    done
+    [[ ",$(field Recommends | tr -d ' ')," == *,fonts-ipafont-gothic,* ]] ||
+        fail "Recommends: $(field Recommends)"
+
+    # The dependencies are computed: the package of every library the program needs is named.
+    local depends lib owner
+    depends=",$(field Depends | sed 's/([^)]*)//g' | tr -d ' '),"
+    [[ "$depends" != ",," ]] || fail "no Depends field: shlibdeps did not run"
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/zel-updater >"$tmp/zel-updater"
+    readelf -d "$tmp/zel-updater" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' >"$tmp/needed"
+    [[ -s "$tmp/needed" ]] || fail "the packaged program needs no library?"
+    # One query for all: "package:arch: /path/to/lib".
+    dpkg -S $(sed 's|^|*/|' "$tmp/needed") >"$tmp/owners" 2>/dev/null
+    while read -r lib; do
+        owner=$(awk -v lib="$lib" '{n = split($NF, p, "/")} p[n] == lib {print $1; exit}' "$tmp/owners")
+        owner=${owner%%:*}
+        [[ -n "$owner" ]] || fail "no package on this machine owns $lib"
+        [[ "$depends" == *",$owner,"* ]] || fail "Depends lacks $owner (for $lib): $(field Depends)"
+    done <"$tmp/needed"
+
+    # Every file under /etc is a conffile, and only those are.
+    grep '^/etc/' "$tmp/files" >"$tmp/etc"
+    dpkg-deb -I "$deb" conffiles 2>/dev/null | sort >"$tmp/conffiles"
+    diff -u "$tmp/etc" "$tmp/conffiles" >"$tmp/diff" ||
+        { cat "$tmp/diff"; fail "conffiles differ from the files under /etc (- /etc, + conffiles)"; }
+
+    # The desktop entry starts a program and shows an icon that the package has.
+    unpack
+    local desktop="$tmp/root/usr/share/applications/zel-updater.desktop" program icon
+    program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+    icon=$(sed -n 's/^Icon=//p' "$desktop")
+    [[ -x "$tmp/root/usr/bin/$program" ]] || fail "Exec=$program is not a packaged program"
+    [[ -f "$tmp/root/usr/share/icons/hicolor/scalable/apps/$icon.svg" &&
+        -f "$tmp/root/usr/share/icons/hicolor/48x48/apps/$icon.png" ]] || fail "Icon=$icon is not packaged"
+    echo "ok: $(wc -l <"$tmp/files") files; Depends: $(field Depends)"
+}
+
+run() {
+    unpack
+    local app="$tmp/root/usr/bin/zel-updater"
+    readelf -d "$app" | grep -q -e RUNPATH -e RPATH && fail "the packaged program has a run path"
+    mkdir -m 700 "$tmp/runtime" "$tmp/tmpdir"
+    # No display of any kind, and a private runtime directory to see that nothing is made.
+    noscreen=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
+        XDG_RUNTIME_DIR="$tmp/runtime" TMPDIR="$tmp/tmpdir")
+
+    "${noscreen[@]}" "$app" --version >"$tmp/out" 2>"$tmp/err"
+    local status=$?
+    [[ $status -eq 0 ]] || fail "--version: status $status, stderr: $(cat "$tmp/err")"
+    [[ "$(cat "$tmp/out")" == "zel-updater $version (update image Ver.1.30)" ]] ||
+        fail "--version printed: $(cat "$tmp/out")"
+    [[ $(wc -l <"$tmp/out") -eq 1 && ! -s "$tmp/err" ]] || fail "--version: more than one line"
+
+    "${noscreen[@]}" "$app" --help >"$tmp/out" 2>"$tmp/err"
+    status=$?
+    [[ $status -eq 0 ]] || fail "--help: status $status, stderr: $(cat "$tmp/err")"
+    head -n 1 "$tmp/out" | grep -qx 'Usage: zel-updater \[OPTION\] \[FILE\]' || fail "--help: $(head -n 1 "$tmp/out")"
+    grep -q 'ZELUpdater.lock' "$tmp/out" || fail "--help does not say where the lock lives"
+
+    local left
+    left=$(find "$tmp/runtime" "$tmp/tmpdir" -mindepth 1)
+    [[ -z "$left" ]] || fail "--help or --version made files (a lock?): $left"
+    echo "ok"
+}
+
+validate() {
+    unpack
+    local f
+    for f in "$tmp"/root/usr/share/applications/*.desktop; do
+        desktop-file-validate "$f" || fail "desktop-file-validate: $(basename "$f")"
+    done
+    for f in "$tmp"/root/usr/share/metainfo/*.metainfo.xml; do
+        appstreamcli validate --no-net "$f" || fail "appstreamcli validate: $(basename "$f")"
+    done
+    # The record against the installed tree: its desktop entry must be there too.
+    appstreamcli validate-tree --no-net "$tmp/root" || fail "appstreamcli validate-tree"
+    # Errors and warnings fail; informational tags are printed but pass.
+    lintian --fail-on error,warning --info "$deb" || fail "lintian"
+    echo "ok"
+}
+
+case $step in
+build | contents | run | validate) "$step" ;;
+*) fail "unknown step $step" ;;
+esac
