@@ -15,3 +15,5 @@ zel_add_test(discovery_unit_sim_test NETWORK SOURCES discovery/UnitSimSearchTest
 zel_split_test(discovery_unit_sim_test real_flood FILTER "Timing/LanFlood.*/RealTime" LABELS realtime)
 zel_add_test(discovery_interface_subnet_test SOURCES discovery/InterfaceSubnetTest.cpp ${discovery_libs}
     LABELS tsan)
+zel_add_test(discovery_firewall_profile_test SOURCES discovery/FirewallProfileTest.cpp ${discovery_libs}
+    LABELS tsan)
