@@ -195,7 +195,7 @@ TEST_F(UnitFinderTest, AReplyFromOutsideTheInterfacesSubnetsIsRejected) {
     const UdpPeer elsewhere(0x7F000002, 0); // 127.0.0.2
     ASSERT_TRUE(elsewhere.IsOpen());
     const struct {
-        const char* why;
+        const char* why = nullptr;
         InterfaceAddress entry;
         SearchResult expected;
     } cases[] = {
