@@ -1,9 +1,13 @@
 #include "discovery/CDlgProg.h"
 
 #include "discovery/CUnitFinder.h"
+#include "discovery/FirewallHint.h"
 #include "discovery/SearchResult.h"
 #include "platform/DialogTemplate.h"
 #include "platform/StringTable.h"
+
+#include <cstdio>
+#include <string>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -146,6 +150,10 @@ void CDlgProg::OnTimer() {
             }
             setWindowTitle(caption);
             UpdateData();
+            // The texts stay as they are; the likely cause on a Linux desktop goes to
+            // standard error, in one write.
+            const std::string hint = FirewallHint() + '\n';
+            std::fputs(hint.c_str(), stderr);
         }
     }
     m_lock.release();

@@ -1,7 +1,9 @@
 #include "discovery/CUnitFinder.h"
 
+#include "discovery/InterfaceSubnet.h"
 #include "platform/Application.h"
 
+#include <chrono>
 #include <system_error>
 #include <utility>
 
@@ -95,28 +97,63 @@ bool CUnitFinder::SearchPass(int pass) {
             m_socket.Wait(m_runtime.sendFailurePause, false);
             continue;
         }
-        for (int attempt = 0; attempt < kReceiveAttempts; ++attempt) {
+        for (int slot = 0; slot < kReceiveSlots; ++slot) {
             if (IsStopRequested()) {
                 return false;
             }
-            if (ReceiveReply()) {
+            if (ReceiveSlot()) {
                 return false;
             }
-            m_socket.Wait(m_runtime.receiveWait, true);
         }
     }
     return true;
 }
 
-// One receive attempt; true when it took a reply that the search accepts.
-bool CUnitFinder::ReceiveReply() {
+// One slot of receiveWait: reads every queued datagram at once, each rejected one consumed
+// and the next read, and waits only while the queue is empty, up to the end of the slot.
+// True when a reply was accepted. The end of the slot is looked at between reads, so a
+// flood keeps the worker no longer than the slot lasts.
+bool CUnitFinder::ReceiveSlot() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + m_runtime.receiveWait;
+    while (!IsStopRequested()) {
+        const Receipt receipt = ReceiveReply();
+        if (receipt == Receipt::Accepted) {
+            return true;
+        }
+        const Clock::duration left = end - Clock::now();
+        if (left <= Clock::duration::zero()) {
+            return false;
+        }
+        if (receipt == Receipt::None) {
+            m_socket.Wait(std::chrono::ceil<std::chrono::milliseconds>(left), true);
+        }
+    }
+    return false;
+}
+
+// Takes one queued datagram. Accepted: a reply the search wants, from a sender on one of
+// the interfaces' subnets, and the sender is now the found address.
+CUnitFinder::Receipt CUnitFinder::ReceiveReply() {
     std::uint32_t sender = 0;
     const ssize_t length = m_socket.ReceiveFrom(m_replyBuffer, sender);
-    if (length != static_cast<ssize_t>(m_replyBuffer.size()) || !AcceptReply()) {
-        return false;
+    if (length < 0) {
+        return Receipt::None;
+    }
+    // The sender is checked first: AcceptReply stores the unit type and version.
+    if (length != static_cast<ssize_t>(m_replyBuffer.size()) ||
+        !IsOnInterfaceSubnet(sender, Interfaces()) || !AcceptReply()) {
+        return Receipt::Rejected;
     }
     m_nFoundAddress.store(sender, std::memory_order_release);
-    return true;
+    return Receipt::Accepted;
+}
+
+std::span<const InterfaceAddress> CUnitFinder::Interfaces() const {
+    if (m_nInterfaceCount <= 0) {
+        return {};
+    }
+    return {m_pInterfaceTable, static_cast<std::size_t>(m_nInterfaceCount)};
 }
 
 bool CUnitFinder::ParseReply(int& unitType, std::uint16_t& version) const {

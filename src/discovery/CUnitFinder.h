@@ -8,18 +8,24 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <thread>
 
 // Finds one unit on the local IPv4 network: a worker thread sends the probe from UDP port
 // 12104 to port 12103 at the directed broadcast address of each interface in turn and
-// takes the first valid reply of a wanted unit type. Its sender is the result.
+// takes the first valid reply of a wanted unit type from a sender on one of the
+// interfaces' subnets. Its sender is the result.
+//
+// After each probe the worker listens for five slots of time. Within a slot it reads every
+// queued datagram at once and waits only while the queue is empty, so replies that are
+// not wanted (other units, junk) never make probes go out faster.
 //
 // Start, Stop, GetResult and the destructor belong to the owner's thread. The owner keeps
 // the interface table alive and unchanged until the worker has ended.
 class CUnitFinder {
 public:
     static constexpr int kProbesPerPass = 20;
-    static constexpr int kReceiveAttempts = 5;
+    static constexpr int kReceiveSlots = 5;         // each FinderRuntime::receiveWait long
     static constexpr std::int64_t kPassSeconds = 6; // a pass ends once this many have passed
 
     // Opens the socket; a port that cannot be bound leaves a search that finds nothing.
@@ -48,8 +54,13 @@ public:
 private:
     static void SearchWorker(CUnitFinder* finder);
     void Search();
+    // What one read of the socket brought.
+    enum class Receipt { None, Rejected, Accepted };
+
     bool SearchPass(int pass);
-    bool ReceiveReply();
+    bool ReceiveSlot();
+    Receipt ReceiveReply();
+    std::span<const InterfaceAddress> Interfaces() const;
     bool ParseReply(int& unitType, std::uint16_t& version) const;
     bool AcceptReply();
 

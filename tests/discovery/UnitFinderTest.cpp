@@ -160,7 +160,11 @@ TEST_F(UnitFinderTest, TakesOnlyTheRepliesTheSearchWants) {
     }
 }
 
-TEST_F(UnitFinderTest, ARejectedReplyAheadOfAValidOneCostsOneAttempt) {
+// Every queued datagram is read at once within a receive slot: however many rejected ones
+// stand ahead of the valid reply, one probe is enough.
+TEST_F(UnitFinderTest, RejectedDatagramsAheadOfAValidOneAreReadAtOnce) {
+    std::vector<Bytes> manyChildUnits(12, Reply(0x81, 1));
+    manyChildUnits.push_back(Reply(0x80, 0x0130));
     const struct {
         const char* why;
         std::vector<Bytes> queued;
@@ -168,8 +172,9 @@ TEST_F(UnitFinderTest, ARejectedReplyAheadOfAValidOneCostsOneAttempt) {
         {"a child unit first", {Reply(0x81, 0x0101), Reply(0x80, 0x0130)}},
         {"cut and short datagrams first",
          {Resized(Reply(0x80, 0x0111), 17), Resized(Reply(0x80, 0x0112), 15), Reply(0x80, 0x0130)}},
-        {"four bad ones use up all but the last attempt",
+        {"four bad ones",
          {Reply(0x81, 1), Reply(0x82, 2), Reply(0x80, 3, 0x0101), Bytes{}, Reply(0x80, 0x0130)}},
+        {"more bad ones than a probe has slots", manyChildUnits},
     };
     for (const auto& c : cases) {
         CUnitFinder finder(ProbesPerPass(1));
@@ -184,17 +189,29 @@ TEST_F(UnitFinderTest, ARejectedReplyAheadOfAValidOneCostsOneAttempt) {
     }
 }
 
-TEST_F(UnitFinderTest, ABadReplyBeyondTheFifthAttemptWaitsForTheNextProbe) {
-    CUnitFinder finder(ProbesPerPass(2));
-    for (int i = 0; i < 5; ++i) {
-        Queue(Reply(0x81, 1));
+// A reply is taken only from a sender inside the subnet of one of the interfaces; one
+// from anywhere else is consumed like a wrong type, and a valid one behind it still wins.
+TEST_F(UnitFinderTest, AReplyFromOutsideTheInterfacesSubnetsIsRejected) {
+    const UdpPeer elsewhere(0x7F000002, 0); // 127.0.0.2
+    ASSERT_TRUE(elsewhere.IsOpen());
+    const struct {
+        const char* why = nullptr;
+        InterfaceAddress entry;
+        SearchResult expected;
+    } cases[] = {
+        {"only 127.0.0.1 is on the subnet", {kLoopback, kHostMask}, {kLoopback, 0x80, 0x0130}},
+        {"both are on 127.0.0.0/8", {kLoopback, 0xFF000000}, {0x7F000002, 0x80, 0x0200}},
+    };
+    for (const auto& c : cases) {
+        CUnitFinder finder(ProbesPerPass(1));
+        ASSERT_TRUE(elsewhere.SendTo(Reply(0x80, 0x0200), kLoopback, dd::kFinderPort));
+        Queue(Reply(0x80, 0x0130));
+        const InterfaceAddress table[] = {c.entry};
+        finder.Start(0x1, 0, 1, table);
+        ASSERT_TRUE(Ends(finder)) << c.why;
+        EXPECT_EQ(ResultOf(finder), c.expected) << c.why;
+        m_unit.ReceiveAll(0ms);
     }
-    Queue(Reply(0x80, 0x0130));
-    const InterfaceAddress table[] = {{kLoopback, kHostMask}};
-    finder.Start(0x1, 0, 1, table);
-    ASSERT_TRUE(Ends(finder));
-    EXPECT_EQ(ResultOf(finder), (SearchResult{kLoopback, 0x80, 0x0130}));
-    EXPECT_EQ(m_unit.ReceiveAll(0ms).size(), 2U);
 }
 
 // Pass 0 sees the clock advance one second per probe and ends when it is 6 seconds on;

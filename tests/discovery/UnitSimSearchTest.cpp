@@ -7,6 +7,10 @@
 #include "support/WaitUntil.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -216,5 +220,157 @@ TEST_F(LanSearch, OfSeveralUnitsTheFirstValidReplyWins) {
         EXPECT_EQ(b.Events("received").size(), 1U);
     }
 }
+
+// Five child-unit replies to every probe (one unit on host B sends five copies) and the
+// base unit on host A 150 ms after each probe: the child units' replies are read and
+// rejected at once, and the base unit is found in the slots of the first probe.
+TEST_F(LanSearch, ChildUnitsAnsweringEveryProbeDoNotHideTheBaseUnit) {
+    SimulatedUnit children({"--unit-type=0x81", "--reply-repeat=5"}, UnitHost::B);
+    SimulatedUnit base({"--reply-delay-ms=150"}, UnitHost::A);
+    ASSERT_TRUE(children.Ready() && base.Ready());
+    CUnitFinder finder;
+    const auto took = Search(finder, 0x1, 3s);
+    ASSERT_TRUE(took.has_value()) << "the base unit was not found";
+    std::printf("[ figures  ] five child-unit replies per probe: base unit found after %lld ms\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(*took).count()));
+    EXPECT_LT(*took, 1500ms);
+    EXPECT_EQ(ResultOf(finder), (SearchResult{HostA(), 0x80, 0x0130}));
+    EXPECT_EQ(base.Events("received").size(), 1U) << "one probe was enough";
+    EXPECT_EQ(children.Events("sent").size(), 5U);
+}
+
+// A finder's timing: the real clock and waits, or all of them ten times faster.
+struct Timing {
+    const char* name;
+    int speedUp;
+};
+
+// A noisy device on host B sends a junk datagram to the finder's port every 2 ms.
+class LanFlood : public LanSearch, public ::testing::WithParamInterface<Timing> {
+protected:
+    // `real` at the speed of this run.
+    std::chrono::milliseconds At(std::chrono::milliseconds real) const {
+        return real / GetParam().speedUp;
+    }
+
+    // The finder's timing; the worker notes its CPU time as it ends.
+    FinderRuntime Runtime() {
+        FinderRuntime runtime;
+        if (GetParam().speedUp != 1) {
+            runtime.receiveWait = At(100ms);
+            runtime.sendFailurePause = At(100ms);
+            runtime.wholeSeconds = [second = At(1000ms)] {
+                return static_cast<std::int64_t>((Clock::now().time_since_epoch()) / second);
+            };
+        }
+        runtime.startThread = [this](std::function<void()> work) {
+            return std::thread([this, work = std::move(work)] {
+                work();
+                rusage usage{};
+                ::getrusage(RUSAGE_THREAD, &usage);
+                const auto us = [](const timeval& t) {
+                    return std::int64_t{t.tv_sec} * 1000000 + t.tv_usec;
+                };
+                m_workerCpuUs.store(us(usage.ru_utime) + us(usage.ru_stime),
+                                    std::memory_order_release);
+            });
+        };
+        return runtime;
+    }
+
+    static std::vector<std::string> FloodOptions() {
+        return {"--reply=silent", "--flood-to=" + zeltest::LanAddress() + ":12104",
+                "--flood-every-ms=2"};
+    }
+
+    // When each probe reached `unit`, by its monotonic clock.
+    static std::vector<std::chrono::milliseconds> ProbeTimes(SimulatedUnit& unit) {
+        std::vector<std::chrono::milliseconds> times;
+        for (const auto& e : unit.Events("received")) {
+            if (e["bytes"] == kBaseProbeHex) {
+                times.emplace_back(std::stoll(e["time-ms"]));
+            }
+        }
+        return times;
+    }
+
+    void ExpectProbesApart(const std::vector<std::chrono::milliseconds>& times) const {
+        for (std::size_t i = 1; i < times.size(); ++i) {
+            EXPECT_GE(times[i] - times[i - 1], At(400ms)) << "probes " << i - 1 << " and " << i;
+        }
+    }
+
+    // How many junk datagrams the flood sent in all.
+    static long FloodSent(SimulatedUnit& flood) {
+        const auto stopped = flood.StopAndCollect("flood-stopped");
+        return stopped.empty() ? 0 : std::stol(stopped.front()["sent"]);
+    }
+
+    std::atomic<std::int64_t> m_workerCpuUs{-1};
+};
+
+TEST_P(LanFlood, AJunkFloodDoesNotHurryTheProbesAndALateUnitIsFound) {
+    SimulatedUnit flood(FloodOptions(), UnitHost::B);
+    SimulatedUnit base({"--answer-after-ms=" + std::to_string(At(3000ms).count())}, UnitHost::A);
+    ASSERT_TRUE(flood.Ready() && base.Ready());
+    CUnitFinder finder(Runtime());
+    const auto took = Search(finder, 0x1, At(6500ms) + 500ms);
+    ASSERT_TRUE(took.has_value()) << "the base unit was not found";
+    EXPECT_EQ(ResultOf(finder), (SearchResult{HostA(), 0x80, 0x0130}));
+    // The unit's clock started a little before the search: some of the 3 s went by first.
+    EXPECT_GE(base.Events("unanswered").size(), 2U) << "found before the unit answered";
+    const auto probes = ProbeTimes(base);
+    EXPECT_GE(probes.size(), 3U);
+    ExpectProbesApart(probes);
+    EXPECT_GT(FloodSent(flood), At(3000ms) / 2ms / 2) << "the flood ran meanwhile";
+}
+
+TEST_P(LanFlood, UnderAJunkFloodAPassLastsItsTimeAndTheWorkerStaysMostlyIdle) {
+    SimulatedUnit flood(FloodOptions(), UnitHost::B);
+    ASSERT_TRUE(flood.Ready());
+    CUnitFinder finder(Runtime());
+    const auto start = Clock::now();
+    finder.Start(0x1, 0, m_count, m_entries);
+    ASSERT_TRUE(WaitUntil([&] { return !finder.IsRunning(); }, At(10s) + 2s));
+    const auto pass = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    finder.Stop(); // the worker has noted its CPU time once joined
+    const auto cpu = std::chrono::microseconds(m_workerCpuUs.load(std::memory_order_acquire));
+    const long sent = FloodSent(flood);
+    std::printf(
+        "[ figures  ] %s: pass %lld ms under %ld junk datagrams, worker CPU %lld ms\n",
+        GetParam().name, static_cast<long long>(pass.count()), sent,
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(cpu).count()));
+    EXPECT_EQ(ResultOf(finder).address, 0U);
+    EXPECT_GE(pass, At(4900ms));
+    EXPECT_LE(pass, At(7500ms));
+    EXPECT_GT(sent, pass / 2ms / 2) << "the flood ran meanwhile";
+    // A worker that spun on the flood would use about the whole pass.
+    EXPECT_GE(cpu.count(), 0);
+    EXPECT_LT(cpu, pass / 4);
+    const auto probes = ProbeTimes(flood);
+    EXPECT_GE(probes.size(), 9U);
+    EXPECT_LE(probes.size(), 14U);
+    ExpectProbesApart(probes);
+}
+
+// The worker looks at the stop flag between any two reads, so a flood does not delay it.
+TEST_P(LanFlood, StopUnderAJunkFloodReturnsAtOnce) {
+    SimulatedUnit flood(FloodOptions(), UnitHost::B);
+    ASSERT_TRUE(flood.Ready());
+    CUnitFinder finder(Runtime());
+    finder.Start(0x1, 0, m_count, m_entries);
+    ASSERT_TRUE(flood.WaitForEvents("received", 2, At(2s) + 1s)) << "two probes went out";
+    ASSERT_TRUE(finder.IsRunning());
+    const auto before = Clock::now();
+    finder.Stop();
+    EXPECT_LT(Clock::now() - before, 100ms);
+    EXPECT_FALSE(finder.IsRunning());
+    EXPECT_GT(FloodSent(flood), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timing, LanFlood,
+                         ::testing::Values(Timing{"RealTime", 1}, Timing{"Scaled", 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -10,3 +10,10 @@ zel_add_test(discovery_finder_test NETWORK SOURCES discovery/UnitFinderTest.cpp 
 zel_split_test(discovery_finder_test real_pass
     FILTER "UnitFinderTest.ARealPassWithoutAnswerLastsAboutSixSeconds" LABELS realtime)
 zel_add_test(discovery_unit_sim_test NETWORK SOURCES discovery/UnitSimSearchTest.cpp ${discovery_libs} LABELS tsan)
+# Whole passes under a junk flood at the real clock; the Scaled rows run ten times faster
+# in every stage.
+zel_split_test(discovery_unit_sim_test real_flood FILTER "Timing/LanFlood.*/RealTime" LABELS realtime)
+zel_add_test(discovery_interface_subnet_test SOURCES discovery/InterfaceSubnetTest.cpp ${discovery_libs}
+    LABELS tsan)
+zel_add_test(discovery_firewall_profile_test SOURCES discovery/FirewallProfileTest.cpp ${discovery_libs}
+    LABELS tsan)

@@ -1,5 +1,14 @@
 #include "discovery/CDlgProg.h"
+#include "discovery/DiscoveryDatagram.h"
+#include "discovery/FirewallHint.h"
 #include "support/SimulatedUnit.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -175,6 +184,146 @@ TEST(SearchDialog, UnitAnsweringAfterNotFoundIsNotTakenOver) {
     poll.start(2);
     dialog.exec();
     EXPECT_EQ(dialog.GetFoundAddress(), 0U);
+}
+
+// A stateful host firewall on the program's side, as ufw's default policy or firewalld's
+// public zone sets it up: inbound traffic is dropped unless it belongs to a connection the
+// firewall knows, or comes over loopback. Removed again when destroyed.
+class HostFirewall {
+public:
+    explicit HostFirewall(bool openFindersPort) {
+        const std::string path = ::testing::TempDir() + "host-firewall.nft";
+        std::ofstream rules(path);
+        rules << "table inet zel_host_firewall {\n"
+                 "  chain input {\n"
+                 "    type filter hook input priority 0; policy drop;\n"
+                 "    ct state established,related accept\n"
+                 "    iif lo accept\n";
+        if (openFindersPort) {
+            rules << "    udp dport " << DiscoveryDatagram::kFinderPort << " accept\n";
+        }
+        rules << "  }\n}\n";
+        rules.close();
+        m_active = Nft({"-f", path});
+    }
+    ~HostFirewall() {
+        if (m_active) {
+            Nft({"delete", "table", "inet", "zel_host_firewall"});
+        }
+    }
+    HostFirewall(const HostFirewall&) = delete;
+    HostFirewall& operator=(const HostFirewall&) = delete;
+    HostFirewall(HostFirewall&&) = delete;
+    HostFirewall& operator=(HostFirewall&&) = delete;
+
+    bool Active() const { return m_active; }
+
+private:
+    static bool Nft(std::vector<std::string> args) {
+        args.insert(args.begin(), "nft");
+        zeltest::Subprocess nft(args);
+        const auto status = nft.Wait(10s);
+        for (const std::string& line : nft.Lines()) {
+            std::fprintf(stderr, "nft: %s\n", line.c_str());
+        }
+        return status && *status == 0;
+    }
+
+    bool m_active = false;
+};
+
+// Standard error of this process, caught in a file while the object lives.
+class StderrCapture {
+public:
+    StderrCapture() : m_file(std::tmpfile()) {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        if (m_file != nullptr) {
+            ::dup2(::fileno(m_file), STDERR_FILENO);
+        }
+    }
+    ~StderrCapture() {
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        if (m_file != nullptr) {
+            std::fclose(m_file);
+        }
+    }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+    StderrCapture(StderrCapture&&) = delete;
+    StderrCapture& operator=(StderrCapture&&) = delete;
+
+    // The lines written so far.
+    std::vector<std::string> Lines() const {
+        std::fflush(stderr);
+        std::vector<std::string> lines;
+        if (m_file == nullptr) {
+            return lines;
+        }
+        std::rewind(m_file);
+        std::string text;
+        char chunk[512];
+        while (std::fgets(chunk, sizeof chunk, m_file) != nullptr) {
+            text += chunk;
+        }
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+private:
+    std::FILE* m_file;
+    int m_saved = -1;
+};
+
+// The unit answers every probe, but its reply comes from its own address, not from the
+// broadcast address the probe went to: the firewall takes it for new inbound traffic and
+// drops it, until a rule opens the finder's port.
+TEST(SearchDialog, AHostFirewallHidesTheUnitAndTheNotFoundHintSaysSo) {
+    const struct {
+        const char* why;
+        bool openFindersPort;
+        std::uint32_t found;
+    } cases[] = {
+        {"stateful firewall, inbound policy drop", false, 0},
+        {"the same with the finder's port open", true, zeltest::SimulatedUnit::Address()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const HostFirewall firewall(c.openFindersPort);
+        ASSERT_TRUE(firewall.Active()) << "nft could not set up the firewall";
+        zeltest::SimulatedUnit unit;
+        ASSERT_TRUE(unit.Ready());
+        std::vector<std::string> stderrLines;
+        {
+            const StderrCapture capture;
+            CDlgProg dialog(1); // the system's interfaces: the test LAN
+            dialog.SetTickPeriod(20ms);
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (Button(dialog)->text() == QStringLiteral("戻る")) {
+                    poll.stop();
+                    stderrLines = capture.Lines(); // as the not-found state begins
+                    Button(dialog)->click();
+                }
+            });
+            poll.start(2);
+            dialog.exec();
+            EXPECT_EQ(dialog.GetFoundAddress(), c.found);
+            if (c.found != 0) {
+                stderrLines = capture.Lines();
+            }
+        }
+        const auto hints = std::count(stderrLines.begin(), stderrLines.end(), FirewallHint());
+        EXPECT_EQ(hints, c.found == 0 ? 1 : 0);
+        const auto sent = unit.Events("sent");
+        ASSERT_FALSE(sent.empty()) << "the unit never answered";
+        EXPECT_EQ(sent.front()["result"], "ok");
+    }
 }
 
 } // namespace

@@ -12,13 +12,13 @@ zel_register_test(sanitize_option_test TIMEOUT 300 COST 50 LABELS package script
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/package/sanitize_option_test.sh" "${PROJECT_SOURCE_DIR}")
 
 # scripts/package builds the package once, from a build tree of its own under this
-# folder; the checks then look at what it made. The build runs alone, so that its
-# compiler does not slow down the timed tests beside it.
+# folder; the checks then look at what it made. It starts first, beside the tests that
+# mostly wait.
 set(zel_package_work "${CMAKE_CURRENT_BINARY_DIR}/deb")
 zel_register_test(package_build_test TIMEOUT 1800 COST 200 LABELS package script
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/package/package_test.sh"
             build "${PROJECT_SOURCE_DIR}" "${zel_package_work}" ${PROJECT_VERSION})
-set_tests_properties(package_build_test PROPERTIES RUN_SERIAL ON FIXTURES_SETUP zel_package)
+set_tests_properties(package_build_test PROPERTIES FIXTURES_SETUP zel_package)
 foreach(step IN ITEMS contents run validate)
     zel_register_test(package_${step}_test TIMEOUT 300 LABELS package script
         COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/package/package_test.sh"

@@ -1,5 +1,6 @@
 #include "ProbeResponder.h"
 
+#include "JunkDatagram.h"
 #include "SimLog.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -71,18 +73,29 @@ std::string Address(const in_addr& address) {
     return text.data();
 }
 
-// Datagrams no finder may take for a reply: too short or long, or with a bad unit type.
-std::vector<std::uint8_t> Junk(int index) {
-    static constexpr std::array<std::size_t, 6> kLengths{0, 1, 5, 16, 17, 64};
-    std::vector<std::uint8_t> junk(kLengths[static_cast<std::size_t>(index) % kLengths.size()],
-                                   0xEE);
-    std::copy_n(kTag.begin(), std::min(kTag.size(), junk.size()), junk.begin());
-    if (junk.size() > 7) {
-        junk[5] = 0x01;
-        junk[6] = 0x00;
-        junk[7] = 0x7F;
+// The monotonic clock in whole milliseconds, which a test on the same machine can compare
+// with its own steady clock.
+std::string MonotonicMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::to_string(static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
+}
+
+// "A.B.C.D:PORT".
+std::optional<sockaddr_in> ParseEndpoint(std::string_view text) {
+    const auto colon = text.rfind(':');
+    unsigned long port = 0;
+    if (colon == std::string_view::npos || !ParseNumber(text.substr(colon + 1), 65535, port)) {
+        return std::nullopt;
     }
-    return junk;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const std::string host(text.substr(0, colon));
+    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
+        return std::nullopt;
+    }
+    return address;
 }
 
 } // namespace
@@ -119,6 +132,25 @@ bool ProbeResponder::Options::Take(std::string_view arg, std::string& error) {
     if (key == "--junk-count") {
         return number(1000, junkCount);
     }
+    if (key == "--answer-after-ms") {
+        return number(600000, answerAfterMs);
+    }
+    if (key == "--reply-repeat") {
+        return number(100, replyRepeat);
+    }
+    if (key == "--flood-every-ms") {
+        if (number(10000, floodEveryMs) && floodEveryMs == 0) {
+            error = "--flood-every-ms wants a number from 1";
+        }
+        return true;
+    }
+    if (key == "--flood-to") {
+        floodTo = ParseEndpoint(value);
+        if (!floodTo) {
+            error = "--flood-to wants ADDRESS:PORT, e.g. 10.77.0.1:12104";
+        }
+        return true;
+    }
     if (key != "--reply") {
         return false;
     }
@@ -140,9 +172,13 @@ const char* ProbeResponder::Options::Usage() {
            "  --unit-version=WORD   version in replies (0x0130)\n"
            "  --reply-revision=WORD revision in replies (0x0100)\n"
            "  --reply-delay-ms=N    wait before answering each probe (0)\n"
+           "  --answer-after-ms=N   leave probes unanswered for N ms after the start (0)\n"
+           "  --reply-repeat=N      send each reply N times (1)\n"
            "  --reply=MODE          normal | silent | wrong-tag | short (15 bytes) |\n"
            "                        long (17 bytes) | other-type-first | junk-burst\n"
-           "  --junk-count=N        junk datagrams before the reply in junk-burst (8)\n";
+           "  --junk-count=N        junk datagrams before the reply in junk-burst (8)\n"
+           "  --flood-to=ADDR:PORT  also send a junk datagram there every period\n"
+           "  --flood-every-ms=N    the flood's period (2)\n";
 }
 
 ProbeResponder::ProbeResponder(const Options& options, SimLog& log)
@@ -172,12 +208,20 @@ bool ProbeResponder::Start() {
         m_log.Event("error", {{"side", "udp"}, {"reason", std::strerror(errno)}});
         return false;
     }
+    m_started = std::chrono::steady_clock::now();
     m_thread = std::thread([this] { Run(); });
     m_log.Event("listening", {{"side", "udp"}, {"port", std::to_string(m_options.port)}});
+    if (m_options.floodTo) {
+        m_flood = std::make_unique<JunkFlood>(*m_options.floodTo, m_options.floodEveryMs, m_log);
+        return m_flood->Start();
+    }
     return true;
 }
 
 void ProbeResponder::Stop() {
+    if (m_flood) {
+        m_flood->Stop();
+    }
     if (m_thread.joinable()) {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
@@ -230,7 +274,8 @@ void ProbeResponder::Run() {
         m_log.Event("received", {{"from", Endpoint(peer)},
                                  {"to", destination},
                                  {"len", std::to_string(length)},
-                                 {"bytes", Hex(bytes)}});
+                                 {"bytes", Hex(bytes)},
+                                 {"time-ms", MonotonicMs()}});
         if (length == kDatagramSize && std::equal(kTag.begin(), kTag.end(), bytes.begin())) {
             Answer(peer, message.msg_namelen);
         } else {
@@ -250,7 +295,16 @@ std::vector<std::uint8_t> ProbeResponder::Reply(int unitType) const {
     return reply;
 }
 
+bool ProbeResponder::TooEarly() const {
+    return std::chrono::steady_clock::now() - m_started <
+           std::chrono::milliseconds(m_options.answerAfterMs);
+}
+
 void ProbeResponder::Answer(const sockaddr_storage& peer, socklen_t peerLength) {
+    if (TooEarly()) {
+        m_log.Event("unanswered", {{"to", Endpoint(peer)}, {"reason", "not-yet"}});
+        return;
+    }
     if (m_options.delayMs > 0 && !Pause(m_options.delayMs)) {
         return;
     }
@@ -275,11 +329,13 @@ void ProbeResponder::Answer(const sockaddr_storage& peer, socklen_t peerLength) 
         break;
     case Behaviour::JunkBurst:
         for (int i = 0; i < m_options.junkCount; ++i) {
-            Send("junk", Junk(i), peer, peerLength);
+            Send("junk", JunkDatagram(i), peer, peerLength);
         }
         break;
     }
-    Send("reply", reply, peer, peerLength);
+    for (int i = 0; i < m_options.replyRepeat; ++i) {
+        Send("reply", reply, peer, peerLength);
+    }
 }
 
 void ProbeResponder::Send(std::string_view kind, std::span<const std::uint8_t> datagram,

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "JunkFlood.h"
+
+#include <chrono>
 #include <cstdint>
+#include <memory>
+#include <netinet/in.h>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,7 +17,8 @@
 class SimLog;
 
 // The unit's discovery side: answers each probe on its UDP port with a 16-byte reply,
-// or misbehaves as scripted, and logs every datagram it receives and sends.
+// or misbehaves as scripted, and logs every datagram it receives and sends. It can also
+// play a noisy neighbour that floods a port with junk.
 class ProbeResponder {
 public:
     enum class Behaviour { Normal, Silent, WrongTag, Short, Long, OtherTypeFirst, JunkBurst };
@@ -22,8 +29,12 @@ public:
         std::uint16_t version = 0x0130;
         std::uint16_t revision = 0x0100;
         int delayMs = 0;
+        int answerAfterMs = 0; // probes earlier than this after the start go unanswered
+        int replyRepeat = 1;   // copies of the reply per probe
         Behaviour behaviour = Behaviour::Normal;
         int junkCount = 8;
+        std::optional<sockaddr_in> floodTo;
+        int floodEveryMs = 2;
 
         // Takes `arg` when it is one of ours; `error` says what is wrong with its value.
         bool Take(std::string_view arg, std::string& error);
@@ -49,10 +60,13 @@ private:
               const sockaddr_storage& peer, socklen_t peerLength);
     std::vector<std::uint8_t> Reply(int unitType) const;
     bool Pause(int ms) const; // false when stopped meanwhile
+    bool TooEarly() const;
 
     Options m_options;
     SimLog& m_log;
     int m_socket = -1;
     int m_wake = -1;
+    std::chrono::steady_clock::time_point m_started;
+    std::unique_ptr<JunkFlood> m_flood;
     std::thread m_thread;
 };

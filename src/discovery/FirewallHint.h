@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+// The one line a front-end writes to standard error when a search ends with nothing
+// found. On a Linux desktop the usual cause is a stateful host firewall: the unit answers
+// a broadcast from its own address, so its reply is new inbound traffic, not a reply the
+// firewall knows, and the default policy drops it. No line end.
+std::string FirewallHint();

@@ -1,0 +1,81 @@
+#include "JunkFlood.h"
+
+#include "JunkDatagram.h"
+#include "SimLog.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <poll.h>
+#include <string>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Endpoint(const sockaddr_in& address) {
+    std::array<char, INET_ADDRSTRLEN> text{};
+    ::inet_ntop(AF_INET, &address.sin_addr, text.data(), text.size());
+    return std::string(text.data()) + ":" + std::to_string(ntohs(address.sin_port));
+}
+
+} // namespace
+
+JunkFlood::JunkFlood(const sockaddr_in& target, int periodMs, SimLog& log)
+    : m_target(target), m_periodMs(periodMs), m_log(log) {}
+
+JunkFlood::~JunkFlood() {
+    Stop();
+    if (m_socket >= 0) {
+        ::close(m_socket);
+    }
+    if (m_wake >= 0) {
+        ::close(m_wake);
+    }
+}
+
+bool JunkFlood::Start() {
+    m_wake = ::eventfd(0, EFD_CLOEXEC);
+    m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (m_wake < 0 || m_socket < 0) {
+        m_log.Event("error", {{"side", "flood"}, {"reason", std::strerror(errno)}});
+        return false;
+    }
+    m_thread = std::thread([this] { Run(); });
+    m_log.Event("flood-started",
+                {{"to", Endpoint(m_target)}, {"every-ms", std::to_string(m_periodMs)}});
+    return true;
+}
+
+void JunkFlood::Stop() {
+    if (m_thread.joinable()) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
+        m_thread.join();
+        m_log.Event("flood-stopped", {{"sent", std::to_string(m_sent)}});
+    }
+}
+
+void JunkFlood::Run() {
+    using Clock = std::chrono::steady_clock;
+    const std::chrono::milliseconds period(m_periodMs);
+    // On a fixed schedule, so the rate holds however long a send takes.
+    Clock::time_point next = Clock::now();
+    for (int index = 0;; ++index) {
+        const auto junk = JunkDatagram(index);
+        if (::sendto(m_socket, junk.data(), junk.size(), 0,
+                     reinterpret_cast<const sockaddr*>(&m_target), sizeof m_target) >= 0) {
+            ++m_sent;
+        }
+        next += period;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
+        pollfd wake{m_wake, POLLIN, 0};
+        if (::poll(&wake, 1, static_cast<int>(std::max<long long>(left.count(), 0))) > 0) {
+            return;
+        }
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <netinet/in.h>
+#include <thread>
+
+class SimLog;
+
+// A noisy device on the LAN: sends a junk datagram to one address and port at a fixed
+// period until stopped. It logs its start and, when stopped, how many it sent; not each
+// datagram, which would drown the log.
+class JunkFlood {
+public:
+    JunkFlood(const sockaddr_in& target, int periodMs, SimLog& log);
+    ~JunkFlood();
+    JunkFlood(const JunkFlood&) = delete;
+    JunkFlood& operator=(const JunkFlood&) = delete;
+    JunkFlood(JunkFlood&&) = delete;
+    JunkFlood& operator=(JunkFlood&&) = delete;
+
+    // False (logged) when no socket can be had.
+    bool Start();
+    // Ends the flood; idempotent.
+    void Stop();
+
+private:
+    void Run();
+
+    sockaddr_in m_target;
+    int m_periodMs;
+    SimLog& m_log;
+    int m_socket = -1;
+    int m_wake = -1;
+    long m_sent = 0; // flood thread until joined
+    std::thread m_thread;
+};
