@@ -1,4 +1,5 @@
-set(http_libs LIBS zel_http zel_test_curl)
+add_library(zel_test_asan_options OBJECT http/StackUseAfterReturn.cpp)
+set(http_libs LIBS zel_http zel_test_curl zel_test_asan_options)
 zel_add_test(transfer_block_test SOURCES http/TransferBlockTest.cpp)
 zel_add_test(http_client_test NETWORK LABELS tsan ${http_libs}
     SOURCES http/HttpClientTest.cpp http/HttpAbortTest.cpp)
