@@ -1,0 +1,66 @@
+// The finder's reading of a reply. The input is the search's flags (4 bytes) and version
+// bound (2 bytes), then the datagram as received, of any length. Beyond not crashing, a
+// reply the parser takes must be exactly what the format allows, and the acceptance must
+// follow the flags.
+#include "discovery/DiscoveryDatagram.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+
+namespace {
+
+namespace dd = DiscoveryDatagram;
+
+void Require(bool holds) {
+    if (!holds) {
+        std::abort();
+    }
+}
+
+std::uint32_t ReadBig(const std::uint8_t* p, std::size_t n) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        value = value << 8 | p[i];
+    }
+    return value;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 6) {
+        return 0;
+    }
+    const std::uint32_t flags = ReadBig(data, 4);
+    const auto bound = static_cast<std::uint16_t>(ReadBig(data + 4, 2));
+    const std::span<const std::uint8_t> datagram(data + 6, size - 6);
+
+    const auto reply = dd::ParseReply(datagram);
+    if (!reply) {
+        return 0;
+    }
+    Require(datagram.size() == dd::kSize);
+    Require(std::memcmp(datagram.data(), "REPLY", 5) == 0);
+    Require(ReadBig(datagram.data() + 5, 2) <= dd::kRevision);
+    Require(reply->unitType == datagram[7]);
+    Require(reply->unitType == dd::kBaseUnit || reply->unitType == dd::kChildUnit);
+    Require(reply->version == ReadBig(datagram.data() + 8, 2));
+
+    const bool accepted = dd::Accepts(flags, bound, *reply);
+    const std::uint32_t typeFlag =
+        reply->unitType == dd::kBaseUnit ? dd::kAcceptBaseUnit : dd::kAcceptChildUnit;
+    bool expected = (flags & typeFlag) != 0;
+    if ((flags & dd::kVersionFilter) == dd::kVersionAtMost) {
+        expected = expected && reply->version <= bound;
+    } else if ((flags & dd::kVersionFilter) == dd::kVersionAtLeast) {
+        expected = expected && reply->version >= bound;
+    }
+    Require(accepted == expected);
+    // A probe for the same search is well-formed whatever the flags.
+    const dd::Datagram probe = dd::BuildProbe(flags);
+    Require(std::memcmp(probe.data(), "REPLY", 5) == 0 && probe[7] <= 2);
+    return 0;
+}
