@@ -10,5 +10,5 @@ zel_add_test(http_watchdog_realtime_test NETWORK LABELS realtime ${http_libs}
 zel_add_test(send_image_test NETWORK LABELS tsan ${http_libs} SOURCES http/SendImageTest.cpp)
 zel_add_test(unit_sim_http_test NETWORK ${http_libs} SOURCES http/UnitSimHttpTest.cpp)
 # The end of the program while a given-up worker still runs.
-zel_add_test(worker_exit_test GUI NETWORK LIBS zel_app zel_http zel_test_curl zel_test_asan_options
+zel_add_test(worker_exit_test GUI NETWORK LABELS tsan LIBS zel_app zel_http zel_test_curl zel_test_asan_options
     SOURCES http/WorkerExitTest.cpp)
