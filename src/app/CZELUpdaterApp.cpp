@@ -29,16 +29,16 @@ bool InitNetworkLibrary() {
 } // namespace
 
 CZELUpdaterApp::CZELUpdaterApp(QStringList arguments)
-    : m_arguments(std::move(arguments)), m_networkInit(InitNetworkLibrary) {
+    : m_arguments(std::move(arguments)), m_networkInit(InitNetworkLibrary),
+      m_networkCleanup(curl_global_cleanup) {
     platform::SetCurrentApplication(this);
 }
 
 CZELUpdaterApp::~CZELUpdaterApp() {
+    // First of all: a worker that outlives the program must not reach a part of it.
+    platform::WithdrawApplication(this);
     m_pMainFrame.reset();
     m_pDocument.reset();
-    if (platform::CurrentApplication() == this) {
-        platform::SetCurrentApplication(nullptr);
-    }
 }
 
 void CZELUpdaterApp::IncrementWorkerCount() {
@@ -52,7 +52,17 @@ int CZELUpdaterApp::DecrementWorkerCount() {
         next = current > 0 ? current - 1 : 0;
     } while (!m_nWorkerCount.compare_exchange_weak(current, next, std::memory_order_acq_rel,
                                                    std::memory_order_acquire));
+    if (next == 0) {
+        // Taken and dropped, so that a wait cannot miss this between its test and its sleep.
+        { const std::lock_guard lock(m_idleMutex); }
+        m_workersIdle.notify_all();
+    }
     return next;
+}
+
+bool CZELUpdaterApp::WaitForWorkers(std::chrono::milliseconds wait) {
+    std::unique_lock lock(m_idleMutex);
+    return m_workersIdle.wait_for(lock, wait, [this] { return WorkerCount() == 0; });
 }
 
 void CZELUpdaterApp::ShowError(const QString& text) const {
@@ -157,9 +167,14 @@ void CZELUpdaterApp::OnFileNew() {
 }
 
 int CZELUpdaterApp::ExitInstance() {
+    // A worker given up after an abort may still be running, inside libcurl. Give it a
+    // while to end; one that is still running after that keeps libcurl as it is, and the
+    // process, which ends next, takes it back. The lock is held meanwhile: the worker is
+    // still this copy's.
+    const bool idle = WaitForWorkers(kWorkerExitWait);
     m_hInstanceMutex.reset();
-    if (m_bNetworkReady) {
-        curl_global_cleanup();
+    if (m_bNetworkReady && idle) {
+        m_networkCleanup();
         m_bNetworkReady = false;
     }
     return m_nExitCode;

@@ -3,9 +3,12 @@
 #include "platform/Application.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include <QStringList>
 
@@ -29,8 +32,12 @@ public:
     CZELUpdaterApp(CZELUpdaterApp&&) = delete;
     CZELUpdaterApp& operator=(CZELUpdaterApp&&) = delete;
 
+    // How long ExitInstance waits for running workers.
+    static constexpr std::chrono::milliseconds kWorkerExitWait{2000};
+
     bool InitInstance();
-    // Returns the process exit code.
+    // Returns the process exit code. Waits up to kWorkerExitWait for the worker count to
+    // reach 0; libcurl is released only when it has.
     int ExitInstance();
 
     void IncrementWorkerCount() override;
@@ -51,8 +58,9 @@ public:
     // and the view gets its initial update again; the update does not run again.
     void OnFileNew();
 
-    // Test seam: replaces the HTTP library's global initialisation.
+    // Test seams: replace the HTTP library's global initialisation and clean-up.
     void SetNetworkInit(std::function<bool()> init) { m_networkInit = std::move(init); }
+    void SetNetworkCleanup(std::function<void()> cleanup) { m_networkCleanup = std::move(cleanup); }
     // Test seam: replaces the search dialog of the update sequence; gives the address
     // found, 0 for none. Set before InitInstance.
     void SetSearchStep(std::function<std::uint32_t()> step) { m_searchStep = std::move(step); }
@@ -61,11 +69,16 @@ private:
     void OnAppCommand(unsigned id);
     bool ProcessShellCommand();
     void ShowError(const QString& text) const;
+    // True once no worker runs, false when `wait` passed first.
+    bool WaitForWorkers(std::chrono::milliseconds wait);
 
     QStringList m_arguments;
     std::unique_ptr<platform::InstanceLock> m_hInstanceMutex;
     std::atomic<int> m_nWorkerCount{0};
+    std::mutex m_idleMutex; // only for the wake-up of m_workersIdle
+    std::condition_variable m_workersIdle;
     std::function<bool()> m_networkInit;
+    std::function<void()> m_networkCleanup;
     std::function<std::uint32_t()> m_searchStep;
     bool m_bNetworkReady = false;
     int m_nExitCode = 0;

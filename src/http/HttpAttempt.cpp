@@ -27,7 +27,7 @@ void HttpAttempt::Run() {
     {
         // Its handles are freed before the hand-over: done after it, on the CPU the caller
         // resumes on, they cost more than they save.
-        HttpExchange exchange(m_setup, m_multi, m_bAbort, [this] { OnBodyStart(); });
+        HttpExchange exchange(m_setup, m_multi, m_socket, m_bAbort, [this] { OnBodyStart(); });
         m_outcome = exchange.Perform();
     }
     m_finishedAt = Clock::now();

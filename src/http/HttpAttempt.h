@@ -63,6 +63,8 @@ private:
     // The session; the worker adds its connection to it. Freed with the attempt, so a
     // wake-up can never reach a freed handle.
     CURLM* const m_multi;
+    // What the session's close callback writes to, for as long as the session lives.
+    ConnectionSocket m_socket;
 
     // Set from construction, just before the worker starts, until the worker ends.
     std::atomic<bool> m_bBusy{true};

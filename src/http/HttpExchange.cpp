@@ -34,9 +34,10 @@ bool IsEndOfHead(const char* data, std::size_t n) {
 
 } // namespace
 
-HttpExchange::HttpExchange(const ExchangeSetup& setup, CURLM* multi, const std::atomic<bool>& abort,
-                           std::function<void()> onBodyStart)
-    : m_setup(setup), m_multi(multi), m_abort(abort), m_onBodyStart(std::move(onBodyStart)) {}
+HttpExchange::HttpExchange(const ExchangeSetup& setup, CURLM* multi, ConnectionSocket& socket,
+                           const std::atomic<bool>& abort, std::function<void()> onBodyStart)
+    : m_setup(setup), m_multi(multi), m_socket(socket), m_abort(abort),
+      m_onBodyStart(std::move(onBodyStart)) {}
 
 HttpExchange::~HttpExchange() {
     if (m_bAttached) {
@@ -90,10 +91,11 @@ bool HttpExchange::Configure() {
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this),
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpExchange::OnBody),
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, this),
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L),
         curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &HttpExchange::OnSocketOpened),
-        curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this),
+        curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, &m_socket),
         curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &HttpExchange::OnSocketClosed),
-        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this),
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, &m_socket),
     };
     return std::ranges::all_of(setup, [](CURLcode c) { return c == CURLE_OK; });
 }
@@ -177,8 +179,8 @@ std::uint64_t HttpExchange::BytesMoved() const {
     // passed on yet, and a body the peer acknowledges but does not read.
     tcp_info info{};
     socklen_t size = sizeof info;
-    if (m_socket != CURL_SOCKET_BAD &&
-        ::getsockopt(m_socket, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+    if (m_socket.fd != CURL_SOCKET_BAD &&
+        ::getsockopt(m_socket.fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
         size >= offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received) {
         moved += info.tcpi_bytes_acked + info.tcpi_bytes_received;
     }
@@ -229,15 +231,15 @@ std::size_t HttpExchange::OnBody(char* data, std::size_t size, std::size_t count
     return n;
 }
 
-int HttpExchange::OnSocketOpened(void* self, curl_socket_t socket, curlsocktype /*purpose*/) {
-    static_cast<HttpExchange*>(self)->m_socket = socket;
+int HttpExchange::OnSocketOpened(void* watched, curl_socket_t socket, curlsocktype /*purpose*/) {
+    static_cast<ConnectionSocket*>(watched)->fd = socket;
     return CURL_SOCKOPT_OK;
 }
 
-int HttpExchange::OnSocketClosed(void* self, curl_socket_t socket) {
-    auto& ex = *static_cast<HttpExchange*>(self);
-    if (ex.m_socket == socket) {
-        ex.m_socket = CURL_SOCKET_BAD;
+int HttpExchange::OnSocketClosed(void* watched, curl_socket_t socket) {
+    auto& connection = *static_cast<ConnectionSocket*>(watched);
+    if (connection.fd == socket) {
+        connection.fd = CURL_SOCKET_BAD;
     }
     return ::close(socket);
 }

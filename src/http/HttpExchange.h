@@ -31,16 +31,25 @@ struct ExchangeOutcome {
     std::vector<std::uint8_t> received; // mode 0: the body read
 };
 
+// The socket of an attempt's connection, as libcurl opens and closes it. The attempt owns
+// it, not the exchange: libcurl may close a connection that its multi handle still holds
+// as late as the handle's clean-up, on whichever thread frees the attempt, and its close
+// callback must then still find this.
+struct ConnectionSocket {
+    curl_socket_t fd = CURL_SOCKET_BAD;
+};
+
 // One HTTP exchange on the worker thread, driven on `multi` so that another thread can
 // cut a blocked wait short: it sets `abort` and wakes the multi handle. Nothing here
-// is touched by any other thread. The connection and request are freed with the
-// exchange.
+// is touched by any other thread. The request is freed with the exchange, and its
+// connection is closed when the request ends: it is never reused, as every attempt has
+// a multi handle of its own.
 class HttpExchange {
 public:
     using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
-    HttpExchange(const ExchangeSetup& setup, CURLM* multi, const std::atomic<bool>& abort,
-                 std::function<void()> onBodyStart);
+    HttpExchange(const ExchangeSetup& setup, CURLM* multi, ConnectionSocket& socket,
+                 const std::atomic<bool>& abort, std::function<void()> onBodyStart);
     ~HttpExchange();
     HttpExchange(const HttpExchange&) = delete;
     HttpExchange& operator=(const HttpExchange&) = delete;
@@ -58,11 +67,12 @@ private:
 
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
-    static int OnSocketOpened(void* self, curl_socket_t socket, curlsocktype purpose);
-    static int OnSocketClosed(void* self, curl_socket_t socket);
+    static int OnSocketOpened(void* watched, curl_socket_t socket, curlsocktype purpose);
+    static int OnSocketClosed(void* watched, curl_socket_t socket);
 
     const ExchangeSetup& m_setup;
     CURLM* m_multi;
+    ConnectionSocket& m_socket;
     const std::atomic<bool>& m_abort;
     std::function<void()> m_onBodyStart;
 
@@ -70,7 +80,6 @@ private:
     bool m_bHeadDone = false; // a final response head has been received
     bool m_bStopped = false;  // we ended the transfer on purpose, from a callback
     std::uint64_t m_nReceived = 0;
-    curl_socket_t m_socket = CURL_SOCKET_BAD;
     char m_curlError[CURL_ERROR_SIZE] = {};
     HeaderList m_headers{nullptr, curl_slist_free_all};
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> m_easy{nullptr, curl_easy_cleanup};

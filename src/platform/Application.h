@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 namespace platform {
 
 // The process's one application object, as worker threads reach it.
@@ -17,12 +19,19 @@ protected:
     ApplicationObject& operator=(ApplicationObject&&) = delete;
 };
 
-// The registered application object, or null (library code run without one, as in tests).
-ApplicationObject* CurrentApplication();
+class ApplicationLink;
+
+// Makes `app` the application that workers started from now on count in (null: none).
+// The one it replaces is withdrawn, as by WithdrawApplication.
 void SetCurrentApplication(ApplicationObject* app);
+// If `app` is the current application, withdraws it: no worker reaches it any more, not
+// even one that counted in it, and a call into it that had begun has ended when this
+// returns. Its owner calls this before destroying it; a worker may outlive it.
+void WithdrawApplication(const ApplicationObject* app);
 
 // A worker thread's stay in the application's worker count: raised on construction,
-// lowered on destruction, whatever the work's outcome.
+// lowered on destruction, whatever the work's outcome. It holds the application only
+// through a link that withdrawing the application cuts, never the object itself.
 class WorkerScope {
 public:
     WorkerScope();
@@ -33,7 +42,7 @@ public:
     WorkerScope& operator=(WorkerScope&&) = delete;
 
 private:
-    ApplicationObject* m_app;
+    std::shared_ptr<ApplicationLink> m_app;
 };
 
 } // namespace platform

@@ -8,3 +8,9 @@ zel_split_test(whole_update_test not_found_one_interface
     FILTER "Interfaces/NoUnit.*/RealTime1" LABELS realtime)
 zel_split_test(whole_update_test not_found_two_interfaces
     FILTER "Interfaces/NoUnit.*/RealTime2" LABELS realtime)
+# Faults on the way to the unit, end to end. The real-time runs of the real program are
+# split off; their scaled twins run in every stage.
+zel_add_test(fault_paths_test GUI NETWORK LIBS zel_app zel_http zel_test_curl
+    SOURCES gui/FaultPathsTest.cpp)
+target_include_directories(fault_paths_test PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/http")
+zel_split_test(fault_paths_test realtime FILTER "Program.RealTime*" TIMEOUT 240 LABELS realtime)

@@ -115,6 +115,37 @@ TEST_F(HttpClient, ModeZeroJudgesTheStatusAndReadsAtMostTheGivenLength) {
     }
 }
 
+TEST_F(HttpClient, ModeZeroAgainstAServerThatKeepsTheConnection) {
+    // The whole body comes and the server leaves the connection open, as HTTP/1.1 does by
+    // default and HTTP/1.0 does when it says keep-alive: the connection is closed once the
+    // request is done, with nothing of the finished exchange used any more.
+    const struct {
+        const char* script;
+        const char* version;
+    } cases[] = {{"*:keep-alive=1.1,body=5", "1.1"}, {"*:keep-alive=1.0,body=5", "1.0"}};
+    for (const auto& [script, version] : cases) {
+        SimulatedUnit unit({"--http-script", script});
+        ASSERT_TRUE(unit.Ready());
+        {
+            CHttp http(ScaledTiming());
+            std::vector<std::uint8_t> buffer(64, 0xEE);
+            const Outcome o = Send(http, http::kModeReceive, SimulatedUnit::Address(), "update",
+                                   buffer.data(), static_cast<std::uint32_t>(buffer.size()));
+            EXPECT_EQ(o.result, http::kDone) << script;
+            EXPECT_EQ(o.status, 200U) << script;
+            EXPECT_EQ(o.length, 5U) << script;
+            EXPECT_EQ(o.error, "") << script;
+            EXPECT_EQ(buffer[4], 4U) << script;
+            EXPECT_EQ(buffer[5], 0xEEU) << script;
+        }
+        ASSERT_TRUE(m_workers.WaitIdle());
+        EXPECT_TRUE(unit.WaitForEvents("http-gone", 1, 5s)) << script << ": left open";
+        const auto answers = unit.StopAndCollect("http-answer");
+        ASSERT_EQ(answers.size(), 1U) << script;
+        EXPECT_EQ(answers[0]["keep-alive"], version);
+    }
+}
+
 TEST_F(HttpClient, BrokenAnswersFailCleanlyInOneAttempt) {
     for (const char* script : {"0:close", "0:garbage"}) {
         SimulatedUnit unit({"--http-script", script});

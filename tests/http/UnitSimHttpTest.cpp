@@ -152,8 +152,8 @@ TEST(UnitSimHttp, ListensOnAnotherPortWhenAsked) {
 }
 
 TEST(UnitSimHttp, RefusesBadOptions) {
-    for (const char* script :
-         {"32:status=200", "x:close", "0:status=20", "0:hang=-1", "0:wobble", "0:"}) {
+    for (const char* script : {"32:status=200", "x:close", "0:status=20", "0:hang=-1", "0:wobble",
+                               "0:", "0:delay=x", "0:keep-alive", "0:keep-alive=2.0"}) {
         const char* sim = std::getenv("ZEL_UNIT_SIM");
         ASSERT_NE(sim, nullptr);
         Subprocess process({sim, "--http-script", script});
@@ -161,6 +161,17 @@ TEST(UnitSimHttp, RefusesBadOptions) {
         ASSERT_TRUE(status.has_value()) << script;
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << script;
     }
+}
+
+TEST(UnitSimHttp, DelaysItsAnswerAsScripted) {
+    SimulatedUnit unit({"--http-script", "1:delay=400"});
+    ASSERT_TRUE(unit.Ready());
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Post(GoodRequest(0)), "HTTP/1.0 200 OK");
+    EXPECT_LT(Since(start), 400ms) << "only block 1 is delayed";
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Post(GoodRequest(1)), "HTTP/1.0 200 OK");
+    EXPECT_GE(Since(start), 400ms);
 }
 
 TEST(UnitSimHttp, AMalformedHeadIsAnsweredAndLogged) {

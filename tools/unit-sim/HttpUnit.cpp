@@ -291,12 +291,7 @@ bool HttpUnit::ReadRequest(int fd, int id, Request& request) {
     }
     // The body is as long as Content-Length says; without one, or with a wild one, none
     // is read and the request is judged on what it has.
-    const auto lengths = request.parsed->Values("Content-Length");
-    std::size_t length = 0;
-    if (lengths.size() == 1 && !lengths[0].empty() && lengths[0].size() < 9 &&
-        lengths[0].find_first_not_of("0123456789") == std::string::npos) {
-        length = std::min<std::size_t>(std::stoul(lengths[0]), kMaxBody);
-    }
+    const std::size_t length = request.parsed->BodyLength(kMaxBody);
     while (request.body.size() < length) {
         if (!WaitFor(fd, POLLIN, -1)) {
             return false;
@@ -338,6 +333,9 @@ void HttpUnit::Answer(int fd, int id, const Request& request, const HttpAction* 
     } else if (bad) {
         a.status = 400;
     }
+    if (a.delayMs > 0 && Stopping(a.delayMs)) {
+        return;
+    }
     std::string what = "status";
     std::string answer;
     if (a.close) {
@@ -349,11 +347,17 @@ void HttpUnit::Answer(int fd, int id, const Request& request, const HttpAction* 
         what = "endless";
     } else {
         const std::size_t announced = a.cut ? std::max<std::size_t>(a.body, 1024) : a.body;
-        answer = "HTTP/1.0 " + std::to_string(a.status) + " " + Reason(a.status) + "\r\n";
+        answer = std::string(a.keepAlive == 11 ? "HTTP/1.1 " : "HTTP/1.0 ") +
+                 std::to_string(a.status) + " " + Reason(a.status) + "\r\n";
         if (a.status != 204) {
             answer += "Content-Length: " + std::to_string(announced) + "\r\n";
         }
-        answer += "Connection: close\r\n\r\n";
+        if (a.keepAlive == 0) {
+            answer += "Connection: close\r\n";
+        } else if (a.keepAlive == 10) {
+            answer += "Connection: keep-alive\r\n";
+        }
+        answer += "\r\n";
         answer += Body(a.cut ? announced / 2 : a.status == 204 ? 0 : a.body);
         if (a.cut) {
             what = "cut";
@@ -365,6 +369,9 @@ void HttpUnit::Answer(int fd, int id, const Request& request, const HttpAction* 
                        " block=" + std::to_string(request.verdict.block) + " action=" + what;
     if (what == "status" || what == "slow" || what == "cut") {
         line += " status=" + std::to_string(a.status);
+    }
+    if (a.keepAlive != 0 && what != "close" && what != "garbage" && what != "endless") {
+        line += a.keepAlive == 10 ? " keep-alive=1.0" : " keep-alive=1.1";
     }
     Log(line);
     if (a.endless) {
@@ -379,6 +386,11 @@ void HttpUnit::Answer(int fd, int id, const Request& request, const HttpAction* 
         }
     } else {
         SendAll(fd, answer);
+    }
+    if (a.keepAlive != 0 && !a.close && !a.garbage && !a.cut) {
+        // As a server that keeps connections: the client decides when this one ends.
+        WaitForClose(fd, id);
+        return;
     }
     ::shutdown(fd, SHUT_WR);
 }

@@ -20,7 +20,8 @@
 //   http-request conn=N peer=A method=M target=T version=V headers=H,... host=... block=B
 //                verdict=ok|repeat|bad [reason=R]
 //   http-answer conn=N block=B action=status|hang|close|slow|garbage|endless|cut [status=S]
-//   http-gone conn=N          (the client closed a connection left hanging or endless)
+//               [keep-alive=1.0|1.1]
+//   http-gone conn=N          (the client closed a connection left hanging, endless or kept)
 //   http-payload blocks=32 sha256=HEX us=U (U: from accepting block 0's connection to
 //                storing block 31, microseconds)
 class HttpUnit {

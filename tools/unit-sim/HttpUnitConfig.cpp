@@ -37,6 +37,10 @@ bool ParseAction(const QString& item, HttpAction& action) {
         action.slowMs = static_cast<int>(n);
     } else if (name == "body" && ToNumber(value, 16L << 20, n)) {
         action.body = static_cast<std::size_t>(n);
+    } else if (name == "delay" && ToNumber(value, 600'000, n)) {
+        action.delayMs = static_cast<int>(n);
+    } else if (name == "keep-alive" && (value == "1.0" || value == "1.1")) {
+        action.keepAlive = value == "1.0" ? 10 : 11;
     } else {
         return false;
     }

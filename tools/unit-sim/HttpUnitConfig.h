@@ -18,6 +18,11 @@ struct HttpAction {
     bool endless = false; // status 200 and a body that never ends
     std::size_t body = 0; // body bytes in the answer
     bool cut = false;     // announce the body, send half of it, close
+    int delayMs = 0;      // pause before the answer
+    // 0: HTTP/1.0 and close after the answer. 10 or 11: answer in HTTP/1.0 with
+    // "Connection: keep-alive" or in HTTP/1.1, and keep the connection open until the
+    // client closes it.
+    int keepAlive = 0;
 };
 
 // The HTTP side of the simulated unit.
@@ -31,5 +36,6 @@ struct HttpUnitConfig {
 // False, with `error` set, on a bad option.
 //   --http-port N                 listen on port N instead of 80
 //   --http-script KEY:ACTION,...  KEY is a block number 0..31 or "*"; ACTION is one of
-//       status=N hang=N close slow=MS garbage endless body=N cut
+//       status=N hang=N close slow=MS garbage endless body=N cut delay=MS
+//       keep-alive=1.0|1.1
 bool TakeHttpOptions(QStringList& args, HttpUnitConfig& config, std::string& error);

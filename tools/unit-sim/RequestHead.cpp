@@ -34,6 +34,15 @@ std::vector<std::string> RequestHead::Values(std::string_view name) const {
     return values;
 }
 
+std::size_t RequestHead::BodyLength(std::size_t max) const {
+    const auto lengths = Values("Content-Length");
+    if (lengths.size() != 1 || lengths[0].empty() || lengths[0].size() > 8 ||
+        lengths[0].find_first_not_of("0123456789") != std::string::npos) {
+        return 0;
+    }
+    return std::min<std::size_t>(std::stoul(lengths[0]), max);
+}
+
 std::optional<RequestHead> ParseRequestHead(std::string_view head) {
     RequestHead parsed;
     bool first = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ struct RequestHead {
 
     // Values of the headers named `name` (case-insensitive).
     std::vector<std::string> Values(std::string_view name) const;
+    // How many body bytes to read: what the one Content-Length header says, at most `max`.
+    // 0 without one, with several, or with anything but up to 8 decimal digits.
+    std::size_t BodyLength(std::size_t max) const;
 };
 
 // Parses `head` (without the blank line that ends it); nothing when the request line

@@ -33,7 +33,7 @@ unsigned ExpectedChecksum(int block, std::span<const std::uint8_t> payload) {
 
 } // namespace
 
-UpdateReceiver::UpdateReceiver() : m_payload(kBlockCount * kBlockPayload) {}
+UpdateReceiver::UpdateReceiver() = default;
 
 UpdateReceiver::Verdict UpdateReceiver::Check(const RequestHead& head, const std::string& host,
                                               std::span<const std::uint8_t> body) const {
@@ -110,7 +110,8 @@ std::string UpdateReceiver::CheckBlock(int block, std::span<const std::uint8_t> 
 
 std::optional<std::string> UpdateReceiver::Store(int block, std::span<const std::uint8_t> body) {
     if (block == 0) {
-        std::ranges::fill(m_payload, 0);
+        // Made on the first block: a receiver that is only asked to judge needs none.
+        m_payload.assign(kBlockCount * kBlockPayload, 0);
     }
     std::ranges::copy(body.subspan(6), m_payload.begin() + block * kBlockPayload);
     m_nextBlock = block + 1;

@@ -35,6 +35,6 @@ private:
     std::string CheckHeaders(const RequestHead& head, const std::string& host) const;
     std::string CheckBlock(int block, std::span<const std::uint8_t> body) const;
 
-    std::vector<std::uint8_t> m_payload;
+    std::vector<std::uint8_t> m_payload; // from the first block 0 on
     int m_nextBlock = 0;
 };
