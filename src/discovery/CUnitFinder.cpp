@@ -142,7 +142,11 @@ CUnitFinder::Receipt CUnitFinder::ReceiveReply() {
     }
     // The sender is checked first: AcceptReply stores the unit type and version.
     if (length != static_cast<ssize_t>(m_replyBuffer.size()) ||
-        !IsOnInterfaceSubnet(sender, Interfaces()) || !AcceptReply()) {
+        !IsOnInterfaceSubnet(sender, Interfaces())) {
+        return Receipt::Rejected;
+    }
+    ReportReply(sender);
+    if (!AcceptReply()) {
         return Receipt::Rejected;
     }
     m_nFoundAddress.store(sender, std::memory_order_release);
@@ -164,6 +168,14 @@ bool CUnitFinder::ParseReply(int& unitType, std::uint16_t& version) const {
     unitType = reply->unitType;
     version = reply->version;
     return true;
+}
+
+void CUnitFinder::ReportReply(std::uint32_t sender) const {
+    int unitType = 0;
+    std::uint16_t version = 0;
+    if (m_replyObserver && ParseReply(unitType, version)) {
+        m_replyObserver(SearchResult{sender, unitType, version});
+    }
 }
 
 bool CUnitFinder::AcceptReply() {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <thread>
 
@@ -48,6 +49,12 @@ public:
     // The unit found so far; address 0 while there is none. Any time.
     void GetResult(SearchResult& result) const;
 
+    // Called on the worker for every valid reply from a sender the subnet check admits,
+    // before the search flags judge it: a front end that lists every unit searches with
+    // flags that accept nothing and hears them all here. Set while no search runs.
+    using ReplyObserver = std::function<void(const SearchResult&)>;
+    void SetReplyObserver(ReplyObserver observer) { m_replyObserver = std::move(observer); }
+
     bool IsRunning() const { return m_bRunning.load(std::memory_order_acquire); }
     bool IsStopRequested() const { return m_bStopRequested.load(std::memory_order_acquire); }
 
@@ -63,6 +70,7 @@ private:
     std::span<const InterfaceAddress> Interfaces() const;
     bool ParseReply(int& unitType, std::uint16_t& version) const;
     bool AcceptReply();
+    void ReportReply(std::uint32_t sender) const;
 
     const FinderRuntime m_runtime;
     FinderSocket m_socket;
@@ -80,4 +88,5 @@ private:
     std::atomic<std::uint16_t> m_wFoundVersion{0};
     std::int32_t m_nInterfaceCount = 0;
     const InterfaceAddress* m_pInterfaceTable = nullptr; // borrowed
+    ReplyObserver m_replyObserver;                       // set before Start, worker only after
 };

@@ -18,6 +18,7 @@ using namespace http;
 
 constexpr const char* kBadUrlText = "URLが不適切です。";
 constexpr const char* kWorkerStuckText = "Request worker did not stop after an abort";
+constexpr const char* kAbortedText = "Request aborted by the user";
 
 std::string CurlUrlPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
     char* text = nullptr;
@@ -102,11 +103,16 @@ void CHttp::RunAttempts(std::int32_t* result) {
     for (int attempt = 1;; ++attempt) {
         OpenSession(result);
         SetErrorText({});
+        Register(result);
         const auto deadline = Clock::now() + m_timing.watchdog;
         StartWorker(result);
         const bool finished = m_pSession->AwaitCompletion(deadline);
         m_pThread.detach();
         if (finished) {
+            // An exchange that an abort cut short says so; one that finished first counts.
+            if (m_pSession->WorkerResult() != kDone && IsAborted()) {
+                Fail(result, kFailure, kAbortedText);
+            }
             return;
         }
         m_pSession->Abort();
@@ -122,8 +128,42 @@ void CHttp::RunAttempts(std::int32_t* result) {
         if (attempt >= m_timing.attempts) {
             Leave(result, kNoCompletion);
         }
-        std::this_thread::sleep_for(m_timing.pause);
+        Pause();
     }
+}
+
+void CHttp::Abort() {
+    std::shared_ptr<http::HttpAttempt> attempt;
+    {
+        const std::lock_guard lock(m_abortMutex);
+        m_bAborted = true;
+        attempt = m_pAbortable;
+    }
+    m_abortChanged.notify_all();
+    if (attempt) {
+        attempt->Abort();
+    }
+}
+
+bool CHttp::IsAborted() {
+    const std::lock_guard lock(m_abortMutex);
+    return m_bAborted;
+}
+
+// Makes the current attempt the one an abort cuts short; fails when aborted already.
+void CHttp::Register(std::int32_t* result) {
+    const std::lock_guard lock(m_abortMutex);
+    if (m_bAborted) {
+        m_pAbortable.reset();
+        Fail(result, kFailure, kAbortedText);
+    }
+    m_pAbortable = m_pSession;
+}
+
+// Between attempts; an abort ends the pause at once.
+void CHttp::Pause() {
+    std::unique_lock lock(m_abortMutex);
+    m_abortChanged.wait_for(lock, m_timing.pause, [this] { return m_bAborted; });
 }
 
 void CHttp::OpenSession(std::int32_t* result) {
@@ -183,6 +223,10 @@ void CHttp::Evaluate(std::uint32_t* status, std::int32_t* result) {
 }
 
 void CHttp::CloseSession() {
+    {
+        const std::lock_guard lock(m_abortMutex);
+        m_pAbortable.reset();
+    }
     if (m_pThread.joinable()) {
         m_pThread.detach();
     }

@@ -5,8 +5,10 @@
 #include "http/HttpTiming.h"
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -33,6 +35,12 @@ public:
                  std::uint32_t* length, std::uint32_t* status, std::int32_t* result) override;
     const char* GetErrorText() const override { return m_szError.data(); }
 
+    // Any thread: cuts the attempt in flight short and lets no attempt start after it,
+    // neither of this request nor of any later one, which all end with result 5. So a
+    // front end can stop a transfer without ever putting a second copy of a body on the
+    // wire. It cannot be undone.
+    void Abort();
+
     // The worker of one attempt. It holds the attempt, never the client.
     static void RequestWorker(std::shared_ptr<http::HttpAttempt> attempt);
 
@@ -40,6 +48,9 @@ private:
     void ParseUrl(std::uint32_t address, const char* path, std::int32_t* result);
     void RunAttempts(std::int32_t* result);
     void OpenSession(std::int32_t* result);
+    void Register(std::int32_t* result);
+    bool IsAborted();
+    void Pause();
     void StartWorker(std::int32_t* result);
     void Evaluate(std::uint32_t* status, std::int32_t* result);
     void CloseSession();
@@ -60,6 +71,13 @@ private:
     std::string m_strObject;
     std::uint16_t m_nPort = 0;
     std::array<char, http::kErrorTextSize> m_szError{};
+
+    // Abort's view of the request: set once aborted, and the attempt to cut short. The
+    // mutex keeps an attempt from starting after an abort has looked for one.
+    std::mutex m_abortMutex;
+    std::condition_variable m_abortChanged;
+    bool m_bAborted = false;
+    std::shared_ptr<http::HttpAttempt> m_pAbortable;
 
     std::string m_strUrl; // as parsed, for the workers
     http::HttpTiming m_timing;

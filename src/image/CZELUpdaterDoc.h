@@ -1,5 +1,7 @@
 #pragma once
 
+#include "image/TransferOutcome.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +38,9 @@ public:
     void SendImage(std::uint32_t address);
     // The same through `http`, for a client other than the real one.
     void SendImage(std::uint32_t address, http::HttpClient& http);
+    // The block transfer of SendImage alone: the same blocks, progress refreshes and
+    // busy flag, and the outcome given back instead of shown. The views are not told.
+    TransferOutcome TransferBlocks(std::uint32_t address, http::HttpClient& http);
 
     static bool IsTransferBusy();
     static QString FormatVersionText(std::uint16_t version);

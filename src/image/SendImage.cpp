@@ -23,24 +23,38 @@ void CZELUpdaterDoc::SendImage(std::uint32_t address) {
 }
 
 void CZELUpdaterDoc::SendImage(std::uint32_t address, http::HttpClient& http) {
+    const TransferOutcome outcome = TransferBlocks(address, http);
+    if (outcome.success) {
+        platform::ShowMessageBox(platform::LoadString(kDoneString),
+                                 platform::LoadString(kDoneCaption), platform::MB_OK);
+    } else {
+        const QString text = platform::LoadString(kFailedString) + outcome.errorText +
+                             QStringLiteral("\r\nStatus = %1").arg(outcome.status);
+        platform::ShowMessageBox(text, platform::LoadString(kFailedCaption),
+                                 platform::MB_ICONWARNING);
+    }
+    UpdateAllViews();
+}
+
+TransferOutcome CZELUpdaterDoc::TransferBlocks(std::uint32_t address, http::HttpClient& http) {
     // One frame for the whole transfer; nothing is allocated per block.
     std::vector<std::uint8_t> frame(TransferBlock::kFrameSize);
     std::uint32_t length = TransferBlock::kFrameSize;
     m_nSentBytes = 0;
     s_bTransferBusy = true;
     std::uint16_t block = 0;
-    std::uint32_t status = 0;
-    std::int32_t result = http::kDone;
-    bool accepted = true;
+    TransferOutcome outcome;
+    outcome.success = true;
     while (m_nSentBytes < UpdateImage::kPayloadSize) {
         TransferBlock::Build(std::span<std::uint8_t, TransferBlock::kFrameSize>(frame), m_pImage,
                              m_nSentBytes, block);
-        http.Request(http::kModeSend, address, kUpdatePath, frame.data(), &length, &status,
-                     &result);
+        http.Request(http::kModeSend, address, kUpdatePath, frame.data(), &length,
+                     &outcome.status, &outcome.result);
         // An error text counts even with status 200.
-        accepted = (status == 200 || status == 204) && result == http::kDone &&
-                   http.GetErrorText()[0] == '\0';
-        if (!accepted) {
+        outcome.success = (outcome.status == 200 || outcome.status == 204) &&
+                          outcome.result == http::kDone && http.GetErrorText()[0] == '\0';
+        if (!outcome.success) {
+            outcome.errorText = QString::fromUtf8(http.GetErrorText());
             break;
         }
         // Still the offset of the block just accepted: the bar shows the bytes before it.
@@ -48,19 +62,12 @@ void CZELUpdaterDoc::SendImage(std::uint32_t address, http::HttpClient& http) {
         m_nSentBytes += UpdateImage::kBlockPayloadSize;
         ++block;
     }
+    outcome.acceptedBlocks = block;
     s_bTransferBusy = false;
-    if (accepted) {
+    if (outcome.success) {
         RefreshProgress();
-        platform::ShowMessageBox(platform::LoadString(kDoneString),
-                                 platform::LoadString(kDoneCaption), platform::MB_OK);
-    } else {
-        const QString text = platform::LoadString(kFailedString) +
-                             QString::fromUtf8(http.GetErrorText()) +
-                             QStringLiteral("\r\nStatus = %1").arg(status);
-        platform::ShowMessageBox(text, platform::LoadString(kFailedCaption),
-                                 platform::MB_ICONWARNING);
     }
-    UpdateAllViews();
+    return outcome;
 }
 
 void CZELUpdaterDoc::RefreshProgress() {

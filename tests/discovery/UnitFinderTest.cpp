@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <ostream>
 #include <system_error>
 #include <vector>
@@ -362,6 +363,52 @@ TEST_F(UnitFinderTest, AFoundUnitStaysThroughALaterSearch) {
     ASSERT_TRUE(m_unit.Receive(2s).has_value()) << "the second search ran";
     ASSERT_TRUE(Ends(finder));
     EXPECT_EQ(ResultOf(finder), (SearchResult{kLoopback, 0x80, 0x0130}));
+}
+
+// The reply observer hears every valid reply from a sender on the interfaces' subnets,
+// before the search flags judge it: with flags that accept nothing, a lister hears every
+// unit and the pass still runs its course. Invalid datagrams and strangers are not heard.
+TEST_F(UnitFinderTest, TheReplyObserverHearsEveryValidReplyFromAnAdmittedSender) {
+    const UdpPeer elsewhere(0x7F000002, 0); // 127.0.0.2, outside the /32 below
+    ASSERT_TRUE(elsewhere.IsOpen());
+    const struct {
+        const char* why;
+        std::uint32_t flags;
+        std::vector<SearchResult> heard;
+        SearchResult found;
+    } cases[] = {
+        {"accept nothing", 0x0,
+         {{kLoopback, 0x81, 0x0131}, {kLoopback, 0x80, 0x0120}, {kLoopback, 0x81, 0x0132}},
+         {0, 0x80, 0}},
+        // The observer hears the child unit before the base unit is taken, and nothing
+        // after: the search is over.
+        {"accept base units", 0x1, {{kLoopback, 0x81, 0x0131}, {kLoopback, 0x80, 0x0120}},
+         {kLoopback, 0x80, 0x0120}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        CUnitFinder finder(ProbesPerPass(1));
+        std::mutex mutex;
+        std::vector<SearchResult> heard;
+        finder.SetReplyObserver([&](const SearchResult& unit) {
+            const std::lock_guard lock(mutex);
+            heard.push_back(unit);
+        });
+        Queue(Reply(0x81, 0x0131));
+        Queue(Resized(Reply(0x80, 0x0110), 17));
+        Queue(Reply(0x82, 0x0111));
+        Queue(Reply(0x80, 0x0112, 0x0101));
+        ASSERT_TRUE(elsewhere.SendTo(Reply(0x80, 0x0200), kLoopback, dd::kFinderPort));
+        Queue(Reply(0x80, 0x0120));
+        Queue(Reply(0x81, 0x0132));
+        const InterfaceAddress table[] = {{kLoopback, kHostMask}};
+        finder.Start(c.flags, 0, 1, table);
+        ASSERT_TRUE(Ends(finder));
+        EXPECT_EQ(ResultOf(finder), c.found);
+        const std::lock_guard lock(mutex);
+        EXPECT_EQ(heard, c.heard);
+        m_unit.ReceiveAll(0ms);
+    }
 }
 
 // The one search in real time: a pass over one silent network lasts 5 to 6.5 seconds

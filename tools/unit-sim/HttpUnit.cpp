@@ -225,6 +225,9 @@ void HttpUnit::Serve(int fd, int id, std::chrono::steady_clock::time_point accep
     LogRequest(fd, id, request);
     if (sha) {
         Log("http-payload blocks=32 sha256=" + *sha + " us=" + std::to_string(took.count()));
+        if (m_onPayload) {
+            m_onPayload();
+        }
     }
     if (hang) {
         Log("http-answer conn=" + std::to_string(id) + " block=" + std::to_string(verdict.block) +

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -37,6 +38,9 @@ public:
     bool Start(std::string& error);
     // Ends every connection and waits for them.
     void Stop();
+    // Called, on a connection's thread, each time a whole payload has been stored. Set
+    // before Start.
+    void OnPayload(std::function<void()> onPayload) { m_onPayload = std::move(onPayload); }
 
 private:
     struct Connection {
@@ -71,5 +75,6 @@ private:
     std::map<int, int> m_hangsDone; // by script key; -1 is "*"
     std::chrono::steady_clock::time_point m_payloadStart{};
 
+    std::function<void()> m_onPayload;
     SimLog& m_log;
 };

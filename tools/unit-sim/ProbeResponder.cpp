@@ -138,6 +138,15 @@ bool ProbeResponder::Options::Take(std::string_view arg, std::string& error) {
     if (key == "--reply-repeat") {
         return number(100, replyRepeat);
     }
+    if (key == "--restart-ms") {
+        return number(600000, restartMs);
+    }
+    if (key == "--version-after") {
+        std::uint16_t after = 0;
+        number(0xFFFF, after);
+        versionAfter = after;
+        return true;
+    }
     if (key == "--flood-every-ms") {
         if (number(10000, floodEveryMs) && floodEveryMs == 0) {
             error = "--flood-every-ms wants a number from 1";
@@ -178,7 +187,9 @@ const char* ProbeResponder::Options::Usage() {
            "                        long (17 bytes) | other-type-first | junk-burst\n"
            "  --junk-count=N        junk datagrams before the reply in junk-burst (8)\n"
            "  --flood-to=ADDR:PORT  also send a junk datagram there every period\n"
-           "  --flood-every-ms=N    the flood's period (2)\n";
+           "  --flood-every-ms=N    the flood's period (2)\n"
+           "  --restart-ms=N        after a whole payload, leave probes unanswered for N ms\n"
+           "  --version-after=WORD  after a whole payload, the version in replies\n";
 }
 
 ProbeResponder::ProbeResponder(const Options& options, SimLog& log)
@@ -290,9 +301,37 @@ std::vector<std::uint8_t> ProbeResponder::Reply(int unitType) const {
     reply[5] = static_cast<std::uint8_t>(m_options.revision >> 8);
     reply[6] = static_cast<std::uint8_t>(m_options.revision & 0xFF);
     reply[7] = static_cast<std::uint8_t>(unitType);
-    reply[8] = static_cast<std::uint8_t>(m_options.version >> 8);
-    reply[9] = static_cast<std::uint8_t>(m_options.version & 0xFF);
+    const std::uint16_t version = Version();
+    reply[8] = static_cast<std::uint8_t>(version >> 8);
+    reply[9] = static_cast<std::uint8_t>(version & 0xFF);
     return reply;
+}
+
+void ProbeResponder::Restart() {
+    if (m_options.restartMs == 0 && !m_options.versionAfter) {
+        return;
+    }
+    m_restartedAtMs.store(NowMs(), std::memory_order_release);
+    std::array<char, 8> version{};
+    std::snprintf(version.data(), version.size(), "0x%04x", static_cast<unsigned>(Version()));
+    m_log.Event("restarting",
+                {{"ms", std::to_string(m_options.restartMs)}, {"version", version.data()}});
+}
+
+std::int64_t ProbeResponder::NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool ProbeResponder::Restarting() const {
+    const std::int64_t at = m_restartedAtMs.load(std::memory_order_acquire);
+    return at >= 0 && NowMs() - at < m_options.restartMs;
+}
+
+std::uint16_t ProbeResponder::Version() const {
+    const bool restarted = m_restartedAtMs.load(std::memory_order_acquire) >= 0;
+    return restarted && m_options.versionAfter ? *m_options.versionAfter : m_options.version;
 }
 
 bool ProbeResponder::TooEarly() const {
@@ -303,6 +342,10 @@ bool ProbeResponder::TooEarly() const {
 void ProbeResponder::Answer(const sockaddr_storage& peer, socklen_t peerLength) {
     if (TooEarly()) {
         m_log.Event("unanswered", {{"to", Endpoint(peer)}, {"reason", "not-yet"}});
+        return;
+    }
+    if (Restarting()) {
+        m_log.Event("unanswered", {{"to", Endpoint(peer)}, {"reason", "restarting"}});
         return;
     }
     if (m_options.delayMs > 0 && !Pause(m_options.delayMs)) {

@@ -2,6 +2,7 @@
 
 #include "JunkFlood.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,10 @@ public:
         int junkCount = 8;
         std::optional<sockaddr_in> floodTo;
         int floodEveryMs = 2;
+        // After a whole payload: no answer for this long, as a unit that restarts, then
+        // answers with versionAfter (when given).
+        int restartMs = 0;
+        std::optional<std::uint16_t> versionAfter;
 
         // Takes `arg` when it is one of ours; `error` says what is wrong with its value.
         bool Take(std::string_view arg, std::string& error);
@@ -52,6 +57,8 @@ public:
     bool Start();
     // Ends the answering thread; idempotent.
     void Stop();
+    // The unit took a whole payload: restart as the options say. Any thread.
+    void Restart();
 
 private:
     void Run();
@@ -61,12 +68,16 @@ private:
     std::vector<std::uint8_t> Reply(int unitType) const;
     bool Pause(int ms) const; // false when stopped meanwhile
     bool TooEarly() const;
+    bool Restarting() const;
+    std::uint16_t Version() const;
+    static std::int64_t NowMs();
 
     Options m_options;
     SimLog& m_log;
     int m_socket = -1;
     int m_wake = -1;
     std::chrono::steady_clock::time_point m_started;
+    std::atomic<std::int64_t> m_restartedAtMs{-1}; // steady clock; -1: never restarted
     std::unique_ptr<JunkFlood> m_flood;
     std::thread m_thread;
 };

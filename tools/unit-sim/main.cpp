@@ -94,6 +94,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<HttpUnit> httpUnit;
     if (http) {
         httpUnit = std::make_unique<HttpUnit>(httpOptions, log);
+        if (responder) {
+            // The update makes the unit restart; its discovery side shows it.
+            httpUnit->OnPayload([&responder] { responder->Restart(); });
+        }
         if (!httpUnit->Start(error)) {
             std::fprintf(stderr, "zel-unit-sim: %s\n", error.c_str());
             return 1;

@@ -1,0 +1,47 @@
+#include "terminal/ProgressPrinter.h"
+
+#include "image/CZELUpdaterDoc.h"
+#include "image/UpdateImage.h"
+#include "terminal/Console.h"
+#include "terminal/TerminalTexts.h"
+
+#include <optional>
+#include <utility>
+
+ProgressPrinter::ProgressPrinter(const CZELUpdaterDoc& doc, Console& console,
+                                 const TerminalTexts& texts,
+                                 std::function<Clock::time_point()> now)
+    : m_doc(doc), m_console(console), m_texts(texts), m_now(std::move(now)) {}
+
+void ProgressPrinter::Start() {
+    m_started = m_now();
+    m_nShown = 0;
+    m_console.Status(m_texts.ProgressBar(0, UpdateImage::kBlockCount, std::nullopt));
+}
+
+void ProgressPrinter::Finish() {
+    m_console.EndStatus();
+}
+
+void ProgressPrinter::RefreshProgress() {
+    // Between blocks the count still holds the offset of the block just accepted; after
+    // the last one, the whole payload.
+    const std::uint32_t sent = m_doc.GetSentBytes();
+    const std::uint32_t accepted = sent >= UpdateImage::kPayloadSize
+                                       ? UpdateImage::kBlockCount
+                                       : sent / UpdateImage::kBlockPayloadSize + 1;
+    if (accepted == m_nShown) {
+        return;
+    }
+    m_nShown = accepted;
+    if (!m_console.IsTerminal()) {
+        m_console.Out(m_texts.ProgressLine(accepted, UpdateImage::kBlockCount));
+        return;
+    }
+    const std::chrono::duration<double> took = m_now() - m_started;
+    std::optional<double> rate;
+    if (took.count() > 0) {
+        rate = accepted * double{UpdateImage::kBlockPayloadSize} / took.count();
+    }
+    m_console.Status(m_texts.ProgressBar(accepted, UpdateImage::kBlockCount, rate));
+}

@@ -1,0 +1,170 @@
+#include "terminal/SendCommand.h"
+
+#include "discovery/DiscoveryDatagram.h"
+#include "http/CHttp.h"
+#include "image/CZELUpdaterDoc.h"
+#include "terminal/Console.h"
+#include "terminal/ExitCode.h"
+#include "terminal/Interruption.h"
+#include "terminal/ProgressPrinter.h"
+#include "terminal/TerminalCommand.h"
+#include "terminal/TerminalTexts.h"
+#include "terminal/UnitSearch.h"
+#include "terminal/UpdateVerifier.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kLongestAnswer = 64;
+
+// Ctrl+C belongs to the transfer while this lives; the client goes only after it.
+class TransferScope {
+public:
+    TransferScope(Interruption& interruption, CHttp& http) : m_interruption(interruption) {
+        m_interruption.BeginTransfer([&http] { http.Abort(); });
+    }
+    ~TransferScope() { m_interruption.EndTransfer(); }
+    TransferScope(const TransferScope&) = delete;
+    TransferScope& operator=(const TransferScope&) = delete;
+    TransferScope(TransferScope&&) = delete;
+    TransferScope& operator=(TransferScope&&) = delete;
+
+private:
+    Interruption& m_interruption;
+};
+
+bool IsYes(std::string answer) {
+    std::erase_if(answer, [](unsigned char c) { return std::isspace(c) != 0; });
+    std::ranges::transform(answer, answer.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return answer == "y" || answer == "yes";
+}
+
+} // namespace
+
+SendCommand::SendCommand(const TerminalCommand& command, Console& console,
+                         const TerminalTexts& texts, Interruption& interruption, int input)
+    : m_command(command), m_console(console), m_texts(texts), m_interruption(interruption),
+      m_hInput(input) {}
+
+int SendCommand::Run() {
+    CZELUpdaterDoc doc;
+    SearchResult unit;
+    if (const int status = Find(unit); status != kExitDone) {
+        return status;
+    }
+    m_console.Out(m_texts.FoundUnit(unit, doc.GetVersion()));
+    if (!m_command.yes && !Confirm()) {
+        if (m_interruption.Requested()) {
+            m_console.Note(m_texts.Interrupted());
+            return kExitInterrupted;
+        }
+        m_console.Out(m_texts.NotUpdated());
+        return kExitFailed;
+    }
+    return Send(doc, unit.address);
+}
+
+int SendCommand::Find(SearchResult& unit) {
+    // The finder and its port are given back before the transfer.
+    UnitSearch search(m_interruption);
+    std::optional<UnitSearch::Clock::time_point> deadline;
+    if (m_command.timeout) {
+        deadline = UnitSearch::Clock::now() + *m_command.timeout;
+    }
+    m_console.Note(m_texts.Searching());
+    switch (search.Run(DiscoveryDatagram::kAcceptBaseUnit, 0, SearchTargets(m_command.addresses),
+                       deadline)) {
+    case UnitSearch::End::Interrupted:
+        m_console.Note(m_texts.Interrupted());
+        return kExitInterrupted;
+    case UnitSearch::End::NotFound:
+        m_console.Err(m_texts.NotFound());
+        return kExitNotFound;
+    case UnitSearch::End::Found:
+        break;
+    }
+    unit = search.Result();
+    return kExitDone;
+}
+
+bool SendCommand::Confirm() {
+    m_console.Prompt(m_texts.Question());
+    std::string answer;
+    for (;;) {
+        pollfd fds[2] = {{m_hInput, POLLIN, 0}, {m_interruption.Handle(), POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
+            break;
+        }
+        if (m_interruption.Requested()) {
+            m_console.Out("");
+            return false;
+        }
+        if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+            continue;
+        }
+        char c = 0;
+        const ssize_t n = ::read(m_hInput, &c, 1);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            m_console.Out(""); // end of input: no
+            return false;
+        }
+        if (c == '\n' || answer.size() > kLongestAnswer) {
+            break;
+        }
+        answer += c;
+    }
+    return IsYes(answer);
+}
+
+int SendCommand::Send(CZELUpdaterDoc& doc, std::uint32_t address) {
+    TransferOutcome outcome;
+    {
+        CHttp http;
+        ProgressPrinter printer(doc, m_console, m_texts);
+        doc.SetProgressView(&printer);
+        printer.Start();
+        {
+            const TransferScope scope(m_interruption, http);
+            outcome = doc.TransferBlocks(address, http);
+        }
+        printer.Finish();
+        doc.SetProgressView(nullptr);
+    }
+    if (!outcome.success && m_interruption.Requested()) {
+        m_console.Err(m_texts.TransferInterrupted(outcome.acceptedBlocks));
+        return kExitInterrupted;
+    }
+    if (!outcome.success) {
+        m_console.Err(m_texts.Failed(outcome));
+        return kExitFailed;
+    }
+    m_console.Out(m_texts.Done());
+    return m_command.verify ? Verify(address, doc.GetVersion()) : kExitDone;
+}
+
+int SendCommand::Verify(std::uint32_t address, std::uint16_t imageVersion) {
+    UpdateVerifier verifier(m_interruption);
+    m_console.Note(m_texts.VerifyWaiting(address, imageVersion, *m_command.verify));
+    switch (verifier.Run(address, imageVersion, *m_command.verify)) {
+    case UpdateVerifier::End::Verified:
+        m_console.Out(m_texts.Verified(address, verifier.Heard().value_or(imageVersion)));
+        return kExitDone;
+    case UpdateVerifier::End::Interrupted:
+        m_console.Note(m_texts.Interrupted());
+        return kExitInterrupted;
+    case UpdateVerifier::End::NotVerified:
+        break;
+    }
+    m_console.Err(m_texts.NotVerified(address, imageVersion, *m_command.verify, verifier.Heard()));
+    return kExitNotVerified;
+}

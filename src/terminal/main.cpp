@@ -1,0 +1,70 @@
+// zel-update: the update from a terminal, with no display. A thin main over the
+// terminal library.
+#include "platform/InstanceLock.h"
+#include "terminal/Console.h"
+#include "terminal/ExitCode.h"
+#include "terminal/Interruption.h"
+#include "terminal/ProbeCommand.h"
+#include "terminal/SendCommand.h"
+#include "terminal/SignalThread.h"
+#include "terminal/TerminalApplication.h"
+#include "terminal/TerminalCommand.h"
+#include "terminal/TerminalTexts.h"
+
+#include <clocale>
+#include <cstdio>
+#include <unistd.h>
+
+#include <QStringList>
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    const TerminalTexts texts(TerminalTexts::LocaleIsUtf8());
+    Console console(stdout, stderr, ::isatty(STDOUT_FILENO) == 1);
+
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const TerminalCommand command = ParseTerminalCommand(arguments);
+    switch (command.action) {
+    case TerminalCommand::Action::Help:
+        console.Out(TerminalHelpText().trimmed().toStdString());
+        return kExitDone;
+    case TerminalCommand::Action::Version:
+        console.Out(TerminalVersionText().trimmed().toStdString());
+        return kExitDone;
+    case TerminalCommand::Action::UsageError:
+        console.Err(command.error.toStdString() + "\nTry 'zel-update --help'.");
+        return kExitUsage;
+    case TerminalCommand::Action::Probe:
+    case TerminalCommand::Action::Send:
+        break;
+    }
+    // Refused before anything goes out: with no one to answer, the unit hears nothing.
+    if (command.action == TerminalCommand::Action::Send && !command.yes &&
+        ::isatty(STDIN_FILENO) != 1) {
+        console.Err(texts.NoTerminalForTheQuestion());
+        return kExitUsage;
+    }
+    // The window's lock: one updater per user, whichever front end. Without a safe place
+    // for it the run goes on, as the window's does.
+    const auto lock = platform::InstanceLock::Acquire("ZELUpdater");
+    if (lock.outcome == platform::InstanceLock::Outcome::HeldElsewhere) {
+        console.Err(texts.Locked());
+        return kExitLocked;
+    }
+
+    Interruption interruption([&] { console.Note(texts.UpdateRunning()); });
+    // Before any other thread, so that each inherits the blocked SIGINT.
+    const SignalThread signalThread([&interruption] { interruption.OnInterrupt(); });
+    const TerminalApplication application;
+    if (!application.NetworkReady()) {
+        console.Err(texts.NoNetworkLibrary());
+        return kExitFailed;
+    }
+    if (command.action == TerminalCommand::Action::Probe) {
+        return RunProbe(command, console, texts, interruption);
+    }
+    return SendCommand(command, console, texts, interruption, STDIN_FILENO).Run();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+namespace zeltest {
+
+// A stateful host firewall on the program's side of the test LAN, as ufw's default policy
+// or firewalld's public zone sets it up: inbound traffic is dropped unless it belongs to a
+// connection the firewall knows (a reply to what the program sent to that address), or
+// comes over loopback. A unit's answer to a broadcast probe comes from its own address, so
+// it is new traffic and dropped; its answer to a probe sent to its address passes.
+// Removed again when destroyed.
+class HostFirewall {
+public:
+    explicit HostFirewall(bool openFindersPort = false);
+    ~HostFirewall();
+    HostFirewall(const HostFirewall&) = delete;
+    HostFirewall& operator=(const HostFirewall&) = delete;
+    HostFirewall(HostFirewall&&) = delete;
+    HostFirewall& operator=(HostFirewall&&) = delete;
+
+    bool Active() const { return m_active; }
+
+private:
+    bool m_active = false;
+};
+
+} // namespace zeltest

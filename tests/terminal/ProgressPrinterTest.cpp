@@ -1,0 +1,188 @@
+// The document's block transfer as the terminal runs it: the outcome it gives back, and
+// the progress printed from its per-block refreshes.
+#include "http/HttpClient.h"
+#include "image/CZELUpdaterDoc.h"
+#include "terminal/Console.h"
+#include "terminal/ProgressPrinter.h"
+#include "terminal/TerminalTexts.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <regex>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Answers request n (from 0) as `answer(n)` says.
+class ScriptedClient final : public http::HttpClient {
+public:
+    struct Answer {
+        std::uint32_t status = 200;
+        std::int32_t result = http::kDone;
+        const char* error = "";
+    };
+    explicit ScriptedClient(std::function<Answer(int)> answer) : m_answer(std::move(answer)) {}
+
+    void Request(std::int32_t /*mode*/, std::uint32_t /*address*/, const char* /*path*/,
+                 std::uint8_t* /*data*/, std::uint32_t* /*length*/, std::uint32_t* status,
+                 std::int32_t* result) override {
+        const Answer a = m_answer(m_nCalls++);
+        *status = a.status;
+        *result = a.result;
+        m_error = a.error;
+    }
+    const char* GetErrorText() const override { return m_error; }
+    int Calls() const { return m_nCalls; }
+
+private:
+    std::function<Answer(int)> m_answer;
+    const char* m_error = "";
+    int m_nCalls = 0;
+};
+
+// What a Console wrote, standard output and standard error apart.
+class CapturedConsole {
+public:
+    explicit CapturedConsole(bool terminal)
+        : m_out(::open_memstream(&m_outText, &m_outSize)),
+          m_err(::open_memstream(&m_errText, &m_errSize)), console(m_out, m_err, terminal) {}
+    ~CapturedConsole() {
+        std::fclose(m_out);
+        std::fclose(m_err);
+        std::free(m_outText);
+        std::free(m_errText);
+    }
+    CapturedConsole(const CapturedConsole&) = delete;
+    CapturedConsole& operator=(const CapturedConsole&) = delete;
+    CapturedConsole(CapturedConsole&&) = delete;
+    CapturedConsole& operator=(CapturedConsole&&) = delete;
+
+    std::string Out() {
+        std::fflush(m_out);
+        return {m_outText, m_outSize};
+    }
+    std::string Err() {
+        std::fflush(m_err);
+        return {m_errText, m_errSize};
+    }
+
+private:
+    char* m_outText = nullptr;
+    std::size_t m_outSize = 0;
+    char* m_errText = nullptr;
+    std::size_t m_errSize = 0;
+    std::FILE* m_out;
+    std::FILE* m_err;
+
+public:
+    Console console;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+const TerminalTexts kTexts(true);
+
+// A transfer through `client`, printed as without a terminal: its outcome and its lines.
+struct PlainRun {
+    TransferOutcome outcome;
+    std::vector<std::string> lines;
+};
+PlainRun RunPlain(ScriptedClient& client) {
+    CZELUpdaterDoc doc;
+    CapturedConsole out(false);
+    ProgressPrinter printer(doc, out.console, kTexts);
+    doc.SetProgressView(&printer);
+    printer.Start();
+    PlainRun run{doc.TransferBlocks(0x0A4D0002, client), {}};
+    printer.Finish();
+    run.lines = Lines(out.Out());
+    EXPECT_EQ(out.Err(), "");
+    EXPECT_FALSE(CZELUpdaterDoc::IsTransferBusy());
+    return run;
+}
+
+TEST(TerminalTransfer, TheOutcomeSaysHowFarTheTransferCameAndWhy) {
+    using Answer = ScriptedClient::Answer;
+    const struct {
+        const char* why;
+        std::function<Answer(int)> answer;
+        TransferOutcome expected;
+    } cases[] = {
+        {"all accepted", [](int) { return Answer{}; }, {32, 200, 0, {}, true}},
+        {"204 is accepted too", [](int) { return Answer{204}; }, {32, 204, 0, {}, true}},
+        {"block 5 refused", [](int n) { return n == 5 ? Answer{500} : Answer{}; },
+         {5, 500, 0, {}, false}},
+        {"block 0 not reached", [](int) { return Answer{0, 5, "Couldn't connect to server"}; },
+         {0, 0, 5, QStringLiteral("Couldn't connect to server"), false}},
+        {"every attempt hung at block 31", [](int n) { return n == 31 ? Answer{0, 3} : Answer{}; },
+         {31, 0, 3, {}, false}},
+        {"status 200 with an error text", [](int n) { return n == 3 ? Answer{200, 0, "cut"} : Answer{}; },
+         {3, 200, 0, QStringLiteral("cut"), false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ScriptedClient client(c.answer);
+        const PlainRun run = RunPlain(client);
+        EXPECT_EQ(run.outcome, c.expected);
+        // Nothing is sent after the first block that is not accepted.
+        EXPECT_EQ(client.Calls(), static_cast<int>(c.expected.acceptedBlocks) +
+                                      (c.expected.success ? 0 : 1));
+        // One line per accepted block, and none more.
+        ASSERT_EQ(run.lines.size(), c.expected.acceptedBlocks);
+        for (std::size_t i = 0; i < run.lines.size(); ++i) {
+            EXPECT_EQ(run.lines[i], kTexts.ProgressLine(static_cast<std::uint32_t>(i) + 1, 32));
+        }
+    }
+}
+
+// On a terminal: one line, drawn at the start and after each block, cleared before each
+// redraw; the rate from the transfer's own clock (here 50 ms per block: 400 KiB/s).
+TEST(TerminalTransfer, OnATerminalTheLineIsRedrawnInPlaceWithTheRate) {
+    CZELUpdaterDoc doc;
+    CapturedConsole out(true);
+    int calls = 0;
+    const auto t0 = std::chrono::steady_clock::time_point(100s);
+    ProgressPrinter printer(doc, out.console, kTexts, [&] { return t0 + 50ms * calls++; });
+    doc.SetProgressView(&printer);
+    ScriptedClient client([](int) { return ScriptedClient::Answer{}; });
+    printer.Start();
+    ASSERT_TRUE(doc.TransferBlocks(0x0A4D0002, client).success);
+    printer.Finish();
+    out.console.Out("after");
+
+    const std::string text = out.Out();
+    std::string expected = "\r\033[K" + kTexts.ProgressBar(0, 32, std::nullopt);
+    for (std::uint32_t n = 1; n <= 32; ++n) {
+        const double rate = n * 20480.0 / (0.05 * n);
+        expected += "\r\033[K" + kTexts.ProgressBar(n, 32, rate);
+    }
+    expected += "\nafter\n";
+    EXPECT_EQ(text, expected);
+    EXPECT_NE(text.find("32/32 blocks  640/640 KiB  400 KiB/s\nafter"), std::string::npos);
+}
+
+// A message while the line is shown appears above it, and the line is drawn again.
+TEST(TerminalTransfer, AMessageDuringTheTransferAppearsAboveTheLine) {
+    CapturedConsole out(true);
+    out.console.Status("[bar] 3/32");
+    out.console.Note("note");
+    out.console.Err("trouble");
+    out.console.Status("[bar] 4/32");
+    out.console.EndStatus();
+    EXPECT_EQ(out.Out(), "\r\033[K[bar] 3/32\r\033[K[bar] 3/32\r\033[K[bar] 3/32\r\033[K[bar] 4/32\n");
+    EXPECT_EQ(out.Err(), "note\nzel-update: trouble\n");
+}
+
+} // namespace

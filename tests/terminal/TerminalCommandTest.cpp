@@ -1,0 +1,129 @@
+// zel-update's command line: what each command takes, and what is refused with a reason.
+#include "terminal/TerminalCommand.h"
+
+#include <regex>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Action = TerminalCommand::Action;
+
+TerminalCommand Parse(const std::vector<const char*>& args) {
+    QStringList list;
+    for (const char* a : args) {
+        list << QString::fromUtf8(a);
+    }
+    return ParseTerminalCommand(list);
+}
+
+TEST(TerminalCommand, ReadsEachCommandAndItsOptions) {
+    const struct {
+        std::vector<const char*> args;
+        Action action;
+        std::vector<std::uint32_t> addresses;
+        std::optional<std::chrono::milliseconds> timeout;
+        bool json;
+        bool yes;
+        std::optional<std::chrono::milliseconds> verify;
+    } cases[] = {
+        {{"probe"}, Action::Probe, {}, {}, false, false, {}},
+        {{"probe", "--json", "--address", "10.77.0.2", "--address=192.168.1.20", "--timeout",
+          "2.5"},
+         Action::Probe,
+         {0x0A4D0002, 0xC0A80114},
+         2500ms,
+         true,
+         false,
+         {}},
+        {{"send"}, Action::Send, {}, {}, false, false, {}},
+        {{"send", "--yes", "--address", "10.77.0.2"}, Action::Send, {0x0A4D0002}, {}, false, true,
+         {}},
+        {{"send", "-y", "--verify"}, Action::Send, {}, {}, false, true, 90s},
+        {{"--verify", "send"}, Action::Send, {}, {}, false, false, 90s},
+        {{"send", "--verify=12"}, Action::Send, {}, {}, false, false, 12s},
+        {{"send", "--verify", "--timeout=0.2"}, Action::Send, {}, 200ms, false, false, 90s},
+    };
+    for (const auto& c : cases) {
+        const TerminalCommand command = Parse(c.args);
+        SCOPED_TRACE(c.args.front());
+        ASSERT_EQ(command.action, c.action) << command.error.toStdString();
+        EXPECT_EQ(command.addresses, c.addresses);
+        EXPECT_EQ(command.timeout, c.timeout);
+        EXPECT_EQ(command.json, c.json);
+        EXPECT_EQ(command.yes, c.yes);
+        EXPECT_EQ(command.verify, c.verify);
+    }
+}
+
+TEST(TerminalCommand, RefusesWhatMakesNoSenseAndSaysWhy) {
+    const struct {
+        std::vector<const char*> args;
+        const char* reason;
+    } cases[] = {
+        {{}, "name a command"},
+        {{"update"}, "unknown command 'update'"},
+        {{"probe", "send"}, "unexpected argument 'send'"},
+        {{"probe", "--frobnicate"}, "frobnicate"},
+        {{"probe", "--address"}, "address"},
+        // A number after --verify is no time for it: the time goes with "=".
+        {{"send", "--verify", "30"}, "unexpected argument '30'"},
+        {{"send", "--address", "10.0.0.1", "--address", "10.0.0.2"}, "one --address"},
+        // Not a unit's own address: unspecified, broadcast, multicast, reserved, no number.
+        {{"probe", "--address", "0.0.0.0"}, "IPv4 address"},
+        {{"probe", "--address", "255.255.255.255"}, "IPv4 address"},
+        {{"probe", "--address", "224.0.0.1"}, "IPv4 address"},
+        {{"probe", "--address", "240.0.0.1"}, "IPv4 address"},
+        {{"probe", "--address", "10.77.0"}, "IPv4 address"},
+        {{"probe", "--address", "10.77.0.256"}, "IPv4 address"},
+        {{"probe", "--address", "010.77.0.2x"}, "IPv4 address"},
+        {{"probe", "--address", "unit.local"}, "IPv4 address"},
+        {{"probe", "--address", " 10.77.0.2"}, "IPv4 address"},
+        {{"probe", "--address="}, "IPv4 address"},
+        {{"probe", "--timeout=0"}, "--timeout wants seconds"},
+        {{"probe", "--timeout=-1"}, "--timeout wants seconds"},
+        {{"probe", "--timeout=soon"}, "--timeout wants seconds"},
+        {{"probe", "--timeout=inf"}, "--timeout wants seconds"},
+        {{"probe", "--timeout=nan"}, "--timeout wants seconds"},
+        {{"probe", "--timeout=86401"}, "--timeout wants seconds"},
+        {{"probe", "--timeout=0.0001"}, "--timeout wants seconds"},
+        {{"send", "--verify=0"}, "--verify wants seconds"},
+        {{"send", "--verify="}, "--verify wants seconds"},
+        {{"probe", "--yes"}, "belong to send"},
+        {{"probe", "--verify"}, "belong to send"},
+        {{"send", "--json"}, "belongs to probe"},
+    };
+    for (const auto& c : cases) {
+        const TerminalCommand command = Parse(c.args);
+        const std::string error = command.error.toStdString();
+        SCOPED_TRACE(c.reason);
+        EXPECT_EQ(command.action, Action::UsageError);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+TEST(TerminalCommand, HelpAndVersionAreAnsweredBesideAnythingElse) {
+    EXPECT_EQ(Parse({"--help", "--frobnicate"}).action, Action::Help);
+    EXPECT_EQ(Parse({"send", "-h"}).action, Action::Help);
+    EXPECT_EQ(Parse({"probe", "--version"}).action, Action::Version);
+    EXPECT_EQ(Parse({"-v"}).action, Action::Version);
+}
+
+TEST(TerminalCommand, VersionNamesTheProgramAndTheBuiltInImage) {
+    const std::string text = TerminalVersionText().toStdString();
+    EXPECT_TRUE(std::regex_match(text, std::regex(R"(zel-update \d+\.\d+\.\d+ \(update image Ver\.1\.30\)\n)")))
+        << text;
+}
+
+TEST(TerminalCommand, HelpNamesEveryOptionAndExitStatus) {
+    const std::string help = TerminalHelpText().toStdString();
+    for (const char* part : {"probe", "send", "--address IP", "--timeout S", "--json", "--yes",
+                             "--verify[=S]", "--help", "--version", "0 done", "1 refused",
+                             "2 usage", "3 no unit found", "4 another copy", "5 not verified",
+                             "130 interrupted", "12104"}) {
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+    }
+}
+
+} // namespace

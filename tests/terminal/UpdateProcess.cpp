@@ -1,0 +1,225 @@
+#include "UpdateProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace zeltest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
+    for (std::string& s : strings) {
+        pointers.push_back(s.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
+UpdateProcess::UpdateProcess(const std::vector<std::string>& args, const Options& options) {
+    const char* program = std::getenv("ZEL_UPDATE");
+    std::vector<std::string> argv{program != nullptr ? program : "zel-update"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        env.emplace_back(*e);
+    }
+    env.insert(env.end(), options.env.begin(), options.env.end());
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int childEnds[2] = {-1, -1};
+    if (options.terminal) {
+        int master = -1;
+        int slave = -1;
+        winsize size{};
+        size.ws_col = 100;
+        size.ws_row = 30;
+        if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+            return;
+        }
+        ::fcntl(master, F_SETFD, FD_CLOEXEC);
+        ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+        for (const int fd : {0, 1, 2}) {
+            posix_spawn_file_actions_adddup2(&actions, slave, fd);
+        }
+        m_out.fd = master;
+        childEnds[0] = slave;
+    } else {
+        int out[2];
+        int err[2];
+        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        m_out.fd = out[0];
+        m_err.fd = err[0];
+        childEnds[0] = out[1];
+        childEnds[1] = err[1];
+    }
+    auto args_ = Pointers(argv);
+    auto env_ = Pointers(env);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, args_[0], &actions, nullptr, args_.data(), env_.data()) == 0) {
+        m_pid = pid;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    for (const int fd : childEnds) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    if (m_err.fd < 0) {
+        m_err.ended = true;
+    }
+}
+
+UpdateProcess::~UpdateProcess() {
+    if (m_pid > 0 && !m_status) {
+        ::kill(m_pid, SIGKILL);
+        Wait(std::chrono::seconds(5));
+    }
+    for (const int fd : {m_out.fd, m_err.fd}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+}
+
+bool UpdateProcess::Pump(std::chrono::milliseconds timeout) {
+    pollfd fds[2] = {{m_out.ended ? -1 : m_out.fd, POLLIN, 0},
+                     {m_err.ended ? -1 : m_err.fd, POLLIN, 0}};
+    if (m_out.ended && m_err.ended) {
+        return false;
+    }
+    if (::poll(fds, 2, static_cast<int>(timeout.count())) <= 0) {
+        return false;
+    }
+    bool read = false;
+    for (int i = 0; i < 2; ++i) {
+        Stream& stream = i == 0 ? m_out : m_err;
+        if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+            continue;
+        }
+        char chunk[4096];
+        const ssize_t n = ::read(stream.fd, chunk, sizeof chunk);
+        if (n > 0) {
+            stream.text.append(chunk, static_cast<std::size_t>(n));
+            read = true;
+        } else if (n == 0 || errno != EINTR) {
+            // A pseudo-terminal whose other side is closed reads as EIO.
+            stream.ended = true;
+        }
+    }
+    return read;
+}
+
+std::optional<int> UpdateProcess::Wait(std::chrono::milliseconds timeout) {
+    if (m_pid <= 0) {
+        return -1;
+    }
+    const auto deadline = Clock::now() + timeout;
+    while (!m_status) {
+        int status = 0;
+        const pid_t r = ::waitpid(m_pid, &status, WNOHANG);
+        if (r == m_pid) {
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        } else if (r < 0 && errno != EINTR) {
+            m_status = -1;
+        } else if (Clock::now() >= deadline) {
+            Pump(std::chrono::milliseconds(0));
+            return std::nullopt;
+        } else if (!Pump(std::chrono::milliseconds(5))) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    // Whatever is still in the pipes or the terminal.
+    while (Pump(std::chrono::milliseconds(50))) {
+    }
+    return m_status;
+}
+
+bool UpdateProcess::WaitFor(const Stream& stream, const std::string& text,
+                            std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (stream.text.find(text) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0 || stream.ended) {
+            return stream.text.find(text) != std::string::npos;
+        }
+        Pump(std::min(left, std::chrono::milliseconds(20)));
+    }
+    return true;
+}
+
+bool UpdateProcess::WaitForOut(const std::string& text, std::chrono::milliseconds timeout) {
+    return WaitFor(m_out, text, timeout);
+}
+
+bool UpdateProcess::WaitForErr(const std::string& text, std::chrono::milliseconds timeout) {
+    return WaitFor(m_err, text, timeout);
+}
+
+void UpdateProcess::Signal(int signal) const {
+    if (m_pid > 0 && !m_status) {
+        ::kill(m_pid, signal);
+    }
+}
+
+void UpdateProcess::Type(const std::string& input) const {
+    [[maybe_unused]] const ssize_t n = ::write(m_out.fd, input.data(), input.size());
+}
+
+std::optional<pid_t> UpdaterLockHolder(const std::string& runtimeDir) {
+    // Read from the kernel's list rather than tried: a test that took the lock for a moment
+    // could turn away the very program it waits for.
+    struct stat file {};
+    if (::stat((runtimeDir + "/ZELUpdater.lock").c_str(), &file) != 0) {
+        return std::nullopt;
+    }
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string id;
+        std::string kind;
+        std::string advisory;
+        std::string mode;
+        long pid = 0;
+        std::string where;
+        fields >> id >> kind;
+        if (kind == "->") { // a waiter, not a holder
+            continue;
+        }
+        fields >> advisory >> mode >> pid >> where;
+        unsigned major = 0;
+        unsigned minor = 0;
+        unsigned long inode = 0;
+        if (kind == "FLOCK" &&
+            std::sscanf(where.c_str(), "%x:%x:%lu", &major, &minor, &inode) == 3 &&
+            inode == file.st_ino && major == ::major(file.st_dev) && minor == ::minor(file.st_dev)) {
+            return static_cast<pid_t>(pid);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace zeltest

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace zeltest {
+
+// zel-update as a user runs it, for the tests: its standard output and standard error
+// read apart with standard input from /dev/null (no terminal), or all three on one
+// pseudo-terminal. Killed when destroyed, if it still runs.
+class UpdateProcess {
+public:
+    struct Options {
+        std::vector<std::string> env; // NAME=VALUE, added to the test's environment
+        bool terminal = false;
+    };
+
+    explicit UpdateProcess(const std::vector<std::string>& args, const Options& options);
+    explicit UpdateProcess(const std::vector<std::string>& args)
+        : UpdateProcess(args, Options{}) {}
+    ~UpdateProcess();
+    UpdateProcess(const UpdateProcess&) = delete;
+    UpdateProcess& operator=(const UpdateProcess&) = delete;
+    UpdateProcess(UpdateProcess&&) = delete;
+    UpdateProcess& operator=(UpdateProcess&&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+
+    // The exit status, 128 + the signal's number for a killed process, or nothing when it
+    // still runs after `timeout`. Everything it wrote has been read once this returns.
+    std::optional<int> Wait(std::chrono::milliseconds timeout);
+    bool Running() { return !Wait(std::chrono::milliseconds(0)); }
+
+    // Reads until standard output (or the terminal) holds `text`; false on time-out or end.
+    bool WaitForOut(const std::string& text, std::chrono::milliseconds timeout);
+    bool WaitForErr(const std::string& text, std::chrono::milliseconds timeout);
+    // What was read so far.
+    const std::string& Out() const { return m_out.text; }
+    const std::string& Err() const { return m_err.text; }
+
+    void Signal(int signal) const;
+    // Types on the terminal.
+    void Type(const std::string& input) const;
+
+private:
+    struct Stream {
+        int fd = -1;
+        std::string text;
+        bool ended = false;
+    };
+    // Reads what is there within `timeout`; false when nothing came.
+    bool Pump(std::chrono::milliseconds timeout);
+    bool WaitFor(const Stream& stream, const std::string& text, std::chrono::milliseconds timeout);
+
+    pid_t m_pid = -1;
+    Stream m_out;
+    Stream m_err;
+    std::optional<int> m_status;
+};
+
+// The process that holds the updater's single-instance lock in `runtimeDir`, if any.
+std::optional<pid_t> UpdaterLockHolder(const std::string& runtimeDir);
+
+} // namespace zeltest

@@ -1,0 +1,489 @@
+// zel-update as a user runs it, against simulated units on the test LAN's hosts A and B.
+#include "UpdateProcess.h"
+#include "discovery/FirewallHint.h"
+#include "support/Fixtures.h"
+#include "support/HostFirewall.h"
+#include "support/SimulatedUnit.h"
+#include "support/Subprocess.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using zeltest::SimEvent;
+using zeltest::SimulatedUnit;
+using zeltest::UnitHost;
+using zeltest::UpdateProcess;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+constexpr int kNotFound = 3;
+constexpr int kLocked = 4;
+constexpr int kNotVerified = 5;
+constexpr int kInterrupted = 130;
+
+// A search pass lasts 5 to 6.5 s; a whole update to the simulated unit well under 20 s.
+constexpr auto kPass = 8s;
+constexpr auto kUpdate = 30s;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// Every zel-update of a test shares one private runtime directory, as one user's session,
+// and so one single-instance lock.
+class UpdateRun : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_runtime.isValid()); }
+
+    std::unique_ptr<UpdateProcess> Run(const std::vector<std::string>& args,
+                                       UpdateProcess::Options options = {}) {
+        options.env.push_back(RuntimeEnv());
+        auto process = std::make_unique<UpdateProcess>(args, options);
+        EXPECT_TRUE(process->Started());
+        return process;
+    }
+    std::string RuntimeEnv() const { return "XDG_RUNTIME_DIR=" + m_runtime.path().toStdString(); }
+
+    // Runs zel-update to its end; its exit status.
+    static int Finish(UpdateProcess& p, std::chrono::milliseconds limit) {
+        const auto status = p.Wait(limit);
+        EXPECT_TRUE(status.has_value()) << "still running after " << limit.count() << " ms";
+        return status.value_or(-1);
+    }
+
+    QTemporaryDir m_runtime;
+};
+
+std::string Trace(const UpdateProcess& p) {
+    return "--- stdout:\n" + p.Out() + "--- stderr:\n" + p.Err();
+}
+
+// The payload the unit put together, if it got all of it.
+std::string ReceivedPayload(SimulatedUnit& unit) {
+    const auto payloads = unit.Events("http-payload");
+    return payloads.empty() ? std::string() : payloads.back()["sha256"];
+}
+
+// ---- probe ------------------------------------------------------------------------------
+
+// A base unit on A (Ver.1.20) and a child unit on B: one pass over the LAN, and the list
+// names both with their versions. The probe asks for either kind (unit selector 0).
+TEST_F(UpdateRun, ProbeListsEveryUnitWithKindAndVersionAsTextAndJson) {
+    SimulatedUnit base({"--unit-version=0x0120"}, UnitHost::A);
+    SimulatedUnit child({"--unit-type=0x81", "--unit-version=0x0131", "--no-http"}, UnitHost::B);
+    ASSERT_TRUE(base.Ready() && child.Ready());
+
+    const auto start = Clock::now();
+    auto text = Run({"probe"});
+    ASSERT_EQ(Finish(*text, kPass), kDone) << Trace(*text);
+    // Every unit answers the first probe, and still the pass runs its course.
+    EXPECT_GE(Clock::now() - start, 4500ms);
+    const std::vector<std::string> expected = {
+        "10.77.0.2        base unit   Ver.1.20",
+        "10.77.0.3        child unit  Ver.1.31",
+    };
+    EXPECT_EQ(Lines(text->Out()), expected) << Trace(*text);
+
+    auto json = Run({"probe", "--json", "--timeout=1.5"});
+    ASSERT_EQ(Finish(*json, kPass), kDone) << Trace(*json);
+    const auto lines = Lines(json->Out());
+    ASSERT_EQ(lines.size(), 2U) << Trace(*json);
+    const struct {
+        const char* address;
+        const char* kind;
+        int unitType;
+        const char* version;
+    } units[] = {{"10.77.0.2", "base", 0x80, "Ver.1.20"}, {"10.77.0.3", "child", 0x81, "Ver.1.31"}};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        QJsonParseError error{};
+        const QJsonObject o =
+            QJsonDocument::fromJson(QByteArray::fromStdString(lines[i]), &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << lines[i];
+        EXPECT_EQ(o.value("address").toString().toStdString(), units[i].address);
+        EXPECT_EQ(o.value("kind").toString().toStdString(), units[i].kind);
+        EXPECT_EQ(o.value("unit_type").toInt(), units[i].unitType);
+        EXPECT_EQ(o.value("version").toString().toStdString(), units[i].version);
+    }
+
+    for (SimulatedUnit* unit : {&base, &child}) {
+        const auto probes = unit->Events("received");
+        ASSERT_FALSE(probes.empty());
+        EXPECT_EQ(probes.front()["bytes"], "5245504c590100000100ffffffffffff");
+        EXPECT_EQ(probes.front()["to"], "10.77.0.255");
+    }
+    // A probe sends no block.
+    EXPECT_TRUE(base.Events("http-request").empty());
+}
+
+// --address probes that address alone, unicast, and only that address is listed.
+TEST_F(UpdateRun, ProbeWithAnAddressGoesStraightToThatUnit) {
+    SimulatedUnit base({}, UnitHost::A);
+    SimulatedUnit child({"--unit-type=0x81", "--no-http"}, UnitHost::B);
+    ASSERT_TRUE(base.Ready() && child.Ready());
+    auto probe = Run({"probe", "--address", "10.77.0.3", "--timeout", "1.5"});
+    ASSERT_EQ(Finish(*probe, kPass), kDone) << Trace(*probe);
+    EXPECT_EQ(Lines(probe->Out()),
+              std::vector<std::string>{"10.77.0.3        child unit  Ver.1.30"});
+    const auto probes = child.Events("received");
+    ASSERT_FALSE(probes.empty());
+    EXPECT_EQ(probes.front()["to"], "10.77.0.3");
+    EXPECT_TRUE(base.Events("received").empty());
+}
+
+// ---- send -------------------------------------------------------------------------------
+
+TEST_F(UpdateRun, SendUpdatesTheUnitAndItHoldsThePayload) {
+    SimulatedUnit unit({"--unit-version=0x0120"}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    auto send = Run({"send", "--yes"});
+    ASSERT_EQ(Finish(*send, kUpdate), kDone) << Trace(*send);
+
+    const auto out = Lines(send->Out());
+    ASSERT_EQ(out.size(), 34U) << Trace(*send);
+    EXPECT_EQ(out.front(), "10.77.0.2: Ver.1.20 → Ver.1.30");
+    // Without a terminal, one plain line per accepted block.
+    for (int n = 1; n <= 32; ++n) {
+        EXPECT_EQ(out[static_cast<std::size_t>(n)],
+                  std::to_string(n) + "/32 blocks accepted (" + std::to_string(20 * n) +
+                      "/640 KiB)");
+    }
+    EXPECT_EQ(out.back(), "アップデートを完了しました。");
+    EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
+    EXPECT_EQ(unit.Events("http-request").size(), 32U);
+}
+
+// The unit refuses block 5: the window's failure text with the status, then nothing more
+// goes to the unit.
+TEST_F(UpdateRun, ARefusedBlockEndsTheRunWithStatusOne) {
+    SimulatedUnit unit({"--http-script=5:status=500"}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    auto send = Run({"send", "--yes"});
+    ASSERT_EQ(Finish(*send, kUpdate), kFailed) << Trace(*send);
+    EXPECT_NE(send->Out().find("5/32 blocks accepted"), std::string::npos) << Trace(*send);
+    EXPECT_EQ(send->Out().find("6/32 blocks accepted"), std::string::npos) << Trace(*send);
+    EXPECT_NE(send->Err().find("アップデートできませんでした。\nStatus = 500\n"), std::string::npos)
+        << Trace(*send);
+    EXPECT_NE(send->Err().find("Block 5 was not accepted"), std::string::npos) << Trace(*send);
+    EXPECT_EQ(unit.Events("http-request").size(), 6U);
+}
+
+// Nobody answers: the run ends with status 3 once the pass is over, says why the unit may
+// be hidden, and points to --address.
+TEST_F(UpdateRun, NoUnitEndsWithStatusThreeWithinTheSearchTime) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"send", "--yes"},
+                                                 std::vector<std::string>{"probe"}}) {
+        SCOPED_TRACE(args.front());
+        const auto start = Clock::now();
+        auto run = Run(args);
+        ASSERT_EQ(Finish(*run, kPass), kNotFound) << Trace(*run);
+        EXPECT_LT(Clock::now() - start, kPass);
+        EXPECT_NE(run->Err().find(FirewallHint()), std::string::npos) << Trace(*run);
+        EXPECT_NE(run->Err().find("--address"), std::string::npos) << Trace(*run);
+        EXPECT_EQ(run->Out(), "");
+    }
+}
+
+// Behind a stateful host firewall the unit's answer to a broadcast is dropped, and a
+// search finds nothing; its answer to a probe sent to its address is a reply the firewall
+// knows, and the whole update goes through.
+TEST_F(UpdateRun, AnAddressGetsThroughAHostFirewallThatHidesTheUnitFromTheBroadcast) {
+    const zeltest::HostFirewall firewall;
+    ASSERT_TRUE(firewall.Active()) << "nft could not set up the firewall";
+    SimulatedUnit unit({}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+
+    auto broadcast = Run({"probe", "--timeout=2"});
+    ASSERT_EQ(Finish(*broadcast, kPass), kNotFound) << Trace(*broadcast);
+    const auto answered = unit.Events("sent");
+    ASSERT_FALSE(answered.empty()) << "the unit never answered";
+    EXPECT_EQ(answered.front()["result"], "ok");
+
+    auto send = Run({"send", "--yes", "--address=10.77.0.2"});
+    ASSERT_EQ(Finish(*send, kUpdate), kDone) << Trace(*send);
+    EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
+}
+
+// ---- --verify ---------------------------------------------------------------------------
+
+// The unit restarts for 3 s after the last block, then answers with the new version.
+TEST_F(UpdateRun, VerifyWaitsThroughTheRestartUntilTheNewVersionAnswers) {
+    SimulatedUnit unit(
+        {"--unit-version=0x0120", "--restart-ms=3000", "--version-after=0x0130"}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    auto send = Run({"send", "--yes", "--verify=20"});
+    ASSERT_EQ(Finish(*send, kUpdate), kDone) << Trace(*send);
+    EXPECT_EQ(Lines(send->Out()).back(), "10.77.0.2 now runs Ver.1.30") << Trace(*send);
+    const auto restarting = unit.Events("restarting");
+    ASSERT_EQ(restarting.size(), 1U);
+    // It probed the unit's address while the unit was silent, and took the answer after.
+    std::vector<SimEvent> after;
+    bool restarted = false;
+    for (const SimEvent& e : unit.Events("")) {
+        restarted = restarted || e.name == "restarting";
+        if (restarted && (e.name == "unanswered" || e.name == "sent")) {
+            after.push_back(e);
+        }
+    }
+    ASSERT_GE(after.size(), 2U);
+    EXPECT_EQ(after.front()["reason"], "restarting");
+    EXPECT_EQ(after.front()["to"], "10.77.0.1:12104");
+    EXPECT_EQ(after.back().name, "sent");
+    EXPECT_EQ(after.back()["bytes"].substr(14, 6), "800130"); // base unit, Ver.1.30
+}
+
+// A unit that comes back with its old version is not verified: status 5, and it says what
+// the unit answers.
+TEST_F(UpdateRun, AUnitThatComesBackWithItsOldVersionIsNotVerified) {
+    SimulatedUnit unit({"--unit-version=0x0120", "--version-after=0x0120"}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    const auto start = Clock::now();
+    auto send = Run({"send", "--yes", "--verify=2"});
+    ASSERT_EQ(Finish(*send, kUpdate), kNotVerified) << Trace(*send);
+    EXPECT_LT(Clock::now() - start, 15s);
+    EXPECT_NE(send->Err().find("10.77.0.2 did not come back with Ver.1.30 or later within 2 s; "
+                               "it answers with Ver.1.20"),
+              std::string::npos)
+        << Trace(*send);
+    EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
+}
+
+// ---- the question -----------------------------------------------------------------------
+
+// No terminal to ask on and no --yes: refused before anything goes out.
+TEST_F(UpdateRun, WithoutATerminalAndWithoutYesNothingReachesTheUnit) {
+    SimulatedUnit unit({}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    auto send = Run({"send"});
+    ASSERT_EQ(Finish(*send, 5s), kUsage) << Trace(*send);
+    EXPECT_NE(send->Err().find("--yes"), std::string::npos) << Trace(*send);
+    EXPECT_TRUE(unit.Events("received").empty());
+    EXPECT_TRUE(unit.Events("http-request").empty());
+}
+
+// On a terminal the run asks; anything but yes sends nothing.
+TEST_F(UpdateRun, OnATerminalAnAnswerOtherThanYesSendsNothing) {
+    SimulatedUnit unit({}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    for (const char* answer : {"n\n", "\n", "maybe\n"}) {
+        SCOPED_TRACE(answer);
+        auto send = Run({"send"}, {.env = {}, .terminal = true});
+        ASSERT_TRUE(send->WaitForOut("Update? [y/N] ", kPass)) << Trace(*send);
+        send->Type(answer);
+        ASSERT_EQ(Finish(*send, 5s), kFailed) << Trace(*send);
+        EXPECT_NE(send->Out().find("Not updated."), std::string::npos) << Trace(*send);
+    }
+    EXPECT_TRUE(unit.Events("http-request").empty());
+}
+
+// ---- Ctrl+C -----------------------------------------------------------------------------
+
+// Whether a block was ever in two requests that were open at the unit at once, by its
+// log: a request is open from its line until it is answered or the client goes.
+bool SawABlockTwiceAtOnce(const std::vector<SimEvent>& log) {
+    std::map<std::string, std::string> open; // connection -> block
+    for (const SimEvent& e : log) {
+        if (e.name == "http-request" && e["verdict"] != "bad") {
+            for (const auto& [conn, block] : open) {
+                if (block == e["block"]) {
+                    return true;
+                }
+            }
+            open[e["conn"]] = e["block"];
+        } else if ((e.name == "http-answer" && e["action"] != "hang") || e.name == "http-gone" ||
+                   e.name == "http-drop") {
+            open.erase(e["conn"]);
+        }
+    }
+    return false;
+}
+
+// Block 10 hangs at the unit. The first Ctrl+C only warns; the second, within 3 s, aborts
+// the request in flight: status 130, the last accepted block named, the connection closed,
+// and no block sent twice at once or after.
+TEST_F(UpdateRun, ASecondInterruptMidTransferAbortsTheRequestInFlight) {
+    SimulatedUnit unit({"--http-script=10:hang=1"}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    auto send = Run({"send", "--yes"});
+    ASSERT_TRUE(send->WaitForOut("10/32 blocks accepted", kUpdate)) << Trace(*send);
+    ASSERT_TRUE(unit.Said("block=10 action=hang", 10s));
+
+    send->Signal(SIGINT);
+    ASSERT_TRUE(send->WaitForErr("press Ctrl+C again within 3 s", 5s)) << Trace(*send);
+    EXPECT_FALSE(send->Wait(500ms).has_value()) << "a first Ctrl+C ended the run";
+
+    const auto second = Clock::now();
+    send->Signal(SIGINT);
+    ASSERT_EQ(Finish(*send, 5s), kInterrupted) << Trace(*send);
+    EXPECT_LT(Clock::now() - second, 2s);
+    EXPECT_NE(send->Err().find("the last block the unit accepted is block 9 (10 of 32)"),
+              std::string::npos)
+        << Trace(*send);
+    EXPECT_EQ(send->Out().find("11/32"), std::string::npos) << Trace(*send);
+
+    // The aborted connection is closed with the program.
+    ASSERT_TRUE(unit.WaitForEvents("http-gone", 1, 5s));
+    const auto log = unit.StopAndCollect();
+    EXPECT_FALSE(SawABlockTwiceAtOnce(log));
+    const auto requests = std::count_if(log.begin(), log.end(), [](const SimEvent& e) {
+        return e.name == "http-request";
+    });
+    EXPECT_EQ(requests, 11) << "blocks 0 to 10, each once";
+}
+
+// During the search, Ctrl+C ends the run at once.
+TEST_F(UpdateRun, AnInterruptDuringTheSearchEndsItAtOnce) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"send", "--yes"},
+                                                 std::vector<std::string>{"probe"}}) {
+        SCOPED_TRACE(args.front());
+        auto run = Run(args);
+        ASSERT_TRUE(run->WaitForErr("…", 5s)) << Trace(*run);
+        std::this_thread::sleep_for(300ms);
+        const auto interrupted = Clock::now();
+        run->Signal(SIGINT);
+        ASSERT_EQ(Finish(*run, 5s), kInterrupted) << Trace(*run);
+        EXPECT_LT(Clock::now() - interrupted, 1s);
+    }
+}
+
+// ---- the lock ---------------------------------------------------------------------------
+
+// The window and zel-update share the single-instance lock: whichever runs first keeps it.
+TEST_F(UpdateRun, TheWindowAndTheTerminalShareTheSingleInstanceLock) {
+    const std::string runtime = m_runtime.path().toStdString();
+    {
+        // The window searches a LAN with no unit and stays open.
+        zeltest::Subprocess window({std::getenv("ZEL_APP")}, {RuntimeEnv()});
+        ASSERT_TRUE(window.Started());
+        const auto holder = [&] { return zeltest::UpdaterLockHolder(runtime); };
+        const auto deadline = Clock::now() + 10s;
+        while (!holder() && Clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_EQ(holder(), window.Pid()) << "the window did not take the lock";
+        auto send = Run({"send", "--yes"});
+        ASSERT_EQ(Finish(*send, 5s), kLocked) << Trace(*send);
+        EXPECT_NE(send->Err().find("another copy of the updater"), std::string::npos)
+            << Trace(*send);
+        EXPECT_FALSE(window.Wait(0ms).has_value()) << "the window ended";
+    }
+    {
+        auto probe = Run({"probe", "--timeout=6"});
+        const auto deadline = Clock::now() + 5s;
+        while (!zeltest::UpdaterLockHolder(runtime) && Clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_TRUE(zeltest::UpdaterLockHolder(runtime).has_value());
+        // A second copy of the window ends at once and silently.
+        zeltest::Subprocess window({std::getenv("ZEL_APP")}, {RuntimeEnv()});
+        const auto status = window.Wait(5s);
+        ASSERT_TRUE(status.has_value()) << "the window did not end";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+        while (window.ReadLine(100ms)) {
+        }
+        EXPECT_TRUE(window.Lines().empty()) << window.Lines().front();
+        EXPECT_TRUE(probe->Running());
+        EXPECT_EQ(Finish(*probe, kPass), kNotFound) << Trace(*probe);
+    }
+}
+
+// ---- the progress line ------------------------------------------------------------------
+
+// On a terminal the question is asked, and one status line is redrawn in place after each
+// block: bar, blocks, KiB and rate, ending full. A locale without UTF-8 gets ASCII.
+TEST_F(UpdateRun, OnATerminalOneProgressLineIsRedrawnInPlace) {
+    const struct {
+        const char* why;
+        const char* locale;
+        const char* arrow;
+        const char* full;
+        const char* done;
+    } cases[] = {
+        {"UTF-8", "LC_ALL=C.UTF-8", " → ", "████████████████████████", "アップデートを完了しました。"},
+        {"ASCII", "LC_ALL=C", " -> ", "########################", "The update is complete."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SimulatedUnit unit({"--unit-version=0x0120"}, UnitHost::A);
+        ASSERT_TRUE(unit.Ready());
+        auto send = Run({"send"}, {.env = {c.locale}, .terminal = true});
+        ASSERT_TRUE(send->WaitForOut("Update? [y/N] ", kPass)) << Trace(*send);
+        EXPECT_NE(send->Out().find(std::string("10.77.0.2: Ver.1.20") + c.arrow + "Ver.1.30"),
+                  std::string::npos);
+        send->Type("y\n");
+        ASSERT_EQ(Finish(*send, kUpdate), kDone) << Trace(*send);
+        EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
+
+        // Each redraw clears the line and draws it again; the counts go 0 to 32 in order.
+        const std::string& out = send->Out();
+        const std::regex redraw(R"(\r\x1b\[K\[[^\]]*\] +(\d+)/32 blocks +(\d+)/640 KiB)");
+        std::vector<int> blocks;
+        for (auto it = std::sregex_iterator(out.begin(), out.end(), redraw);
+             it != std::sregex_iterator(); ++it) {
+            blocks.push_back(std::stoi((*it)[1]));
+            EXPECT_EQ(std::stoi((*it)[2]), 20 * blocks.back());
+        }
+        std::vector<int> expected(33);
+        for (int i = 0; i <= 32; ++i) {
+            expected[static_cast<std::size_t>(i)] = i;
+        }
+        EXPECT_EQ(blocks, expected) << Trace(*send);
+        // The line ends full, with a rate, and the outcome follows on a line of its own.
+        const std::string last = std::string("[") + c.full + "] 32/32 blocks  640/640 KiB  ";
+        const auto at = out.rfind(last);
+        ASSERT_NE(at, std::string::npos) << Trace(*send);
+        const std::string tail = out.substr(at + last.size());
+        EXPECT_TRUE(std::regex_search(tail, std::regex(R"(^[0-9.,]+ (KiB|MiB)/s\r\n)"))) << tail;
+        EXPECT_NE(tail.find(std::string(c.done) + "\r\n"), std::string::npos) << tail;
+        EXPECT_EQ(Count(out, "blocks accepted"), 0U) << "plain lines on a terminal";
+        if (std::string(c.why) == "ASCII") {
+            EXPECT_TRUE(std::ranges::all_of(out, [](char ch) { return (ch & 0x80) == 0; }))
+                << "not ASCII: " << out;
+        }
+    }
+}
+
+// A terminal whose locale is not UTF-8 gets the outcome in English.
+TEST_F(UpdateRun, WithoutUtf8TheOutcomeIsInEnglish) {
+    SimulatedUnit unit({"--http-script=5:status=500"}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    auto send = Run({"send", "--yes"}, {.env = {"LC_ALL=C"}, .terminal = false});
+    ASSERT_EQ(Finish(*send, kUpdate), kFailed) << Trace(*send);
+    EXPECT_NE(send->Out().find("10.77.0.2: Ver.1.30 -> Ver.1.30"), std::string::npos);
+    EXPECT_NE(send->Err().find("The update failed.\nStatus = 500\n"), std::string::npos)
+        << Trace(*send);
+    const std::string all = send->Out() + send->Err();
+    EXPECT_TRUE(std::ranges::all_of(all, [](char ch) { return (ch & 0x80) == 0; })) << all;
+}
+
+} // namespace

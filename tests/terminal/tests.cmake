@@ -1,0 +1,35 @@
+# zel-update, the update from a terminal.
+zel_add_test(terminal_unit_test LIBS zel_terminal LABELS tsan
+    SOURCES terminal/TerminalCommandTest.cpp terminal/TerminalTextsTest.cpp
+            terminal/ProgressPrinterTest.cpp terminal/InterruptionTest.cpp)
+
+# The real program against simulated units. The ThreadSanitizer stage runs it on its own
+# build of zel-update, all but the lock's case, which needs the window.
+zel_add_test(terminal_run_test NETWORK TIMEOUT 240 LIBS zel_discovery
+    SOURCES terminal/UpdateRunTest.cpp terminal/UpdateProcess.cpp)
+add_dependencies(zel_tests_tsan terminal_run_test zel-update)
+# The cases wait on the network and on the program: side by side, each in its own network.
+foreach(split IN ITEMS
+        "probe:Probe*"
+        "send:SendUpdates*:ARefused*:WithoutUtf8*"
+        "not_found:NoUnit*:AnInterruptDuringTheSearch*"
+        "firewall:AnAddressGetsThrough*"
+        "verify:Verify*:AUnitThatComesBack*"
+        "question:WithoutATerminal*:OnATerminalAnAnswer*"
+        "interrupt:ASecondInterrupt*"
+        "lock:TheWindowAndTheTerminal*"
+        "progress:OnATerminalOneProgressLine*")
+    string(REPLACE ":" ";" parts "${split}")
+    list(POP_FRONT parts name)
+    list(TRANSFORM parts PREPEND "UpdateRun.")
+    list(JOIN parts ":" filter)
+    set(labels tsan)
+    if(name STREQUAL "lock")
+        set(labels)
+    endif()
+    zel_split_test(terminal_run_test ${name} FILTER "${filter}" TIMEOUT 120 LABELS ${labels})
+endforeach()
+
+# No widget, GUI or X library: it must run over SSH with no display.
+zel_register_test(terminal_dependencies_test LABELS script
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/terminal/dependencies_test.sh" $<TARGET_FILE:zel-update>)
