@@ -117,6 +117,12 @@ run() {
     head -n 1 "$tmp/out" | grep -qx 'Usage: zel-updater \[OPTION\] \[FILE\]' || fail "--help: $(head -n 1 "$tmp/out")"
     grep -q 'ZELUpdater.lock' "$tmp/out" || fail "--help does not say where the lock lives"
 
+    # The terminal's program answers the same way, with no display.
+    "${noscreen[@]}" "$tmp/root/usr/bin/zel-update" --version >"$tmp/out" 2>"$tmp/err"
+    status=$?
+    [[ $status -eq 0 && "$(cat "$tmp/out")" == "zel-update $version (update image Ver.1.30)" ]] ||
+        fail "zel-update --version: status $status, printed: $(cat "$tmp/out" "$tmp/err")"
+
     local left
     left=$(find "$tmp/runtime" "$tmp/tmpdir" -mindepth 1)
     [[ -z "$left" ]] || fail "--help or --version made files (a lock?): $left"
