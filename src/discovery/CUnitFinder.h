@@ -11,6 +11,7 @@
 #include <functional>
 #include <span>
 #include <thread>
+#include <utility>
 
 // Finds one unit on the local IPv4 network: a worker thread sends the probe from UDP port
 // 12104 to port 12103 at the directed broadcast address of each interface in turn and

@@ -48,8 +48,8 @@ TransferOutcome CZELUpdaterDoc::TransferBlocks(std::uint32_t address, http::Http
     while (m_nSentBytes < UpdateImage::kPayloadSize) {
         TransferBlock::Build(std::span<std::uint8_t, TransferBlock::kFrameSize>(frame), m_pImage,
                              m_nSentBytes, block);
-        http.Request(http::kModeSend, address, kUpdatePath, frame.data(), &length,
-                     &outcome.status, &outcome.result);
+        http.Request(http::kModeSend, address, kUpdatePath, frame.data(), &length, &outcome.status,
+                     &outcome.result);
         // An error text counts even with status 200.
         outcome.success = (outcome.status == 200 || outcome.status == 204) &&
                           outcome.result == http::kDone && http.GetErrorText()[0] == '\0';

@@ -55,7 +55,8 @@ void Console::EndStatus() {
 void Console::Prompt(std::string_view text) {
     const std::lock_guard lock(m_mutex);
     ClearStatus();
-    Write(m_out, text);
+    // Where the user sees it, when standard output goes to a file or a pipe.
+    Write(m_bTerminal ? m_out : m_err, text);
 }
 
 void Console::Write(std::FILE* stream, std::string_view text) {

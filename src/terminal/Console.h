@@ -23,7 +23,7 @@ public:
     void Status(std::string_view text);
     // Ends the status line, which stays as it was last drawn.
     void EndStatus();
-    // Text without a line end, left for an answer.
+    // Text without a line end, left for an answer: on the terminal, else on standard error.
     void Prompt(std::string_view text);
 
 private:

@@ -9,8 +9,7 @@
 #include <utility>
 
 ProgressPrinter::ProgressPrinter(const CZELUpdaterDoc& doc, Console& console,
-                                 const TerminalTexts& texts,
-                                 std::function<Clock::time_point()> now)
+                                 const TerminalTexts& texts, std::function<Clock::time_point()> now)
     : m_doc(doc), m_console(console), m_texts(texts), m_now(std::move(now)) {}
 
 void ProgressPrinter::Start() {

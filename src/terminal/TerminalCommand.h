@@ -15,12 +15,12 @@ struct TerminalCommand {
     static constexpr std::chrono::seconds kDefaultVerify{90};
 
     Action action = Action::UsageError;
-    std::vector<std::uint32_t> addresses;           // --address, host order
+    std::vector<std::uint32_t> addresses;             // --address, host order
     std::optional<std::chrono::milliseconds> timeout; // --timeout: the longest a search runs
-    bool json = false;                               // probe --json
-    bool yes = false;                                // send --yes
-    std::optional<std::chrono::milliseconds> verify; // send --verify[=S]
-    QString error;                                   // what is wrong (UsageError)
+    bool json = false;                                // probe --json
+    bool yes = false;                                 // send --yes
+    std::optional<std::chrono::milliseconds> verify;  // send --verify[=S]
+    QString error;                                    // what is wrong (UsageError)
 };
 
 // `arguments` are those after the program name.

@@ -97,7 +97,8 @@ std::string TerminalTexts::UnitLine(const SearchResult& unit) const {
 std::string TerminalTexts::UnitJson(const SearchResult& unit) {
     const QJsonObject object{
         {QStringLiteral("address"), QString::fromStdString(Address(unit.address))},
-        {QStringLiteral("kind"), IsBaseUnit(unit) ? QStringLiteral("base") : QStringLiteral("child")},
+        {QStringLiteral("kind"),
+         IsBaseUnit(unit) ? QStringLiteral("base") : QStringLiteral("child")},
         {QStringLiteral("unit_type"), unit.unitType},
         {QStringLiteral("version"), QString::fromStdString(Version(unit.version))},
     };
@@ -179,8 +180,8 @@ std::string TerminalTexts::TransferInterrupted(std::uint32_t acceptedBlocks) con
 
 std::string TerminalTexts::VerifyWaiting(std::uint32_t address, std::uint16_t version,
                                          std::chrono::milliseconds limit) const {
-    return "Waiting up to " + Seconds(limit) + " for " + Address(address) +
-           " to come back with " + Version(version) + " or later" + (m_bUtf8 ? "…" : "...");
+    return "Waiting up to " + Seconds(limit) + " for " + Address(address) + " to come back with " +
+           Version(version) + " or later" + (m_bUtf8 ? "…" : "...");
 }
 
 std::string TerminalTexts::Verified(std::uint32_t address, std::uint16_t version) const {

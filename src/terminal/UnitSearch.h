@@ -19,8 +19,9 @@ public:
     using Clock = std::chrono::steady_clock;
     enum class End { Found, NotFound, Interrupted };
 
-    // How often the run looks at the finder while it waits.
-    static constexpr std::chrono::milliseconds kPollPeriod{50};
+    // How often the run looks at the finder while it waits: the finder tells no one, and
+    // a found unit should not wait long for the run to notice.
+    static constexpr std::chrono::milliseconds kPollPeriod{10};
 
     explicit UnitSearch(const Interruption& interruption, FinderRuntime runtime = {});
 

@@ -31,6 +31,6 @@ public:
 
 private:
     const Interruption& m_interruption;
+    std::atomic<int> m_nHeard{-1}; // written by the finder's worker, so it outlives it
     UnitSearch m_search;
-    std::atomic<int> m_nHeard{-1}; // written by the finder's worker
 };

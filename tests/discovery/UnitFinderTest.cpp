@@ -377,12 +377,15 @@ TEST_F(UnitFinderTest, TheReplyObserverHearsEveryValidReplyFromAnAdmittedSender)
         std::vector<SearchResult> heard;
         SearchResult found;
     } cases[] = {
-        {"accept nothing", 0x0,
+        {"accept nothing",
+         0x0,
          {{kLoopback, 0x81, 0x0131}, {kLoopback, 0x80, 0x0120}, {kLoopback, 0x81, 0x0132}},
          {0, 0x80, 0}},
         // The observer hears the child unit before the base unit is taken, and nothing
         // after: the search is over.
-        {"accept base units", 0x1, {{kLoopback, 0x81, 0x0131}, {kLoopback, 0x80, 0x0120}},
+        {"accept base units",
+         0x1,
+         {{kLoopback, 0x81, 0x0131}, {kLoopback, 0x80, 0x0120}},
          {kLoopback, 0x80, 0x0120}},
     };
     for (const auto& c : cases) {

@@ -1,13 +1,13 @@
 // The document's block transfer as the terminal runs it: the outcome it gives back, and
 // the progress printed from its per-block refreshes.
+#include "terminal/ProgressPrinter.h"
+
 #include "http/HttpClient.h"
 #include "image/CZELUpdaterDoc.h"
 #include "terminal/Console.h"
-#include "terminal/ProgressPrinter.h"
 #include "terminal/TerminalTexts.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -45,37 +45,38 @@ private:
     int m_nCalls = 0;
 };
 
-// What a Console wrote, standard output and standard error apart.
+// What a Console wrote, standard output and standard error apart, each in a file of its
+// own.
 class CapturedConsole {
 public:
     explicit CapturedConsole(bool terminal)
-        : m_out(::open_memstream(&m_outText, &m_outSize)),
-          m_err(::open_memstream(&m_errText, &m_errSize)), console(m_out, m_err, terminal) {}
+        : m_out(std::tmpfile()), m_err(std::tmpfile()), console(m_out, m_err, terminal) {}
     ~CapturedConsole() {
         std::fclose(m_out);
         std::fclose(m_err);
-        std::free(m_outText);
-        std::free(m_errText);
     }
     CapturedConsole(const CapturedConsole&) = delete;
     CapturedConsole& operator=(const CapturedConsole&) = delete;
     CapturedConsole(CapturedConsole&&) = delete;
     CapturedConsole& operator=(CapturedConsole&&) = delete;
 
-    std::string Out() {
-        std::fflush(m_out);
-        return {m_outText, m_outSize};
-    }
-    std::string Err() {
-        std::fflush(m_err);
-        return {m_errText, m_errSize};
-    }
+    std::string Out() const { return Read(m_out); }
+    std::string Err() const { return Read(m_err); }
 
 private:
-    char* m_outText = nullptr;
-    std::size_t m_outSize = 0;
-    char* m_errText = nullptr;
-    std::size_t m_errSize = 0;
+    static std::string Read(std::FILE* file) {
+        std::fflush(file);
+        std::rewind(file);
+        std::string text;
+        char chunk[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+            text.append(chunk, n);
+        }
+        std::fseek(file, 0, SEEK_END); // later writes go after what was read
+        return text;
+    }
+
     std::FILE* m_out;
     std::FILE* m_err;
 
@@ -122,13 +123,23 @@ TEST(TerminalTransfer, TheOutcomeSaysHowFarTheTransferCameAndWhy) {
     } cases[] = {
         {"all accepted", [](int) { return Answer{}; }, {32, 200, 0, {}, true}},
         {"204 is accepted too", [](int) { return Answer{204}; }, {32, 204, 0, {}, true}},
-        {"block 5 refused", [](int n) { return n == 5 ? Answer{500} : Answer{}; },
+        {"block 5 refused",
+         [](int n) { return n == 5 ? Answer{500} : Answer{}; },
          {5, 500, 0, {}, false}},
-        {"block 0 not reached", [](int) { return Answer{0, 5, "Couldn't connect to server"}; },
+        {"block 0 not reached",
+         [](int) {
+             return Answer{0, 5, "Couldn't connect to server"};
+         },
          {0, 0, 5, QStringLiteral("Couldn't connect to server"), false}},
-        {"every attempt hung at block 31", [](int n) { return n == 31 ? Answer{0, 3} : Answer{}; },
+        {"every attempt hung at block 31",
+         [](int n) {
+             return n == 31 ? Answer{0, 3} : Answer{};
+         },
          {31, 0, 3, {}, false}},
-        {"status 200 with an error text", [](int n) { return n == 3 ? Answer{200, 0, "cut"} : Answer{}; },
+        {"status 200 with an error text",
+         [](int n) {
+             return n == 3 ? Answer{200, 0, "cut"} : Answer{};
+         },
          {3, 200, 0, QStringLiteral("cut"), false}},
     };
     for (const auto& c : cases) {
@@ -137,8 +148,8 @@ TEST(TerminalTransfer, TheOutcomeSaysHowFarTheTransferCameAndWhy) {
         const PlainRun run = RunPlain(client);
         EXPECT_EQ(run.outcome, c.expected);
         // Nothing is sent after the first block that is not accepted.
-        EXPECT_EQ(client.Calls(), static_cast<int>(c.expected.acceptedBlocks) +
-                                      (c.expected.success ? 0 : 1));
+        EXPECT_EQ(client.Calls(),
+                  static_cast<int>(c.expected.acceptedBlocks) + (c.expected.success ? 0 : 1));
         // One line per accepted block, and none more.
         ASSERT_EQ(run.lines.size(), c.expected.acceptedBlocks);
         for (std::size_t i = 0; i < run.lines.size(); ++i) {
@@ -181,8 +192,22 @@ TEST(TerminalTransfer, AMessageDuringTheTransferAppearsAboveTheLine) {
     out.console.Err("trouble");
     out.console.Status("[bar] 4/32");
     out.console.EndStatus();
-    EXPECT_EQ(out.Out(), "\r\033[K[bar] 3/32\r\033[K[bar] 3/32\r\033[K[bar] 3/32\r\033[K[bar] 4/32\n");
+    EXPECT_EQ(out.Out(),
+              "\r\033[K[bar] 3/32\r\033[K[bar] 3/32\r\033[K[bar] 3/32\r\033[K[bar] 4/32\n");
     EXPECT_EQ(out.Err(), "note\nzel-update: trouble\n");
+}
+
+// The question goes where the user sees it: to the terminal, or to standard error when
+// standard output is a file or a pipe.
+TEST(TerminalTransfer, TheQuestionIsAskedWhereTheUserSeesIt) {
+    CapturedConsole terminal(true);
+    terminal.console.Prompt("Update? [y/N] ");
+    EXPECT_EQ(terminal.Out(), "Update? [y/N] ");
+    EXPECT_EQ(terminal.Err(), "");
+    CapturedConsole piped(false);
+    piped.console.Prompt("Update? [y/N] ");
+    EXPECT_EQ(piped.Out(), "");
+    EXPECT_EQ(piped.Err(), "Update? [y/N] ");
 }
 
 } // namespace

@@ -38,7 +38,12 @@ TEST(TerminalCommand, ReadsEachCommandAndItsOptions) {
          false,
          {}},
         {{"send"}, Action::Send, {}, {}, false, false, {}},
-        {{"send", "--yes", "--address", "10.77.0.2"}, Action::Send, {0x0A4D0002}, {}, false, true,
+        {{"send", "--yes", "--address", "10.77.0.2"},
+         Action::Send,
+         {0x0A4D0002},
+         {},
+         false,
+         true,
          {}},
         {{"send", "-y", "--verify"}, Action::Send, {}, {}, false, true, 90s},
         {{"--verify", "send"}, Action::Send, {}, {}, false, false, 90s},
@@ -112,16 +117,17 @@ TEST(TerminalCommand, HelpAndVersionAreAnsweredBesideAnythingElse) {
 
 TEST(TerminalCommand, VersionNamesTheProgramAndTheBuiltInImage) {
     const std::string text = TerminalVersionText().toStdString();
-    EXPECT_TRUE(std::regex_match(text, std::regex(R"(zel-update \d+\.\d+\.\d+ \(update image Ver\.1\.30\)\n)")))
+    EXPECT_TRUE(std::regex_match(
+        text, std::regex(R"(zel-update \d+\.\d+\.\d+ \(update image Ver\.1\.30\)\n)")))
         << text;
 }
 
 TEST(TerminalCommand, HelpNamesEveryOptionAndExitStatus) {
     const std::string help = TerminalHelpText().toStdString();
-    for (const char* part : {"probe", "send", "--address IP", "--timeout S", "--json", "--yes",
-                             "--verify[=S]", "--help", "--version", "0 done", "1 refused",
-                             "2 usage", "3 no unit found", "4 another copy", "5 not verified",
-                             "130 interrupted", "12104"}) {
+    for (const char* part :
+         {"probe", "send", "--address IP", "--timeout S", "--json", "--yes", "--verify[=S]",
+          "--help", "--version", "0 done", "1 refused", "2 usage", "3 no unit found",
+          "4 another copy", "5 not verified", "130 interrupted", "12104"}) {
         EXPECT_NE(help.find(part), std::string::npos) << part;
     }
 }

@@ -1,7 +1,8 @@
 // The texts of zel-update: the product's own outcome texts on a UTF-8 terminal, English
 // and plain ASCII on any other.
-#include "discovery/FirewallHint.h"
 #include "terminal/TerminalTexts.h"
+
+#include "discovery/FirewallHint.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -162,7 +162,8 @@ bool UpdateProcess::WaitFor(const Stream& stream, const std::string& text,
                             std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     while (stream.text.find(text) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0 || stream.ended) {
             return stream.text.find(text) != std::string::npos;
         }
@@ -215,7 +216,8 @@ std::optional<pid_t> UpdaterLockHolder(const std::string& runtimeDir) {
         unsigned long inode = 0;
         if (kind == "FLOCK" &&
             std::sscanf(where.c_str(), "%x:%x:%lu", &major, &minor, &inode) == 3 &&
-            inode == file.st_ino && major == ::major(file.st_dev) && minor == ::minor(file.st_dev)) {
+            inode == file.st_ino && major == ::major(file.st_dev) &&
+            minor == ::minor(file.st_dev)) {
             return static_cast<pid_t>(pid);
         }
     }

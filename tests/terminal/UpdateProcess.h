@@ -19,8 +19,7 @@ public:
     };
 
     explicit UpdateProcess(const std::vector<std::string>& args, const Options& options);
-    explicit UpdateProcess(const std::vector<std::string>& args)
-        : UpdateProcess(args, Options{}) {}
+    explicit UpdateProcess(const std::vector<std::string>& args) : UpdateProcess(args, Options{}) {}
     ~UpdateProcess();
     UpdateProcess(const UpdateProcess&) = delete;
     UpdateProcess& operator=(const UpdateProcess&) = delete;

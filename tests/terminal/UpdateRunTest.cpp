@@ -75,10 +75,12 @@ protected:
     }
     std::string RuntimeEnv() const { return "XDG_RUNTIME_DIR=" + m_runtime.path().toStdString(); }
 
-    // Runs zel-update to its end; its exit status.
+    // Runs zel-update to its end; its exit status. A sanitizer's report fails the test
+    // whatever the status (a report may end the program with a status a case expects).
     static int Finish(UpdateProcess& p, std::chrono::milliseconds limit) {
         const auto status = p.Wait(limit);
         EXPECT_TRUE(status.has_value()) << "still running after " << limit.count() << " ms";
+        EXPECT_EQ((p.Out() + p.Err()).find("Sanitizer"), std::string::npos) << p.Err();
         return status.value_or(-1);
     }
 
@@ -174,9 +176,8 @@ TEST_F(UpdateRun, SendUpdatesTheUnitAndItHoldsThePayload) {
     EXPECT_EQ(out.front(), "10.77.0.2: Ver.1.20 → Ver.1.30");
     // Without a terminal, one plain line per accepted block.
     for (int n = 1; n <= 32; ++n) {
-        EXPECT_EQ(out[static_cast<std::size_t>(n)],
-                  std::to_string(n) + "/32 blocks accepted (" + std::to_string(20 * n) +
-                      "/640 KiB)");
+        EXPECT_EQ(out[static_cast<std::size_t>(n)], std::to_string(n) + "/32 blocks accepted (" +
+                                                        std::to_string(20 * n) + "/640 KiB)");
     }
     EXPECT_EQ(out.back(), "アップデートを完了しました。");
     EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
@@ -201,8 +202,8 @@ TEST_F(UpdateRun, ARefusedBlockEndsTheRunWithStatusOne) {
 // Nobody answers: the run ends with status 3 once the pass is over, says why the unit may
 // be hidden, and points to --address.
 TEST_F(UpdateRun, NoUnitEndsWithStatusThreeWithinTheSearchTime) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"send", "--yes"},
-                                                 std::vector<std::string>{"probe"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"send", "--yes"}, std::vector<std::string>{"probe"}}) {
         SCOPED_TRACE(args.front());
         const auto start = Clock::now();
         auto run = Run(args);
@@ -238,8 +239,8 @@ TEST_F(UpdateRun, AnAddressGetsThroughAHostFirewallThatHidesTheUnitFromTheBroadc
 
 // The unit restarts for 3 s after the last block, then answers with the new version.
 TEST_F(UpdateRun, VerifyWaitsThroughTheRestartUntilTheNewVersionAnswers) {
-    SimulatedUnit unit(
-        {"--unit-version=0x0120", "--restart-ms=3000", "--version-after=0x0130"}, UnitHost::A);
+    SimulatedUnit unit({"--unit-version=0x0120", "--restart-ms=3000", "--version-after=0x0130"},
+                       UnitHost::A);
     ASSERT_TRUE(unit.Ready());
     auto send = Run({"send", "--yes", "--verify=20"});
     ASSERT_EQ(Finish(*send, kUpdate), kDone) << Trace(*send);
@@ -355,16 +356,15 @@ TEST_F(UpdateRun, ASecondInterruptMidTransferAbortsTheRequestInFlight) {
     ASSERT_TRUE(unit.WaitForEvents("http-gone", 1, 5s));
     const auto log = unit.StopAndCollect();
     EXPECT_FALSE(SawABlockTwiceAtOnce(log));
-    const auto requests = std::count_if(log.begin(), log.end(), [](const SimEvent& e) {
-        return e.name == "http-request";
-    });
+    const auto requests = std::count_if(log.begin(), log.end(),
+                                        [](const SimEvent& e) { return e.name == "http-request"; });
     EXPECT_EQ(requests, 11) << "blocks 0 to 10, each once";
 }
 
 // During the search, Ctrl+C ends the run at once.
 TEST_F(UpdateRun, AnInterruptDuringTheSearchEndsItAtOnce) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"send", "--yes"},
-                                                 std::vector<std::string>{"probe"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"send", "--yes"}, std::vector<std::string>{"probe"}}) {
         SCOPED_TRACE(args.front());
         auto run = Run(args);
         ASSERT_TRUE(run->WaitForErr("…", 5s)) << Trace(*run);
@@ -429,7 +429,8 @@ TEST_F(UpdateRun, OnATerminalOneProgressLineIsRedrawnInPlace) {
         const char* full;
         const char* done;
     } cases[] = {
-        {"UTF-8", "LC_ALL=C.UTF-8", " → ", "████████████████████████", "アップデートを完了しました。"},
+        {"UTF-8", "LC_ALL=C.UTF-8", " → ", "████████████████████████",
+         "アップデートを完了しました。"},
         {"ASCII", "LC_ALL=C", " -> ", "########################", "The update is complete."},
     };
     for (const auto& c : cases) {

@@ -4,29 +4,35 @@ zel_add_test(terminal_unit_test LIBS zel_terminal LABELS tsan
             terminal/ProgressPrinterTest.cpp terminal/InterruptionTest.cpp)
 
 # The real program against simulated units. The ThreadSanitizer stage runs it on its own
-# build of zel-update, all but the lock's case, which needs the window.
+# build of zel-update.
 zel_add_test(terminal_run_test NETWORK TIMEOUT 240 LIBS zel_discovery
     SOURCES terminal/UpdateRunTest.cpp terminal/UpdateProcess.cpp)
 add_dependencies(zel_tests_tsan terminal_run_test zel-update)
 # The cases wait on the network and on the program: side by side, each in its own network.
+# NAME[/realtime]:FILTER... A case that waits out whole search passes at the real clock
+# runs in the plain stage only; the sanitizer stages run the same paths with --timeout.
 foreach(split IN ITEMS
-        "probe:Probe*"
+        "probe_pass/realtime:ProbeListsEvery*"
+        "probe:ProbeWithAnAddress*"
+        "not_found/realtime:NoUnit*"
         "send:SendUpdates*:ARefused*:WithoutUtf8*"
-        "not_found:NoUnit*:AnInterruptDuringTheSearch*"
         "firewall:AnAddressGetsThrough*"
         "verify:Verify*:AUnitThatComesBack*"
         "question:WithoutATerminal*:OnATerminalAnAnswer*"
-        "interrupt:ASecondInterrupt*"
+        "interrupt:ASecondInterrupt*:AnInterruptDuringTheSearch*"
         "lock:TheWindowAndTheTerminal*"
         "progress:OnATerminalOneProgressLine*")
     string(REPLACE ":" ";" parts "${split}")
     list(POP_FRONT parts name)
+    set(labels tsan)
+    if(name MATCHES "/realtime$")
+        string(REPLACE "/realtime" "" name "${name}")
+        set(labels realtime)
+    elseif(name STREQUAL "lock")
+        set(labels) # needs the window, which the ThreadSanitizer stage does not build
+    endif()
     list(TRANSFORM parts PREPEND "UpdateRun.")
     list(JOIN parts ":" filter)
-    set(labels tsan)
-    if(name STREQUAL "lock")
-        set(labels)
-    endif()
     zel_split_test(terminal_run_test ${name} FILTER "${filter}" TIMEOUT 120 LABELS ${labels})
 endforeach()
 
