@@ -7,7 +7,7 @@
 #include "image/CZELUpdaterDoc.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
-#include "platform/StringTable.h"
+#include "platform/Texts.h"
 #include "view/CZELUpdaterView.h"
 
 #include <cstdio>
@@ -15,10 +15,8 @@
 #include <curl/curl.h>
 
 namespace {
-constexpr unsigned kAppTitleString = 57344;
-constexpr unsigned kSocketInitFailed = 147;
-constexpr unsigned kOneFileOnly = 304;
-constexpr unsigned kUsage = 305;
+using platform::Text;
+using platform::Tr;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
@@ -56,12 +54,12 @@ int CZELUpdaterApp::DecrementWorkerCount() {
 
 void CZELUpdaterApp::ShowError(const QString& text) const {
     std::fprintf(stderr, "zel-updater: %s\n", text.toUtf8().constData());
-    platform::ShowMessageBox(text, platform::LoadString(kAppTitleString), platform::MB_ICONWARNING);
+    platform::ShowMessageBox(text, Tr(Text::AppTitle), platform::MB_ICONWARNING);
 }
 
 bool CZELUpdaterApp::InitInstance() {
-    // One running copy per user and session; a second copy ends silently. If no lock can
-    // be had at all (no private directory), start without one.
+    // One running copy per user, across all of the user's sessions; a second copy ends
+    // silently. If no lock can be had at all (no private directory), start without one.
     auto lock = platform::InstanceLock::Acquire("ZELUpdater");
     if (lock.outcome == platform::InstanceLock::Outcome::HeldElsewhere) {
         return false;
@@ -70,8 +68,8 @@ bool CZELUpdaterApp::InitInstance() {
 
     // The toolkit registers its own controls; there is no separate common-control step.
     if (!m_networkInit()) {
-        platform::ShowMessageBox(platform::LoadString(kSocketInitFailed),
-                                 platform::LoadString(kAppTitleString), platform::MB_ICONWARNING);
+        platform::ShowMessageBox(Tr(Text::SocketInitFailed), Tr(Text::AppTitle),
+                                 platform::MB_ICONWARNING);
         m_nExitCode = kExitFailure;
         return false;
     }
@@ -105,7 +103,7 @@ bool CZELUpdaterApp::ProcessShellCommand() {
         if (!optionsEnded && arg == QLatin1String("--")) {
             optionsEnded = true;
         } else if (!optionsEnded && arg.startsWith(u'-') && arg != QLatin1String("-")) {
-            ShowError(platform::LoadString(kUsage));
+            ShowError(Tr(Text::Usage));
             m_nExitCode = kExitUsage;
             return false;
         } else {
@@ -113,18 +111,21 @@ bool CZELUpdaterApp::ProcessShellCommand() {
         }
     }
     if (files.size() > 1) {
-        ShowError(platform::LoadString(kOneFileOnly) + u'\n' + platform::LoadString(kUsage));
+        ShowError(Tr(Text::OneFileOnly) + u'\n' + Tr(Text::Usage));
         m_nExitCode = kExitUsage;
         return false;
     }
 
-    CZELUpdaterView* view = m_pMainFrame->GetActiveView();
-    view->OnInitialUpdate();
-    m_pMainFrame->ResizeParentToFit();
-    if (files.size() == 1 && !OpenDocumentFile(files.front())) {
-        m_nExitCode = kExitFailure;
-        return false;
+    // A new document, or the one file opened: either way one initial update.
+    if (files.size() == 1) {
+        if (!OpenDocumentFile(files.front())) {
+            m_nExitCode = kExitFailure;
+            return false;
+        }
+    } else {
+        m_pMainFrame->GetActiveView()->OnInitialUpdate();
     }
+    m_pMainFrame->ResizeParentToFit();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/AppIcon.h"
 #include "platform/FontSetup.h"
 #include "platform/QtMessageBoxPresenter.h"
+#include "platform/Translations.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication qapp(argc, argv);
+    platform::InstallTranslators();
     VersionInfo::Apply();
     QApplication::setWindowIcon(platform::LoadIcon(128));
     platform::InstallFontSubstitutes();

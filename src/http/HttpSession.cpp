@@ -1,9 +1,9 @@
-#include "http/HttpAttempt.h"
+#include "http/HttpSession.h"
 
 namespace http {
 
-std::shared_ptr<HttpAttempt> HttpAttempt::Open(ExchangeSetup setup, std::string& error) {
-    auto attempt = std::make_shared<HttpAttempt>(Key(), std::move(setup));
+std::shared_ptr<HttpSession> HttpSession::Open(ExchangeSetup setup, std::string& error) {
+    auto attempt = std::make_shared<HttpSession>(Key(), std::move(setup));
     if (attempt->m_multi == nullptr) {
         error = "Cannot open an HTTP session";
         return nullptr;
@@ -11,16 +11,16 @@ std::shared_ptr<HttpAttempt> HttpAttempt::Open(ExchangeSetup setup, std::string&
     return attempt;
 }
 
-HttpAttempt::HttpAttempt(Key /*key*/, ExchangeSetup setup)
+HttpSession::HttpSession(Key /*key*/, ExchangeSetup setup)
     : m_setup(std::move(setup)), m_multi(curl_multi_init()) {}
 
-HttpAttempt::~HttpAttempt() {
+HttpSession::~HttpSession() {
     if (m_multi != nullptr) {
         curl_multi_cleanup(m_multi);
     }
 }
 
-void HttpAttempt::Run() {
+void HttpSession::Run() {
     if (m_setup.inWorker) {
         m_setup.inWorker();
     }
@@ -38,7 +38,7 @@ void HttpAttempt::Run() {
     m_changed.notify_all();
 }
 
-void HttpAttempt::OnBodyStart() {
+void HttpSession::OnBodyStart() {
     m_bodyFrom = Clock::now();
     {
         const std::lock_guard lock(m_mutex);
@@ -47,7 +47,7 @@ void HttpAttempt::OnBodyStart() {
     m_changed.notify_all();
 }
 
-bool HttpAttempt::AwaitCompletion(Clock::time_point deadline) {
+bool HttpSession::AwaitCompletion(Clock::time_point deadline) {
     std::unique_lock lock(m_mutex);
     const auto ended = [this] { return !m_bBusy.load(std::memory_order_acquire); };
     m_changed.wait_until(lock, deadline,
@@ -62,12 +62,12 @@ bool HttpAttempt::AwaitCompletion(Clock::time_point deadline) {
     return ended() && m_finishedAt <= deadline;
 }
 
-void HttpAttempt::Abort() {
+void HttpSession::Abort() {
     m_bAbort.store(true, std::memory_order_release);
     curl_multi_wakeup(m_multi);
 }
 
-bool HttpAttempt::AwaitEnd(Clock::time_point deadline) {
+bool HttpSession::AwaitEnd(Clock::time_point deadline) {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_until(lock, deadline,
                                 [this] { return !m_bBusy.load(std::memory_order_acquire); });
