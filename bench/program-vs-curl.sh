@@ -35,7 +35,12 @@ run_program() {
     start=$(now_us)
     taskset -c "$client_cpu" "$build/zel-updater" &
     pid=$!
-    box=$(timeout 30 xdotool search --sync --onlyvisible --name 'アップデート(完了|失敗)' | head -1) || true
+    # Windows come and go while it looks (the search dialog): look again until the box is up.
+    box=""
+    for _ in $(seq 300); do
+        box=$(xdotool search --onlyvisible --name 'アップデート(完了|失敗)' 2>/dev/null | head -1) && [[ -n "$box" ]] && break
+        sleep 0.1
+    done
     [[ -n "$box" && $(xdotool getwindowname "$box") == アップデート完了 ]] \
         || { echo "the program did not report success" >&2; exit 1; }
     xdotool windowfocus --sync "$box" key Return

@@ -72,8 +72,8 @@ void CZELUpdaterView::OnDraw() {
         return;
     }
     m_strFirmware = m_doc.GetVersionText();
-    // Inside a paint: the bar must not paint itself at once.
-    platform::SetProgressPosition(*ui->progressBar, static_cast<int>(m_doc.GetSentBytes()));
+    // Inside a paint the bar must not paint itself at once: its new part is painted next.
+    update(platform::SetProgressPosition(*ui->progressBar, static_cast<int>(m_doc.GetSentBytes())));
     UpdateData();
 }
 
@@ -110,11 +110,12 @@ void CZELUpdaterView::RunUpdateSequence() {
 }
 
 void CZELUpdaterView::RefreshProgress() {
-    // One paint of the bar's rectangle and nothing else: the view's own part of it finds
-    // the skip flag and draws nothing, the bar shows the new position.
-    platform::SetProgressPosition(*ui->progressBar, static_cast<int>(m_doc.GetSentBytes()));
+    // One paint, of the part of the bar that changed: the view's own part of it finds the
+    // skip flag and draws nothing, the bar shows the new position.
+    const QRect changed =
+        platform::SetProgressPosition(*ui->progressBar, static_cast<int>(m_doc.GetSentBytes()));
     m_bSkipNextDraw = true;
-    repaint(ui->progressBar->geometry());
+    repaint(changed.isEmpty() ? ui->progressBar->geometry() : changed);
     PumpMessages();
 }
 

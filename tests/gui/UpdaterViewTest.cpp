@@ -7,9 +7,12 @@
 #include "view/CZELUpdaterView.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QBackingStore>
+#include <QImage>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -112,6 +115,40 @@ TEST_F(IdleView, PaintsWithTheFailureBoxUpMoveTheBarWithoutPaintingItWithinThePa
     EXPECT_EQ(barInBox, 102400);
     QTest::qWait(20);
     EXPECT_EQ(Bar(view)->value(), 102400);
+}
+
+// The bar as the window's backing store holds it, which is what the screen shows, and as
+// a full paint of it draws it (a paint that skips the view's drawing, which would move the
+// bar to the document's count first).
+std::pair<QImage, QImage> BarOnScreenAndFresh(ProbeView& view) {
+    const QRect bar = Bar(view)->geometry();
+    const auto* store = dynamic_cast<const QImage*>(view.backingStore()->paintDevice());
+    if (store == nullptr) {
+        return {};
+    }
+    view.m_bSkipNextDraw = true;
+    QImage fresh = view.grab(bar).toImage().convertToFormat(QImage::Format_RGB32);
+    return {store->copy(bar).convertToFormat(QImage::Format_RGB32), std::move(fresh)};
+}
+
+TEST_F(IdleView, EachRefreshPaintsOnlyWhatChangedAndLeavesNothingStale) {
+    ProbeView& view = m_view;
+    // Transfers that end at different places, forwards and back to 0 again: after the
+    // last refresh the screen must show what a full paint of the bar shows.
+    for (const int accepted : {32, 5, 17, 1, 32}) {
+        std::pair<QImage, QImage> bar;
+        bool flagLeft = true;
+        const zeltest::MessageBoxRecorder boxes([&](const platform::MessageBoxCall&) {
+            flagLeft = view.m_bSkipNextDraw;
+            bar = BarOnScreenAndFresh(view);
+        });
+        zeltest::CannedClient client(accepted);
+        m_doc.SendImage(0x0A4D0002U, client);
+        ASSERT_FALSE(bar.first.isNull()) << "the offscreen platform keeps the window in an image";
+        EXPECT_TRUE(bar.first == bar.second) << accepted << " blocks accepted";
+        EXPECT_FALSE(flagLeft) << "the paint of each refresh consumes the skip flag";
+        QTest::qWait(10);
+    }
 }
 
 TEST(UpdaterView, AScreenReaderHearsTheFirmwareTheAddressAndTheProgress) {
