@@ -11,13 +11,8 @@
 #
 # usage: [VERBOSE=1] bench/program-vs-curl.sh [BUILD_DIR [REPETITIONS]]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-if ! "$root/scripts/in-private-network"; then
-    exec "$root/scripts/netns-run" "$0" "$@"
-fi
 # shellcheck source=bench/unit-bench.sh
-source "$root/bench/unit-bench.sh"
-unit_bench_start "${1:-$root/build}"
+source "$(dirname "$0")/unit-bench.sh" "$@"
 reps=${2:-7}
 
 taskset -c "$client_cpu" Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &

@@ -1,9 +1,10 @@
-# Shared by the benchmarks that time a transfer at the simulated unit against curl
-# (sourced, not run). The unit runs on host A on the last CPU, the clients on the first,
-# as the unit is a machine of its own. Call unit_bench_start first.
+# Shared by the benchmarks that time a transfer at the simulated unit against curl,
+# sourced with the script's arguments: `source bench/unit-bench.sh "$@"`. It moves the
+# script into a private network namespace of its own (scripts/netns-run) and starts the
+# unit there on host A, on the last CPU; the clients get the first, as the unit is a
+# machine of its own. It sets root, build (the first argument, default build), unit,
+# client_cpu, work and curl_args (the same 32 bodies in one process, --next).
 #
-#   unit_bench_start BUILD_DIR   starts the unit; sets build, unit, client_cpu, work and
-#                                curl_args (the same 32 bodies in one process, --next)
 #   run_curl                     one curl transfer; prints its process time in us
 #   now_us, median               helpers
 #   take_turns REPS A B          runs run_A and run_B (each prints its process time in us)
@@ -81,3 +82,9 @@ take_turns() {
         done
     fi
 }
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+if ! "$root/scripts/in-private-network"; then
+    exec "$root/scripts/netns-run" "$0" "$@"
+fi
+unit_bench_start "${1:-$root/build}"
