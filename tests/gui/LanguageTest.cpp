@@ -224,7 +224,7 @@ TEST_F(Language, EveryWindowAndBoxSpeaksTheLanguageOfTheRun) {
 TEST(UiLanguages, EnglishOnlyWhenItIsTheFirstChoice) {
     const struct {
         QStringList uiLanguages;
-        bool english;
+        bool english = false;
     } cases[] = {
         {{QStringLiteral("en")}, true},
         {{QStringLiteral("en-US"), QStringLiteral("ja")}, true},
