@@ -27,7 +27,7 @@ void HttpSession::Run() {
     {
         // Its handles are freed before the hand-over: done after it, on the CPU the caller
         // resumes on, they cost more than they save.
-        HttpExchange exchange(m_setup, m_multi, m_bAbort, [this] { OnBodyStart(); });
+        HttpExchange exchange(m_setup, m_multi, m_abort, [this] { OnBodyStart(); });
         m_outcome = exchange.Perform();
     }
     m_finishedAt = Clock::now();
@@ -42,7 +42,7 @@ void HttpSession::OnBodyStart() {
     m_bodyFrom = Clock::now();
     {
         const std::lock_guard lock(m_mutex);
-        m_bReadingBody.store(true, std::memory_order_release);
+        m_readingBody.store(true, std::memory_order_release);
     }
     m_changed.notify_all();
 }
@@ -51,8 +51,8 @@ bool HttpSession::AwaitCompletion(Clock::time_point deadline) {
     std::unique_lock lock(m_mutex);
     const auto ended = [this] { return !m_bBusy.load(std::memory_order_acquire); };
     m_changed.wait_until(lock, deadline,
-                         [&] { return ended() || m_bReadingBody.load(std::memory_order_acquire); });
-    if (m_bReadingBody.load(std::memory_order_acquire) && m_bodyFrom <= deadline) {
+                         [&] { return ended() || m_readingBody.load(std::memory_order_acquire); });
+    if (m_readingBody.load(std::memory_order_acquire) && m_bodyFrom <= deadline) {
         m_changed.wait(lock, ended);
         return true;
     }
@@ -63,7 +63,7 @@ bool HttpSession::AwaitCompletion(Clock::time_point deadline) {
 }
 
 void HttpSession::Abort() {
-    m_bAbort.store(true, std::memory_order_release);
+    m_abort.store(true, std::memory_order_release);
     curl_multi_wakeup(m_multi);
 }
 

@@ -67,13 +67,13 @@ private:
 
     // Set from construction, just before the worker starts, until the worker ends.
     std::atomic<bool> m_bBusy{true};
-    std::atomic<bool> m_bAbort{false};
-    std::atomic<bool> m_bReadingBody{false};
+    std::atomic<bool> m_abort{false};
+    std::atomic<bool> m_readingBody{false};
     std::mutex m_mutex; // only for the wake-ups of m_changed
     std::condition_variable m_changed;
 
     // Written by the worker before it publishes them.
-    Clock::time_point m_bodyFrom{};   // before m_bReadingBody
+    Clock::time_point m_bodyFrom{};   // before m_readingBody
     Clock::time_point m_finishedAt{}; // before m_bBusy is cleared
     ExchangeOutcome m_outcome;        // before m_bBusy is cleared
 };
