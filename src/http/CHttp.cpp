@@ -69,12 +69,12 @@ void CHttp::Request(std::int32_t mode, std::uint32_t address, const char* path, 
     CloseSession();
 }
 
-void CHttp::RequestWorker(std::shared_ptr<http::HttpSession> attempt) {
+void CHttp::RequestWorker(std::shared_ptr<http::HttpSession> session) {
     const platform::WorkerScope stay;
-    attempt->Run();
+    session->Run();
     // A worker that was given up holds the last reference: free the handles while it
     // still counts as running.
-    attempt.reset();
+    session.reset();
 }
 
 void CHttp::ParseUrl(std::uint32_t address, const char* path, std::int32_t* result) {
@@ -152,8 +152,8 @@ void CHttp::OpenSession(std::int32_t* result) {
 }
 
 void CHttp::StartWorker(std::int32_t* result) {
-    std::function<void()> work = [attempt = m_pSession]() mutable {
-        RequestWorker(std::move(attempt));
+    std::function<void()> work = [session = m_pSession]() mutable {
+        RequestWorker(std::move(session));
     };
     try {
         m_pThread =
@@ -167,11 +167,11 @@ void CHttp::StartWorker(std::int32_t* result) {
 }
 
 void CHttp::Evaluate(std::uint32_t* status, std::int32_t* result) {
-    const http::HttpSession& attempt = *m_pSession;
-    if (attempt.WorkerResult() != kDone) {
-        ThrowWithError(result, attempt.WorkerResult(), attempt.ErrorText());
+    const http::HttpSession& session = *m_pSession;
+    if (session.WorkerResult() != kDone) {
+        ThrowWithError(result, session.WorkerResult(), session.ErrorText());
     }
-    *status = attempt.Status();
+    *status = session.Status();
     if (m_nMode != kModeReceive) {
         return;
     }
@@ -181,10 +181,10 @@ void CHttp::Evaluate(std::uint32_t* status, std::int32_t* result) {
     if (*status != 200) {
         ThrowWithResult(result, kFailure);
     }
-    if (attempt.BodyFailed()) {
-        ThrowWithError(result, kFailure, attempt.ErrorText());
+    if (session.BodyFailed()) {
+        ThrowWithError(result, kFailure, session.ErrorText());
     }
-    const std::vector<std::uint8_t>& body = attempt.Received();
+    const std::vector<std::uint8_t>& body = session.Received();
     std::copy(body.begin(), body.end(), m_pData);
     *m_pLength = static_cast<std::uint32_t>(body.size());
 }

@@ -33,8 +33,8 @@ public:
                  std::uint32_t* length, std::uint32_t* status, std::int32_t* result) override;
     const char* GetErrorText() const override { return m_szError.data(); }
 
-    // The worker of one attempt. It holds the attempt, never the client.
-    static void RequestWorker(std::shared_ptr<http::HttpSession> attempt);
+    // The worker of one attempt. It holds the attempt's session, never the client.
+    static void RequestWorker(std::shared_ptr<http::HttpSession> session);
 
 private:
     void ParseUrl(std::uint32_t address, const char* path, std::int32_t* result);
