@@ -5,15 +5,13 @@
 #include "image/DocumentView.h"
 #include "image/TransferBlock.h"
 #include "platform/MessageBox.h"
-#include "platform/StringTable.h"
+#include "platform/Texts.h"
 
 #include <vector>
 
 namespace {
-constexpr unsigned kFailedString = 134;
-constexpr unsigned kFailedCaption = 135;
-constexpr unsigned kDoneString = 136;
-constexpr unsigned kDoneCaption = 137;
+using platform::Text;
+using platform::Tr;
 constexpr const char* kUpdatePath = "update";
 } // namespace
 
@@ -51,14 +49,12 @@ void CZELUpdaterDoc::SendImage(std::uint32_t address, http::HttpClient& http) {
     s_bTransferBusy = false;
     if (accepted) {
         RefreshProgress();
-        platform::ShowMessageBox(platform::LoadString(kDoneString),
-                                 platform::LoadString(kDoneCaption), platform::MB_OK);
+        platform::ShowMessageBox(Tr(Text::UpdateDone), Tr(Text::UpdateDoneCaption),
+                                 platform::MB_OK);
     } else {
-        const QString text = platform::LoadString(kFailedString) +
-                             QString::fromUtf8(http.GetErrorText()) +
+        const QString text = Tr(Text::UpdateFailed) + QString::fromUtf8(http.GetErrorText()) +
                              QStringLiteral("\r\nStatus = %1").arg(status);
-        platform::ShowMessageBox(text, platform::LoadString(kFailedCaption),
-                                 platform::MB_ICONWARNING);
+        platform::ShowMessageBox(text, Tr(Text::UpdateFailedCaption), platform::MB_ICONWARNING);
     }
     UpdateAllViews();
 }
