@@ -1,21 +1,20 @@
 #include "app/CAboutBox.h"
 
-#include "platform/DialogTemplate.h"
-
-#include <QPushButton>
+#include "platform/AppIcon.h"
+#include "platform/DialogFrame.h"
+#include "ui_CAboutBox.h"
 
 namespace {
-constexpr int kTemplateId = 100;
-constexpr int kOkButton = 1;
+constexpr int kIconId = 128;
+constexpr int kIconPixels = 32;
 } // namespace
 
-CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent) {
+CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::CAboutBox>()) {
+    ui->setupUi(this);
     setObjectName(QStringLiteral("aboutBox"));
-    if (const auto tmpl = platform::DialogTemplate::Load(kTemplateId)) {
-        const platform::DialogForm form = platform::DialogForm::BuildDialog(*tmpl, this);
-        if (auto* ok = form.Control<QPushButton>(kOkButton)) {
-            connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-            ok->setFocus();
-        }
-    }
+    platform::UseDialogFrame(*this);
+    ui->iconLabel->setPixmap(platform::LoadIcon(kIconId).pixmap(kIconPixels, kIconPixels));
+    ui->okButton->setFocus();
 }
+
+CAboutBox::~CAboutBox() = default;

@@ -1,11 +1,25 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 
-// The modal About box on template 100: the program's name and version, the maker's
-// copyright line and OK. OK, Enter, Escape and the close box end it.
+namespace Ui {
+class CAboutBox;
+}
+
+// The modal About box (res/forms/CAboutBox.ui): the program's name and version, the
+// maker's copyright line and OK. OK, Enter, Escape and the close box end it.
 class CAboutBox : public QDialog {
     Q_OBJECT
 public:
     explicit CAboutBox(QWidget* parent = nullptr);
+    ~CAboutBox() override;
+    CAboutBox(const CAboutBox&) = delete;
+    CAboutBox& operator=(const CAboutBox&) = delete;
+    CAboutBox(CAboutBox&&) = delete;
+    CAboutBox& operator=(CAboutBox&&) = delete;
+
+private:
+    std::unique_ptr<Ui::CAboutBox> ui;
 };

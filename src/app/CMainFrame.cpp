@@ -3,7 +3,7 @@
 #include "app/Commands.h"
 #include "image/CZELUpdaterDoc.h"
 #include "platform/AppIcon.h"
-#include "platform/StringTable.h"
+#include "platform/Texts.h"
 #include "view/CZELUpdaterView.h"
 
 #include <QAction>
@@ -14,12 +14,9 @@
 #include <QMimeData>
 
 namespace {
-constexpr unsigned kTemplateString = 128;
+using platform::Text;
+using platform::Tr;
 constexpr int kIconId = 128;
-constexpr unsigned kFileMenu = 400;
-constexpr unsigned kExitItem = 401;
-constexpr unsigned kHelpMenu = 402;
-constexpr unsigned kAboutItem = 403;
 
 struct Accelerator {
     QKeyCombination keys;
@@ -45,7 +42,7 @@ CMainFrame::CMainFrame(CZELUpdaterDoc& doc) : m_view(new CZELUpdaterView(doc, th
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setWindowTitle(platform::LoadString(kTemplateString).section(u'\n', 0, 0));
+    setWindowTitle(Tr(Text::DocumentTemplate).section(u'\n', 0, 0));
     setWindowIcon(platform::LoadIcon(kIconId));
     setCentralWidget(m_view);
     CreateMenu();
@@ -55,16 +52,16 @@ CMainFrame::CMainFrame(CZELUpdaterDoc& doc) : m_view(new CZELUpdaterView(doc, th
 void CMainFrame::CreateMenu() {
     // In the window, not in a desktop-wide menu bar, so it looks the same everywhere.
     menuBar()->setNativeMenuBar(false);
-    QMenu* file = menuBar()->addMenu(platform::LoadString(kFileMenu));
+    QMenu* file = menuBar()->addMenu(Tr(Text::FileMenu));
     file->setObjectName(QStringLiteral("menuFile"));
-    QAction* exit = file->addAction(platform::LoadString(kExitItem));
-    exit->setObjectName(QStringLiteral("command%1").arg(ID_APP_EXIT));
+    QAction* exit = file->addAction(Tr(Text::ExitItem));
+    exit->setObjectName(QStringLiteral("actionExit"));
     connect(exit, &QAction::triggered, this, [this] { OnCommand(ID_APP_EXIT); });
 
-    QMenu* help = menuBar()->addMenu(platform::LoadString(kHelpMenu));
+    QMenu* help = menuBar()->addMenu(Tr(Text::HelpMenu));
     help->setObjectName(QStringLiteral("menuHelp"));
-    QAction* about = help->addAction(platform::LoadString(kAboutItem));
-    about->setObjectName(QStringLiteral("command%1").arg(ID_APP_ABOUT));
+    QAction* about = help->addAction(Tr(Text::AboutItem));
+    about->setObjectName(QStringLiteral("actionAbout"));
     connect(about, &QAction::triggered, this, [this] { OnCommand(ID_APP_ABOUT); });
 }
 

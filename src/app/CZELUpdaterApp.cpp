@@ -8,7 +8,7 @@
 #include "image/CZELUpdaterDoc.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
-#include "platform/StringTable.h"
+#include "platform/Texts.h"
 #include "view/CZELUpdaterView.h"
 
 #include <cstdio>
@@ -16,10 +16,8 @@
 #include <curl/curl.h>
 
 namespace {
-constexpr unsigned kAppTitleString = 57344;
-constexpr unsigned kSocketInitFailed = 147;
-constexpr unsigned kOneFileOnly = 304;
-constexpr unsigned kUsage = 305;
+using platform::Text;
+using platform::Tr;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
@@ -67,12 +65,12 @@ bool CZELUpdaterApp::WaitForWorkers(std::chrono::milliseconds wait) {
 
 void CZELUpdaterApp::ShowError(const QString& text) const {
     std::fprintf(stderr, "zel-updater: %s\n", text.toUtf8().constData());
-    platform::ShowMessageBox(text, platform::LoadString(kAppTitleString), platform::MB_ICONWARNING);
+    platform::ShowMessageBox(text, Tr(Text::AppTitle), platform::MB_ICONWARNING);
 }
 
 bool CZELUpdaterApp::InitInstance() {
-    // One running copy per user (all of the user's sessions); a second copy ends silently. If no
-    // lock can be had at all (no private directory), start without one.
+    // One running copy per user, across all of the user's sessions; a second copy ends
+    // silently. If no lock can be had at all (no private directory), start without one.
     auto lock = platform::InstanceLock::Acquire("ZELUpdater");
     if (lock.outcome == platform::InstanceLock::Outcome::HeldElsewhere) {
         return false;
@@ -81,8 +79,8 @@ bool CZELUpdaterApp::InitInstance() {
 
     // The toolkit registers its own controls; there is no separate common-control step.
     if (!m_networkInit()) {
-        platform::ShowMessageBox(platform::LoadString(kSocketInitFailed),
-                                 platform::LoadString(kAppTitleString), platform::MB_ICONWARNING);
+        platform::ShowMessageBox(Tr(Text::SocketInitFailed), Tr(Text::AppTitle),
+                                 platform::MB_ICONWARNING);
         m_nExitCode = kExitFailure;
         return false;
     }
@@ -114,22 +112,25 @@ bool CZELUpdaterApp::ProcessShellCommand() {
     // window is a file or nothing, and any option here is a usage error, as it always was.
     const CommandLine line = ParseCommandLine(m_arguments);
     if (line.action != CommandLine::Action::Run) {
-        QString text = platform::LoadString(kUsage);
+        QString text = Tr(Text::Usage);
         if (line.fault == CommandLine::Fault::TooManyFiles) {
-            text.prepend(platform::LoadString(kOneFileOnly) + u'\n');
+            text.prepend(Tr(Text::OneFileOnly) + u'\n');
         }
         ShowError(text);
         m_nExitCode = kExitUsage;
         return false;
     }
 
-    CZELUpdaterView* view = m_pMainFrame->GetActiveView();
-    view->OnInitialUpdate();
-    m_pMainFrame->ResizeParentToFit();
-    if (line.file && !OpenDocumentFile(*line.file)) {
-        m_nExitCode = kExitFailure;
-        return false;
+    // A new document, or the one file opened: either way one initial update.
+    if (line.file) {
+        if (!OpenDocumentFile(*line.file)) {
+            m_nExitCode = kExitFailure;
+            return false;
+        }
+    } else {
+        m_pMainFrame->GetActiveView()->OnInitialUpdate();
     }
+    m_pMainFrame->ResizeParentToFit();
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "app/DocumentFile.h"
 
-#include "platform/StringTable.h"
+#include "platform/Texts.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,21 +11,19 @@
 #include <QFile>
 
 namespace {
-constexpr unsigned kCannotOpen = 300;
-constexpr unsigned kNotFound = 301;
-constexpr unsigned kNoPermission = 302;
-constexpr unsigned kNotRegular = 303;
+using platform::Text;
+using platform::Tr;
 
 QString Failure(const QString& path, const QString& reason) {
-    return platform::LoadString(kCannotOpen).arg(path) + u'\n' + reason;
+    return Tr(Text::CannotOpenFile).arg(path) + u'\n' + reason;
 }
 
 QString ErrnoReason(int error) {
     if (error == ENOENT || error == ENOTDIR) {
-        return platform::LoadString(kNotFound);
+        return Tr(Text::FileNotFound);
     }
     if (error == EACCES || error == EPERM) {
-        return platform::LoadString(kNoPermission);
+        return Tr(Text::NoPermission);
     }
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -40,7 +38,7 @@ QString OpenAndCloseUnread(const QString& path) {
     // A FIFO, device or directory could block or act on open; only plain files are
     // documents.
     if (!S_ISREG(st.st_mode)) {
-        return Failure(path, platform::LoadString(kNotRegular));
+        return Failure(path, Tr(Text::NotRegularFile));
     }
     // O_NONBLOCK as well, in case the name was swapped for something else since stat.
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -50,5 +48,5 @@ QString OpenAndCloseUnread(const QString& path) {
     struct stat opened {};
     const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
     ::close(fd);
-    return regular ? QString() : Failure(path, platform::LoadString(kNotRegular));
+    return regular ? QString() : Failure(path, Tr(Text::NotRegularFile));
 }

@@ -4,6 +4,7 @@
 #include "platform/AppIcon.h"
 #include "platform/FontSetup.h"
 #include "platform/QtMessageBoxPresenter.h"
+#include "platform/Translations.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication qapp(argc, argv);
+    platform::InstallTranslators();
     VersionInfo::Apply();
     QApplication::setWindowIcon(platform::LoadIcon(128));
     platform::InstallFontSubstitutes();

@@ -3,65 +3,36 @@
 #include "discovery/CUnitFinder.h"
 #include "discovery/FirewallHint.h"
 #include "discovery/SearchResult.h"
-#include "platform/DialogTemplate.h"
-#include "platform/StringTable.h"
+#include "platform/DialogFrame.h"
+#include "platform/Texts.h"
+#include "ui_CDlgProg.h"
 
 #include <cstdio>
 #include <string>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QTimerEvent>
 
 namespace {
-constexpr int kTemplateId = 132;
-constexpr int kLine1 = 1017;
-constexpr int kLine2 = 1018;
-constexpr int kLine3 = 1019;
-constexpr int kProgressBar = 1020;
-constexpr int kButton = 1021;
-
 constexpr std::uint32_t kBaseUnit = 1;
 constexpr std::uint32_t kChildUnit = 2;
-
-enum : unsigned {
-    kSearchingBase = 140,
-    kPleaseWait = 141,
-    kBaseNotFoundLine1 = 142,
-    kPressToGoBack = 143,
-    kBaseNotFoundLine3 = 144,
-    kGoBack = 145,
-    kBaseNotFoundCaption = 146,
-    kSearchingChild = 149,
-    kChildNotFoundCaption = 150,
-    kChildNotFoundLine1 = 151,
-    kChildNotFoundLine3 = 152,
-};
+using platform::Text;
+using platform::Tr;
 } // namespace
 
 CDlgProg::CDlgProg(std::uint32_t mode, QWidget* parent, CLocalAddressTable::Source interfaces)
-    : QDialog(parent), m_nMode(mode) {
+    : QDialog(parent), ui(std::make_unique<Ui::CDlgProg>()), m_nMode(mode) {
+    ui->setupUi(this);
     setObjectName(QStringLiteral("searchDialog"));
-    if (const auto tmpl = platform::DialogTemplate::Load(kTemplateId)) {
-        const platform::DialogForm form = platform::DialogForm::BuildDialog(*tmpl, this);
-        m_progress = form.Control<QProgressBar>(kProgressBar);
-        m_button = form.Control<QPushButton>(kButton);
-        m_line[0] = form.Control<QLabel>(kLine1);
-        m_line[1] = form.Control<QLabel>(kLine2);
-        m_line[2] = form.Control<QLabel>(kLine3);
-    }
-    if (m_button != nullptr) {
-        connect(m_button, &QPushButton::clicked, this, &CDlgProg::reject);
-    }
+    platform::UseDialogFrame(*this);
+    connect(ui->cancelButton, &QPushButton::clicked, this, &CDlgProg::reject);
     if (mode == kBaseUnit) {
-        m_strLine2 = platform::LoadString(kSearchingBase);
+        m_strLine2 = Tr(Text::SearchingBaseUnit);
     } else if (mode == kChildUnit) {
-        m_strLine2 = platform::LoadString(kSearchingChild);
+        m_strLine2 = Tr(Text::SearchingChildUnit);
     }
-    m_strLine3 = platform::LoadString(kPleaseWait);
+    m_strLine3 = Tr(Text::PleaseWait);
     m_pFinder = std::make_unique<CUnitFinder>();
     m_pAddressTable = interfaces ? std::make_unique<CLocalAddressTable>(std::move(interfaces))
                                  : std::make_unique<CLocalAddressTable>();
@@ -92,11 +63,10 @@ bool CDlgProg::OnInitDialog() {
         // 16 bits, as the limit is kept.
         m_nTickLimit = static_cast<std::int16_t>(m_nInterfaceCount * kTicksPerInterface);
     }
-    if (m_progress != nullptr) {
-        m_progress->setRange(0, m_nTickLimit);
-        m_progress->setValue(0);
-    }
-    m_nTimerId = startTimer(m_tickPeriod);
+    ui->progressBar->setRange(0, m_nTickLimit);
+    ui->progressBar->setValue(0);
+    // Precise: the ticks add up to the time limit.
+    m_nTimerId = startTimer(m_tickPeriod, Qt::PreciseTimer);
     m_pFinder->Start(m_nMode, 0, m_nInterfaceCount, m_pInterfaceTable);
     return true;
 }
@@ -125,25 +95,21 @@ void CDlgProg::OnTimer() {
         QCoreApplication::postEvent(
             this, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     } else {
-        if (m_progress != nullptr) {
-            m_progress->setValue(m_progress->value() + 1);
-        }
+        ui->progressBar->setValue(ui->progressBar->value() + 1);
         ++m_nTickCount;
         if (m_nTickCount >= m_nTickLimit) {
             StopTimer();
-            m_strLine2 = platform::LoadString(kPressToGoBack);
-            if (m_button != nullptr) {
-                m_button->setText(platform::LoadString(kGoBack));
-            }
+            m_strLine2 = Tr(Text::PressToGoBack);
+            ui->cancelButton->setText(Tr(Text::GoBack));
             QString caption;
             if (m_nMode == kBaseUnit) {
-                m_strLine1 = platform::LoadString(kBaseNotFoundLine1);
-                m_strLine3 = platform::LoadString(kBaseNotFoundLine3);
-                caption = platform::LoadString(kBaseNotFoundCaption);
+                m_strLine1 = Tr(Text::BaseUnitNotFound);
+                m_strLine3 = Tr(Text::ConnectBaseUnitAndRetry);
+                caption = Tr(Text::BaseUnitNotFoundCaption);
             } else if (m_nMode == kChildUnit) {
-                m_strLine1 = platform::LoadString(kChildNotFoundLine1);
-                m_strLine3 = platform::LoadString(kChildNotFoundLine3);
-                caption = platform::LoadString(kChildNotFoundCaption);
+                m_strLine1 = Tr(Text::ChildUnitNotFound);
+                m_strLine3 = Tr(Text::ConnectChildUnitAndRetry);
+                caption = Tr(Text::ChildUnitNotFoundCaption);
             } else {
                 m_strLine1.clear();
                 m_strLine3.clear();
@@ -172,10 +138,7 @@ void CDlgProg::OnCancel() {
 }
 
 void CDlgProg::UpdateData() {
-    const QString* texts[] = {&m_strLine1, &m_strLine2, &m_strLine3};
-    for (int i = 0; i < 3; ++i) {
-        if (m_line[i] != nullptr) {
-            m_line[i]->setText(*texts[i]);
-        }
-    }
+    ui->lineLabel1->setText(m_strLine1);
+    ui->lineLabel2->setText(m_strLine2);
+    ui->lineLabel3->setText(m_strLine3);
 }

@@ -11,12 +11,12 @@
 #include <QString>
 
 class CUnitFinder;
-class QLabel;
-class QProgressBar;
-class QPushButton;
 struct InterfaceAddress;
+namespace Ui {
+class CDlgProg;
+}
 
-// The modal search dialog on template 132: reads the local interfaces, starts the finder
+// The modal search dialog (res/forms/CDlgProg.ui): reads the local interfaces, starts the finder
 // and polls it every tick; it closes itself as soon as a unit has answered, and after
 // 28 ticks per interface it shows the not-found texts and waits for the user.
 class CDlgProg : public QDialog {
@@ -39,6 +39,8 @@ public:
     void SetTickPeriod(std::chrono::milliseconds period) { m_tickPeriod = period; }
 
     std::int16_t TickLimit() const { return m_nTickLimit; }
+    // The id of the running tick timer, 0 when none runs.
+    int TimerId() const { return m_nTimerId; }
 
     static constexpr std::int16_t kTicksPerInterface = 28;
     static constexpr std::chrono::milliseconds kTickPeriod{250};
@@ -59,9 +61,7 @@ private:
     void UpdateData();
 
     QSemaphore m_lock{1};
-    QProgressBar* m_progress = nullptr;
-    QPushButton* m_button = nullptr;
-    QLabel* m_line[3] = {nullptr, nullptr, nullptr};
+    std::unique_ptr<Ui::CDlgProg> ui; // progress bar, button and the three lines
     QString m_strLine1;
     QString m_strLine2;
     QString m_strLine3;

@@ -18,7 +18,7 @@ public:
     FinderSocket(FinderSocket&&) = delete;
     FinderSocket& operator=(FinderSocket&&) = delete;
 
-    bool IsOpen() const { return m_hSocket >= 0; }
+    bool IsOpen() const { return m_socket >= 0; }
 
     // Bytes sent, or -1. `address` is in host byte order.
     ssize_t SendTo(std::span<const std::uint8_t> datagram, std::uint32_t address,
@@ -36,6 +36,6 @@ public:
     void ClearWake() const;
 
 private:
-    int m_hSocket = -1;
-    int m_hWake = -1;
+    int m_socket = -1;
+    int m_wake = -1;
 };

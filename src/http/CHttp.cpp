@@ -1,8 +1,9 @@
 #include "http/CHttp.h"
 
 #include "http/COriginalException.h"
-#include "http/HttpAttempt.h"
+#include "http/HttpSession.h"
 #include "platform/Application.h"
+#include "platform/Texts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,9 +17,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace http;
 
-constexpr const char* kBadUrlText = "URLが不適切です。";
 constexpr const char* kWorkerStuckText = "Request worker did not stop after an abort";
 constexpr const char* kAbortedText = "Request aborted by the user";
+
+// In the user's language, UTF-8 like every error text.
+std::string BadUrlText() {
+    return platform::Tr(platform::Text::BadUrl).toStdString();
+}
 
 std::string CurlUrlPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
     char* text = nullptr;
@@ -65,17 +70,17 @@ void CHttp::Request(std::int32_t mode, std::uint32_t address, const char* path, 
     CloseSession();
 }
 
-void CHttp::RequestWorker(std::shared_ptr<http::HttpAttempt> attempt) {
+void CHttp::RequestWorker(std::shared_ptr<http::HttpSession> session) {
     const platform::WorkerScope stay;
-    attempt->Run();
+    session->Run();
     // A worker that was given up holds the last reference: free the handles while it
     // still counts as running.
-    attempt.reset();
+    session.reset();
 }
 
 void CHttp::ParseUrl(std::uint32_t address, const char* path, std::int32_t* result) {
     if (path == nullptr) {
-        Fail(result, kBadUrl, kBadUrlText);
+        ThrowWithError(result, kBadUrl, BadUrlText());
     }
     const auto byte = [address](int shift) { return static_cast<long>((address >> shift) & 0xFF); };
     const char* format = "http://%ld.%ld.%ld.%ld/%s";
@@ -87,7 +92,7 @@ void CHttp::ParseUrl(std::uint32_t address, const char* path, std::int32_t* resu
     if (!parsed || size <= 0 ||
         curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
         CurlUrlPart(parsed.get(), CURLUPART_SCHEME) != "http") {
-        Fail(result, kBadUrl, kBadUrlText);
+        ThrowWithError(result, kBadUrl, BadUrlText());
     }
     m_strServer = CurlUrlPart(parsed.get(), CURLUPART_HOST);
     m_strObject = CurlUrlPart(parsed.get(), CURLUPART_PATH);
@@ -107,11 +112,11 @@ void CHttp::RunAttempts(std::int32_t* result) {
         const auto deadline = Clock::now() + m_timing.watchdog;
         StartWorker(result);
         const bool finished = m_pSession->AwaitCompletion(deadline);
-        m_pThread.detach();
+        DetachWorker();
         if (finished) {
             // An exchange that an abort cut short says so; one that finished first counts.
             if (m_pSession->WorkerResult() != kDone && IsAborted()) {
-                Fail(result, kFailure, kAbortedText);
+                ThrowWithError(result, kFailure, kAbortedText);
             }
             return;
         }
@@ -121,27 +126,27 @@ void CHttp::RunAttempts(std::int32_t* result) {
             // stuck outside the exchange. It owns all it still uses and ends by itself.
             // Another attempt beside it could put two copies of the body on the wire at
             // once, so the request ends here: result 3, status 0, this text.
-            Fail(result, kNoCompletion, kWorkerStuckText);
+            ThrowWithError(result, kNoCompletion, kWorkerStuckText);
         }
         SetErrorText(m_pSession->ErrorText());
         CloseSession();
         if (attempt >= m_timing.attempts) {
-            Leave(result, kNoCompletion);
+            ThrowWithResult(result, kNoCompletion);
         }
         Pause();
     }
 }
 
 void CHttp::Abort() {
-    std::shared_ptr<http::HttpAttempt> attempt;
+    std::shared_ptr<http::HttpSession> session;
     {
         const std::lock_guard lock(m_abortMutex);
         m_bAborted = true;
-        attempt = m_pAbortable;
+        session = m_pAbortable;
     }
     m_abortChanged.notify_all();
-    if (attempt) {
-        attempt->Abort();
+    if (session) {
+        session->Abort();
     }
 }
 
@@ -155,7 +160,7 @@ void CHttp::Register(std::int32_t* result) {
     const std::lock_guard lock(m_abortMutex);
     if (m_bAborted) {
         m_pAbortable.reset();
-        Fail(result, kFailure, kAbortedText);
+        ThrowWithError(result, kFailure, kAbortedText);
     }
     m_pAbortable = m_pSession;
 }
@@ -180,44 +185,46 @@ void CHttp::OpenSession(std::int32_t* result) {
     setup.noticeBound = m_timing.noticeBound;
     setup.inWorker = m_hooks.inWorker;
     std::string error;
-    m_pSession = http::HttpAttempt::Open(std::move(setup), error);
+    m_pSession = http::HttpSession::Open(std::move(setup), error);
     if (!m_pSession) {
-        Fail(result, kFailure, error);
+        ThrowWithError(result, kFailure, error);
     }
 }
 
 void CHttp::StartWorker(std::int32_t* result) {
-    std::function<void()> work = [attempt = m_pSession]() mutable {
-        RequestWorker(std::move(attempt));
+    std::function<void()> work = [session = m_pSession]() mutable {
+        RequestWorker(std::move(session));
     };
     try {
-        m_pThread = m_hooks.startThread ? m_hooks.startThread(std::move(work))
-                                        : std::thread(std::move(work));
+        m_pThread =
+            std::make_unique<std::thread>(m_hooks.startThread ? m_hooks.startThread(std::move(work))
+                                                              : std::thread(std::move(work)));
     } catch (const std::system_error& e) {
         // No worker, so nothing to wait for.
-        Fail(result, kFailure, std::string("Cannot start the request worker: ") + e.what());
+        ThrowWithError(result, kFailure,
+                       std::string("Cannot start the request worker: ") + e.what());
     }
 }
 
 void CHttp::Evaluate(std::uint32_t* status, std::int32_t* result) {
-    const http::HttpAttempt& attempt = *m_pSession;
-    if (attempt.WorkerResult() != kDone) {
-        Fail(result, attempt.WorkerResult(), attempt.ErrorText());
+    const http::HttpSession& session = *m_pSession;
+    if (session.WorkerResult() != kDone) {
+        ThrowWithError(result, session.WorkerResult(), session.ErrorText());
     }
-    *status = attempt.Status();
+    *status = session.Status();
     if (m_nMode != kModeReceive) {
         return;
     }
     if (*status == 401) {
-        Leave(result, kUnauthorised);
+        ThrowWithResult(result, kUnauthorised);
     }
     if (*status != 200) {
-        Leave(result, kFailure);
+        ThrowWithResult(result, kFailure);
     }
-    if (attempt.BodyFailed()) {
-        Fail(result, kFailure, attempt.ErrorText());
+    if (session.BodyFailed()) {
+        ThrowWithError(result, kFailure, session.ErrorText());
     }
-    const std::vector<std::uint8_t>& body = attempt.Received();
+    const std::vector<std::uint8_t>& body = session.Received();
     std::copy(body.begin(), body.end(), m_pData);
     *m_pLength = static_cast<std::uint32_t>(body.size());
 }
@@ -227,23 +234,28 @@ void CHttp::CloseSession() {
         const std::lock_guard lock(m_abortMutex);
         m_pAbortable.reset();
     }
-    if (m_pThread.joinable()) {
-        m_pThread.detach();
-    }
+    DetachWorker();
     if (m_pSession && m_pSession->IsBusy()) {
         m_pSession->Abort();
     }
     m_pSession.reset();
 }
 
-void CHttp::Fail(std::int32_t* result, std::int32_t code, std::string_view text) {
+void CHttp::ThrowWithError(std::int32_t* result, std::int32_t code, std::string_view text) {
     SetErrorText(text);
-    Leave(result, code);
+    ThrowWithResult(result, code);
 }
 
-void CHttp::Leave(std::int32_t* result, std::int32_t code) {
+void CHttp::ThrowWithResult(std::int32_t* result, std::int32_t code) {
     *result = code;
     throw COriginalException(0);
+}
+
+void CHttp::DetachWorker() {
+    if (m_pThread && m_pThread->joinable()) {
+        m_pThread->detach();
+    }
+    m_pThread.reset();
 }
 
 void CHttp::SetErrorText(std::string_view text) {

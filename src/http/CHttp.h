@@ -14,7 +14,7 @@
 #include <thread>
 
 namespace http {
-class HttpAttempt;
+class HttpSession;
 }
 
 // Sends one HTTP request to a unit. Each attempt runs on its own worker thread while
@@ -41,8 +41,8 @@ public:
     // wire. It cannot be undone.
     void Abort();
 
-    // The worker of one attempt. It holds the attempt, never the client.
-    static void RequestWorker(std::shared_ptr<http::HttpAttempt> attempt);
+    // The worker of one attempt. It holds the attempt's session, never the client.
+    static void RequestWorker(std::shared_ptr<http::HttpSession> session);
 
 private:
     void ParseUrl(std::uint32_t address, const char* path, std::int32_t* result);
@@ -54,16 +54,21 @@ private:
     void StartWorker(std::int32_t* result);
     void Evaluate(std::uint32_t* status, std::int32_t* result);
     void CloseSession();
-    [[noreturn]] void Fail(std::int32_t* result, std::int32_t code, std::string_view text);
-    [[noreturn]] static void Leave(std::int32_t* result, std::int32_t code);
+    // Lets the current worker run on alone and forgets it.
+    void DetachWorker();
+    // Both end the request: they record the outcome and throw COriginalException to the
+    // clean-up in Request.
+    [[noreturn]] void ThrowWithError(std::int32_t* result, std::int32_t code,
+                                     std::string_view text);
+    [[noreturn]] static void ThrowWithResult(std::int32_t* result, std::int32_t code);
     void SetErrorText(std::string_view text);
 
-    // The current attempt (session, connection and request in one); null between
+    // The current attempt's session (with its connection and request); null between
     // requests. It also holds the busy flag and the worker's result.
-    std::shared_ptr<http::HttpAttempt> m_pSession;
-    // The current attempt's worker, from its start until the wait for it ends; never
-    // joined.
-    std::thread m_pThread;
+    std::shared_ptr<http::HttpSession> m_pSession;
+    // The current attempt's worker, from its start until the wait for it ends; then
+    // detached, never joined.
+    std::unique_ptr<std::thread> m_pThread;
     std::int32_t m_nMode = 0;
     std::uint8_t* m_pData = nullptr;
     std::uint32_t* m_pLength = nullptr;
@@ -77,7 +82,7 @@ private:
     std::mutex m_abortMutex;
     std::condition_variable m_abortChanged;
     bool m_bAborted = false;
-    std::shared_ptr<http::HttpAttempt> m_pAbortable;
+    std::shared_ptr<http::HttpSession> m_pAbortable;
 
     std::string m_strUrl; // as parsed, for the workers
     http::HttpTiming m_timing;

@@ -40,7 +40,7 @@ HttpExchange::HttpExchange(const ExchangeSetup& setup, CURLM* multi, ConnectionS
       m_onBodyStart(std::move(onBodyStart)) {}
 
 HttpExchange::~HttpExchange() {
-    if (m_bAttached) {
+    if (m_attached) {
         curl_multi_remove_handle(m_multi, m_easy.get());
     }
     m_easy.reset(); // before the members its callbacks use
@@ -60,8 +60,8 @@ ExchangeOutcome HttpExchange::Perform() {
         Fail("Cannot set up the HTTP request");
         return std::move(m_outcome);
     }
-    m_bAttached = curl_multi_add_handle(m_multi, m_easy.get()) == CURLM_OK;
-    if (!m_bAttached) {
+    m_attached = curl_multi_add_handle(m_multi, m_easy.get()) == CURLM_OK;
+    if (!m_attached) {
         Fail("Cannot start the HTTP request");
         return std::move(m_outcome);
     }
@@ -147,8 +147,8 @@ void HttpExchange::Finish() {
             code = msg->data.result;
         }
     }
-    if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && m_bStopped)) {
-        if (!m_bHeadDone) {
+    if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && m_stopped)) {
+        if (!m_headDone) {
             long status = 0;
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
             m_outcome.status = static_cast<std::uint32_t>(status);
@@ -160,7 +160,7 @@ void HttpExchange::Finish() {
 
 void HttpExchange::Fail(std::string text) {
     m_outcome.error = std::move(text);
-    if (m_bHeadDone) {
+    if (m_headDone) {
         // Only a mode-0 body is read past the head.
         m_outcome.bodyFailed = true;
     } else {
@@ -170,7 +170,7 @@ void HttpExchange::Fail(std::string text) {
 }
 
 std::uint64_t HttpExchange::BytesMoved() const {
-    std::uint64_t moved = m_nReceived;
+    std::uint64_t moved = m_bytesReceived;
     curl_off_t uploaded = 0;
     if (curl_easy_getinfo(m_easy.get(), CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK) {
         moved += static_cast<std::uint64_t>(uploaded);
@@ -190,7 +190,7 @@ std::uint64_t HttpExchange::BytesMoved() const {
 std::size_t HttpExchange::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
     auto& ex = *static_cast<HttpExchange*>(self);
     const std::size_t n = size * count;
-    ex.m_nReceived += n;
+    ex.m_bytesReceived += n;
     if (!IsEndOfHead(data, n)) {
         return n;
     }
@@ -199,7 +199,7 @@ std::size_t HttpExchange::OnHeader(char* data, std::size_t size, std::size_t cou
     if (status < 200) {
         return n; // an interim head; the final one follows
     }
-    ex.m_bHeadDone = true;
+    ex.m_headDone = true;
     ex.m_outcome.status = static_cast<std::uint32_t>(status);
     if (ex.m_setup.mode == 0 && status == 200) {
         ex.m_onBodyStart();
@@ -207,17 +207,17 @@ std::size_t HttpExchange::OnHeader(char* data, std::size_t size, std::size_t cou
     }
     // Only the status is used: stop here, so that a body that never ends or a peer that
     // never closes costs nothing.
-    ex.m_bStopped = true;
+    ex.m_stopped = true;
     return 0;
 }
 
 std::size_t HttpExchange::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
     auto& ex = *static_cast<HttpExchange*>(self);
     const std::size_t n = size * count;
-    ex.m_nReceived += n;
+    ex.m_bytesReceived += n;
     std::vector<std::uint8_t>& received = ex.m_outcome.received;
-    if (ex.m_setup.mode != 0 || !ex.m_bHeadDone) {
-        ex.m_bStopped = true;
+    if (ex.m_setup.mode != 0 || !ex.m_headDone) {
+        ex.m_stopped = true;
         return 0;
     }
     const std::size_t room = ex.m_setup.capacity - received.size();
@@ -225,7 +225,7 @@ std::size_t HttpExchange::OnBody(char* data, std::size_t size, std::size_t count
     received.insert(received.end(), data, data + take);
     if (received.size() == ex.m_setup.capacity) {
         // Enough read: end the transfer here, whatever more the body holds.
-        ex.m_bStopped = true;
+        ex.m_stopped = true;
         return 0;
     }
     return n;

@@ -77,13 +77,13 @@ private:
     std::function<void()> m_onBodyStart;
 
     ExchangeOutcome m_outcome;
-    bool m_bHeadDone = false; // a final response head has been received
-    bool m_bStopped = false;  // we ended the transfer on purpose, from a callback
-    std::uint64_t m_nReceived = 0;
+    bool m_headDone = false; // a final response head has been received
+    bool m_stopped = false;  // we ended the transfer on purpose, from a callback
+    std::uint64_t m_bytesReceived = 0;
     char m_curlError[CURL_ERROR_SIZE] = {};
     HeaderList m_headers{nullptr, curl_slist_free_all};
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> m_easy{nullptr, curl_easy_cleanup};
-    bool m_bAttached = false; // to m_multi
+    bool m_attached = false; // to m_multi
 };
 
 } // namespace http

@@ -2,19 +2,15 @@
 
 #include "image/DocumentView.h"
 #include "image/UpdateImage.h"
-#include "platform/StringTable.h"
+#include "platform/Texts.h"
 
 #include <algorithm>
-
-namespace {
-constexpr unsigned kModelNameString = 154;
-} // namespace
 
 CZELUpdaterDoc::CZELUpdaterDoc(const std::uint8_t* image)
     : m_pImage(image != nullptr ? image : UpdateImage::Embedded().data()) {
     s_bTransferBusy = false;
     m_wVersion = UpdateImage::ReadVersion(m_pImage);
-    m_strVersionText = platform::LoadString(kModelNameString);
+    m_strVersionText = platform::Tr(platform::Text::ModelName);
     m_strVersionText += FormatVersionText(m_wVersion);
 }
 

@@ -5,15 +5,13 @@
 #include "image/DocumentView.h"
 #include "image/TransferBlock.h"
 #include "platform/MessageBox.h"
-#include "platform/StringTable.h"
+#include "platform/Texts.h"
 
 #include <vector>
 
 namespace {
-constexpr unsigned kFailedString = 134;
-constexpr unsigned kFailedCaption = 135;
-constexpr unsigned kDoneString = 136;
-constexpr unsigned kDoneCaption = 137;
+using platform::Text;
+using platform::Tr;
 constexpr const char* kUpdatePath = "update";
 } // namespace
 
@@ -25,13 +23,12 @@ void CZELUpdaterDoc::SendImage(std::uint32_t address) {
 void CZELUpdaterDoc::SendImage(std::uint32_t address, http::HttpClient& http) {
     const TransferOutcome outcome = TransferBlocks(address, http);
     if (outcome.success) {
-        platform::ShowMessageBox(platform::LoadString(kDoneString),
-                                 platform::LoadString(kDoneCaption), platform::MB_OK);
+        platform::ShowMessageBox(Tr(Text::UpdateDone), Tr(Text::UpdateDoneCaption),
+                                 platform::MB_OK);
     } else {
-        const QString text = platform::LoadString(kFailedString) + outcome.errorText +
+        const QString text = Tr(Text::UpdateFailed) + outcome.errorText +
                              QStringLiteral("\r\nStatus = %1").arg(outcome.status);
-        platform::ShowMessageBox(text, platform::LoadString(kFailedCaption),
-                                 platform::MB_ICONWARNING);
+        platform::ShowMessageBox(text, Tr(Text::UpdateFailedCaption), platform::MB_ICONWARNING);
     }
     UpdateAllViews();
 }

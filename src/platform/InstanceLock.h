@@ -5,9 +5,10 @@
 
 namespace platform {
 
-// A named lock that allows one running copy per user and login session. It is held
-// through an flock() on a file in the user's private runtime directory, so the kernel
-// drops it however the process ends.
+// A named lock that allows one running copy per user: $XDG_RUNTIME_DIR is shared by all
+// of a user's login sessions, so two sessions of one user cannot update at once either.
+// It is held through an flock() on a file in the user's private runtime directory, so the
+// kernel drops it however the process ends.
 class InstanceLock {
 public:
     enum class Outcome { Acquired, HeldElsewhere, Unavailable };

@@ -1,5 +1,6 @@
 #include "platform/QtMessageBoxPresenter.h"
 
+#include "platform/DialogFrame.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>
@@ -26,12 +27,7 @@ QWidget* OwnerWindow() {
     if (QWidget* active = QApplication::activeWindow(); active != nullptr) {
         return active->window();
     }
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->objectName() == QLatin1String("mainFrame")) {
-            return w;
-        }
-    }
-    return nullptr;
+    return MainWindow();
 }
 
 int ShowQtBox(const MessageBoxCall& call) {

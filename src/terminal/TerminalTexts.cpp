@@ -4,7 +4,7 @@
 #include "discovery/FirewallHint.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/UpdateImage.h"
-#include "platform/StringTable.h"
+#include "platform/Texts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,9 +17,7 @@
 
 namespace {
 
-constexpr unsigned kFailedString = 134;
-constexpr unsigned kDoneString = 136;
-constexpr unsigned kBaseUnitNotFound = 146;
+using platform::Text;
 constexpr unsigned kKiBPerBlock = UpdateImage::kBlockPayloadSize / 1024;
 constexpr int kBarWidth = 24;
 
@@ -58,11 +56,11 @@ std::string TerminalTexts::Address(std::uint32_t address) {
                   address & 0xFF);
 }
 
-std::string TerminalTexts::Product(unsigned id, const char* english) const {
+std::string TerminalTexts::Product(Text id, const char* english) const {
     if (!m_bUtf8) {
         return english;
     }
-    const std::string text = platform::LoadString(id).toStdString();
+    const std::string text = platform::Tr(id).toStdString();
     return text.empty() ? english : text;
 }
 
@@ -106,7 +104,8 @@ std::string TerminalTexts::UnitJson(const SearchResult& unit) {
 }
 
 std::string TerminalTexts::NotFound() const {
-    return Product(kBaseUnitNotFound, "No base unit was found.") + "\n" + FirewallHint() +
+    return Product(Text::BaseUnitNotFoundCaption, "The base unit was not found.") + "\n" +
+           FirewallHint() +
            "\nIf you know the unit's address, name it with --address IP: a probe sent straight "
            "to it gets through such a firewall.";
 }
@@ -155,14 +154,19 @@ std::string TerminalTexts::ProgressLine(std::uint32_t accepted, std::uint32_t to
 }
 
 std::string TerminalTexts::Done() const {
-    return Product(kDoneString, "The update is complete.");
+    return Product(Text::UpdateDone, "The update is complete.");
 }
 
 std::string TerminalTexts::Failed(const TransferOutcome& outcome) const {
     // The window's message without its carriage return, then which block it was.
     const std::string error = Printable(outcome.errorText.toStdString());
-    std::string text = m_bUtf8 ? Product(kFailedString, "The update failed.") + error
-                               : "The update failed." + (error.empty() ? "" : " " + error);
+    // The product's words lead straight into the error text, as in the window; with no
+    // error text, a trailing space goes.
+    std::string text = Product(Text::UpdateFailed, "The update failed. ");
+    if (error.empty()) {
+        text.erase(text.find_last_not_of(' ') + 1);
+    }
+    text += error;
     text += Format("\nStatus = %u", outcome.status);
     text += Format("\nBlock %u was not accepted; the unit took %u of %u blocks.",
                    outcome.acceptedBlocks, outcome.acceptedBlocks, UpdateImage::kBlockCount);

@@ -2,6 +2,7 @@
 
 #include "discovery/SearchResult.h"
 #include "image/TransferOutcome.h"
+#include "platform/Texts.h"
 
 #include <chrono>
 #include <cstdint>
@@ -9,8 +10,8 @@
 #include <string>
 
 // Every text zel-update shows, in one place. The outcome texts are the product's own
-// (the string table); the rest is the terminal's. A terminal whose locale is not UTF-8
-// gets English and plain ASCII throughout, so that nothing turns into mojibake.
+// (platform::Tr: Japanese, or the English catalog's); the rest is the terminal's. A terminal whose
+// locale is not UTF-8 gets English and plain ASCII throughout, so that nothing turns into mojibake.
 class TerminalTexts {
 public:
     // Whether the locale, once set from the environment, writes UTF-8.
@@ -56,8 +57,8 @@ public:
     std::string NoNetworkLibrary() const;
 
 private:
-    // A product text from the string table, or `english` where it would not show.
-    std::string Product(unsigned id, const char* english) const;
+    // A product text in the user's language, or `english` where it would not show.
+    std::string Product(platform::Text id, const char* english) const;
     // Text from outside (an error text): kept, or cut to ASCII for a non-UTF-8 terminal.
     std::string Printable(const std::string& text) const;
 

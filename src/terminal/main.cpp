@@ -1,6 +1,7 @@
 // zel-update: the update from a terminal, with no display. A thin main over the
 // terminal library.
 #include "platform/InstanceLock.h"
+#include "platform/Translations.h"
 #include "terminal/Console.h"
 #include "terminal/ExitCode.h"
 #include "terminal/Interruption.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QStringList>
 
 int main(int argc, char** argv) {
@@ -58,6 +60,9 @@ int main(int argc, char** argv) {
     Interruption interruption([&] { console.Note(texts.UpdateRunning()); });
     // Before any other thread, so that each inherits the blocked SIGINT.
     const SignalThread signalThread([&interruption] { interruption.OnInterrupt(); });
+    // Owns the catalogs: the product's texts in the user's language, as in the window.
+    const QCoreApplication catalogs(argc, argv);
+    platform::InstallTranslators();
     const TerminalApplication application;
     if (!application.NetworkReady()) {
         console.Err(texts.NoNetworkLibrary());

@@ -3,32 +3,28 @@
 #include "discovery/CDlgProg.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/UpdateImage.h"
-#include "platform/DialogTemplate.h"
+#include "platform/ProgressPosition.h"
+#include "ui_CZELUpdaterView.h"
 #include "view/PumpMessages.h"
 
-#include <QLineEdit>
-#include <QProgressBar>
 #include <QTimer>
 
 namespace {
-constexpr int kFormId = 131;
-constexpr int kAddressEdit = 1001;
-constexpr int kProgressBar = 1014;
-constexpr int kFirmwareEdit = 1015;
 constexpr std::uint32_t kBaseUnit = 1;
+constexpr int kPayloadSize = static_cast<int>(UpdateImage::kPayloadSize);
 } // namespace
 
 CZELUpdaterView::CZELUpdaterView(CZELUpdaterDoc& doc, QWidget* parent)
-    : QWidget(parent), m_doc(doc), m_searchStep(SearchWithDialog) {
+    : QWidget(parent), ui(std::make_unique<Ui::CZELUpdaterView>()), m_doc(doc),
+      m_searchStep(SearchWithDialog) {
+    ui->setupUi(this);
     setObjectName(QStringLiteral("updaterView"));
-    if (const auto tmpl = platform::DialogTemplate::Load(kFormId)) {
-        const platform::DialogForm form = platform::DialogForm::Build(*tmpl, this);
-        m_addressEdit = form.Control<QLineEdit>(kAddressEdit);
-        m_firmwareEdit = form.Control<QLineEdit>(kFirmwareEdit);
-        m_progress = form.Control<QProgressBar>(kProgressBar);
-        m_formSize = form.PixelSize();
+    // The read-only fields lie on the form's own background, as labels would.
+    for (QLineEdit* field : {ui->firmwareEdit, ui->addressEdit}) {
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        field->setPalette(palette);
     }
-    setFixedSize(m_formSize);
     m_doc.AddView(this);
 }
 
@@ -37,25 +33,24 @@ CZELUpdaterView::~CZELUpdaterView() {
 }
 
 void CZELUpdaterView::OnInitialUpdate() {
+    ++m_initialUpdates;
     UpdateData();
     update();
     m_doc.SetProgressView(this);
-    if (m_progress != nullptr) {
-        m_progress->setRange(0, static_cast<int>(UpdateImage::kPayloadSize));
-        m_progress->setEnabled(true);
-        m_progress->setVisible(true);
-    }
+    ui->progressBar->setRange(0, kPayloadSize);
+    ui->progressBar->setEnabled(true);
+    ui->progressBar->setVisible(true);
     m_strFirmware = m_doc.GetVersionText();
     UpdateData();
 }
 
 void CZELUpdaterView::UpdateData() {
     // Setting an unchanged text would reset the field's scroll position; skip it.
-    if (m_addressEdit != nullptr && m_addressEdit->text() != m_strAddress) {
-        m_addressEdit->setText(m_strAddress);
+    if (ui->addressEdit->text() != m_strAddress) {
+        ui->addressEdit->setText(m_strAddress);
     }
-    if (m_firmwareEdit != nullptr && m_firmwareEdit->text() != m_strFirmware) {
-        m_firmwareEdit->setText(m_strFirmware);
+    if (ui->firmwareEdit->text() != m_strFirmware) {
+        ui->firmwareEdit->setText(m_strFirmware);
     }
 }
 
@@ -77,9 +72,8 @@ void CZELUpdaterView::OnDraw() {
         return;
     }
     m_strFirmware = m_doc.GetVersionText();
-    if (m_progress != nullptr) {
-        m_progress->setValue(static_cast<int>(m_doc.GetSentBytes()));
-    }
+    // Inside a paint the bar must not paint itself at once: its new part is painted next.
+    update(platform::SetProgressPosition(*ui->progressBar, static_cast<int>(m_doc.GetSentBytes())));
     UpdateData();
 }
 
@@ -98,10 +92,8 @@ void CZELUpdaterView::RunUpdateSequence() {
     // Until it returns, close requests are refused: it still uses the view and document.
     m_bSequenceRunning = true;
 
-    if (m_progress != nullptr) {
-        m_progress->setRange(0, static_cast<int>(UpdateImage::kPayloadSize));
-        m_progress->setValue(0);
-    }
+    ui->progressBar->setRange(0, kPayloadSize);
+    ui->progressBar->setValue(0);
     const std::uint32_t address = m_searchStep();
     if (address == 0) {
         m_bSequenceRunning = false;
@@ -118,13 +110,12 @@ void CZELUpdaterView::RunUpdateSequence() {
 }
 
 void CZELUpdaterView::RefreshProgress() {
-    if (m_progress == nullptr) {
-        return;
-    }
-    m_progress->setValue(static_cast<int>(m_doc.GetSentBytes()));
-    update(m_progress->geometry());
+    // One paint, of the part of the bar that changed: the view's own part of it finds the
+    // skip flag and draws nothing, the bar shows the new position.
+    const QRect changed =
+        platform::SetProgressPosition(*ui->progressBar, static_cast<int>(m_doc.GetSentBytes()));
     m_bSkipNextDraw = true;
-    repaint(m_progress->geometry());
+    repaint(changed.isEmpty() ? ui->progressBar->geometry() : changed);
     PumpMessages();
 }
 

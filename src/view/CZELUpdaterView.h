@@ -4,17 +4,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include <QString>
 #include <QWidget>
 
 class CZELUpdaterDoc;
-class QLineEdit;
-class QProgressBar;
+namespace Ui {
+class CZELUpdaterView;
+}
 
-// The main window's form: firmware version, the unit's address and the transfer's
-// progress. Its first paint starts the update: search, show the address, send the
-// image, close the window.
+// The main window's form (res/forms/CZELUpdaterView.ui): firmware version, the unit's
+// address and the transfer's progress. Its first paint starts the update: search, show
+// the address, send the image, close the window.
 class CZELUpdaterView : public QWidget, public DocumentView {
     Q_OBJECT
 public:
@@ -29,7 +31,6 @@ public:
     CZELUpdaterView& operator=(CZELUpdaterView&&) = delete;
 
     CZELUpdaterDoc& GetDocument() const { return m_doc; }
-    QSize FormSize() const { return m_formSize; }
 
     void OnInitialUpdate();
     void RefreshProgress() override;
@@ -38,6 +39,8 @@ public:
     // From the first paint, which schedules the sequence, until the sequence returns.
     bool IsSequenceRunning() const { return m_bSequenceRunning; }
     bool IsSequenceStarted() const { return m_bSequenceStarted; }
+    // How often the view has had its initial update.
+    int InitialUpdateCount() const { return m_initialUpdates; }
 
     // Replaces the search dialog (tests). Set before the first paint.
     void SetSearchStep(SearchStep step) { m_searchStep = std::move(step); }
@@ -56,17 +59,15 @@ protected:
     // Members to controls only, as the form never takes input.
     void UpdateData();
 
+    std::unique_ptr<Ui::CZELUpdaterView> ui;
     CZELUpdaterDoc& m_doc;
     QString m_strAddress;
     QString m_strFirmware;
     bool m_bSkipNextDraw = false;
-    QProgressBar* m_progress = nullptr;
     bool m_bSequenceStarted = false;
     bool m_bSequenceRunning = false;
 
 private:
-    QLineEdit* m_addressEdit = nullptr;
-    QLineEdit* m_firmwareEdit = nullptr;
-    QSize m_formSize;
     SearchStep m_searchStep;
+    int m_initialUpdates = 0;
 };

@@ -3,7 +3,6 @@
 #include "app/CZELUpdaterApp.h"
 #include "app/VersionInfo.h"
 #include "image/CZELUpdaterDoc.h"
-#include "platform/DialogTemplate.h"
 #include "support/Fixtures.h"
 #include "support/MessageBoxRecorder.h"
 #include "view/CZELUpdaterView.h"
@@ -13,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -74,13 +74,14 @@ protected:
         if (m_app) {
             m_app->ExitInstance();
         }
+        WithPrivateRuntimeDir::TearDown();
     }
 
-    QAction* Command(unsigned id) const {
-        return m_frame->findChild<QAction*>(QStringLiteral("command%1").arg(id));
+    QAction* Action(const char* name) const {
+        return m_frame->findChild<QAction*>(QString::fromLatin1(name));
     }
     QString FirmwareText() const {
-        return m_frame->findChild<QLineEdit*>(QStringLiteral("control1015"))->text();
+        return m_frame->findChild<QLineEdit*>(QStringLiteral("firmwareEdit"))->text();
     }
 
     QTemporaryDir m_runtime;
@@ -136,7 +137,7 @@ TEST_F(MainFrame, CaptionNeverChanges) {
 TEST_F(MainFrame, AboutBoxFromTheMenuIsModalAndShowsTemplate100) {
     QStringList labels;
     QString caption;
-    const QString seen = WithModal([&] { Command(57664)->trigger(); },
+    const QString seen = WithModal([&] { Action("actionAbout")->trigger(); },
                                    [&](QWidget* modal) {
                                        caption = modal->windowTitle();
                                        for (auto* l : modal->findChildren<QLabel*>()) {
@@ -154,20 +155,33 @@ TEST_F(MainFrame, AboutBoxFromTheMenuIsModalAndShowsTemplate100) {
     EXPECT_TRUE(m_boxes.Calls().empty());
 }
 
-TEST(AboutBox, LaidOutInDialogUnitsOfItsFont) {
+TEST(AboutBox, KeepsTheArrangementOfItsForm) {
     CAboutBox box;
-    const auto tmpl = platform::DialogTemplate::Load(100);
-    ASSERT_TRUE(tmpl.has_value());
-    const QSize base = platform::DialogBaseUnits(tmpl->Font());
-    auto* ok = box.findChild<QPushButton*>(QStringLiteral("control1"));
-    ASSERT_NE(ok, nullptr);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    auto* ok = box.findChild<QPushButton*>(QStringLiteral("okButton"));
+    auto* icon = box.findChild<QLabel*>(QStringLiteral("iconLabel"));
+    auto* version = box.findChild<QLabel*>(QStringLiteral("versionLabel"));
+    auto* copyright = box.findChild<QLabel*>(QStringLiteral("copyrightLabel"));
+    ASSERT_TRUE(ok && icon && version && copyright);
     EXPECT_EQ(ok->text(), QStringLiteral("OK"));
     EXPECT_TRUE(ok->isDefault());
-    EXPECT_EQ(ok->geometry(), platform::DialogUnitsToPixels(QRect(177, 7, 50, 16), base));
-    EXPECT_EQ(box.size(), platform::DialogUnitsToPixels(QRect(0, 0, 242, 56), base).size());
+    EXPECT_FALSE(icon->pixmap().isNull());
+    // The icon on the left, the two lines one above the other, OK at the top right.
+    EXPECT_LT(icon->geometry().right(), version->geometry().left());
+    EXPECT_LT(version->geometry().bottom(), copyright->geometry().top());
+    EXPECT_EQ(version->geometry().left(), copyright->geometry().left());
+    EXPECT_LT(version->geometry().right(), ok->geometry().left());
+    // The version line stands beside OK.
+    EXPECT_LE(ok->geometry().top(), version->geometry().top());
+    EXPECT_GE(ok->geometry().bottom(), version->geometry().bottom());
+    // Nothing is cut: each line has the room its text needs.
+    for (const QLabel* label : {version, copyright}) {
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString();
+    }
+    // Fixed size, with no way to resize it.
     EXPECT_EQ(box.minimumSize(), box.maximumSize());
-    auto* icon = box.findChild<QLabel*>();
-    ASSERT_NE(icon, nullptr);
+    box.hide();
 
     // OK ends it with acceptance; the close box and Escape with rejection.
     QTimer::singleShot(0, ok, &QPushButton::click);
@@ -223,8 +237,43 @@ TEST_F(MainFrame, AcceleratorsChangeNothingButCtrlN) {
     EXPECT_EQ(m_searches, 1);
 }
 
+TEST_F(MainFrame, AboutBoxOpensCentredOverTheMainWindowModalToTheWholeApplication) {
+    m_frame->move(150, 110);
+    QTest::qWait(20);
+    QPoint centre;
+    Qt::WindowModality modality = Qt::NonModal;
+    WithModal([&] { Action("actionAbout")->trigger(); },
+              [&](QWidget* modal) {
+                  centre = modal->frameGeometry().center();
+                  modality = modal->windowModality();
+                  modal->close();
+              });
+    EXPECT_LE((centre - m_frame->frameGeometry().center()).manhattanLength(), 1);
+    EXPECT_EQ(modality, Qt::ApplicationModal);
+}
+
+TEST_F(MainFrame, CopyKeysCopyNothingFromTheReadOnlyFields) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    for (const char* name : {"firmwareEdit", "addressEdit"}) {
+        auto* field = m_frame->findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_NE(field, nullptr) << name;
+        field->setText(QStringLiteral("10.77.0.2"));
+        field->selectAll();
+        // A click does not give the field the keyboard, so the keys go to the window.
+        QTest::mouseClick(field, Qt::LeftButton);
+        EXPECT_FALSE(field->hasFocus()) << name;
+        QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
+                                                                 : static_cast<QWidget*>(m_frame);
+        QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(target, Qt::Key_Insert, Qt::ControlModifier);
+        QTest::qWait(20);
+        EXPECT_EQ(clipboard->text(), QStringLiteral("before")) << name;
+    }
+}
+
 TEST_F(MainFrame, FileExitClosesAnIdleWindowWithoutAQuestion) {
-    Command(57665)->trigger();
+    Action("actionExit")->trigger();
     EXPECT_FALSE(m_frame->isVisible());
     EXPECT_TRUE(m_boxes.Calls().empty());
 }

@@ -10,9 +10,11 @@
 #include <string>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -24,14 +26,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QString Line(const CDlgProg& d, int id) {
-    return d.findChild<QLabel*>(QStringLiteral("control%1").arg(id))->text();
+// The text of one of the dialog's three lines ("lineLabel1" to "lineLabel3").
+QString Line(const CDlgProg& d, const char* name) {
+    return d.findChild<QLabel*>(QString::fromLatin1(name))->text();
 }
 QPushButton* Button(const CDlgProg& d) {
-    return d.findChild<QPushButton*>(QStringLiteral("control1021"));
+    return d.findChild<QPushButton*>(QStringLiteral("cancelButton"));
 }
 QProgressBar* Bar(const CDlgProg& d) {
-    return d.findChild<QProgressBar*>(QStringLiteral("control1020"));
+    return d.findChild<QProgressBar*>(QStringLiteral("progressBar"));
 }
 
 // Interfaces of a table with `n` entries; the first is the test LAN, the others are
@@ -56,8 +59,8 @@ TEST(SearchDialog, ClosesItselfWithTheAddressOfTheUnitThatAnswers) {
     QString line3;
     QTimer::singleShot(0, &dialog, [&] {
         caption = dialog.windowTitle();
-        line2 = Line(dialog, 1018);
-        line3 = Line(dialog, 1019);
+        line2 = Line(dialog, "lineLabel2");
+        line3 = Line(dialog, "lineLabel3");
     });
     QElapsedTimer clock;
     clock.start();
@@ -97,8 +100,8 @@ TEST(SearchDialog, NotFoundTextsByMode) {
         QString searchingLine2;
         QString searchingButton;
         QTimer::singleShot(0, &dialog, [&] {
-            searchingLine1 = Line(dialog, 1017);
-            searchingLine2 = Line(dialog, 1018);
+            searchingLine1 = Line(dialog, "lineLabel1");
+            searchingLine2 = Line(dialog, "lineLabel2");
             searchingButton = Button(dialog)->text();
         });
         QTimer poll;
@@ -108,10 +111,10 @@ TEST(SearchDialog, NotFoundTextsByMode) {
                 poll.stop();
                 notFound = true;
                 EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.caption));
-                EXPECT_EQ(Line(dialog, 1017), QString::fromUtf8(c.line1));
-                EXPECT_EQ(Line(dialog, 1018),
+                EXPECT_EQ(Line(dialog, "lineLabel1"), QString::fromUtf8(c.line1));
+                EXPECT_EQ(Line(dialog, "lineLabel2"),
                           QStringLiteral("ボタンを押すと元のウィンドウに戻ります。"));
-                EXPECT_EQ(Line(dialog, 1019), QString::fromUtf8(c.line3));
+                EXPECT_EQ(Line(dialog, "lineLabel3"), QString::fromUtf8(c.line3));
                 EXPECT_EQ(dialog.TickLimit(), 84);
                 EXPECT_EQ(Bar(dialog)->maximum(), 84);
                 EXPECT_EQ(Bar(dialog)->value(), 84);
@@ -144,6 +147,36 @@ TEST(SearchDialog, OneTickLimitPerInterfaceAndTwentyEightWithNone) {
         EXPECT_EQ(dialog.TickLimit(), c.limit) << c.interfaces;
         EXPECT_EQ(Bar(dialog)->maximum(), c.limit) << c.interfaces;
     }
+}
+
+TEST(SearchDialog, OpensCentredOverTheMainWindowModalToTheWholeApplication) {
+    QMainWindow main;
+    main.setGeometry(120, 90, 320, 170);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    // Without a parent, as the update sequence makes it.
+    CDlgProg dialog(1, nullptr, Interfaces(1));
+    QPoint centre;
+    Qt::WindowModality modality = Qt::NonModal;
+    Qt::TimerType timerType = Qt::CoarseTimer;
+    int interval = 0;
+    QTimer::singleShot(0, &dialog, [&] {
+        centre = dialog.frameGeometry().center();
+        modality = dialog.windowModality();
+        for (const auto& timer : QAbstractEventDispatcher::instance()->registeredTimers(&dialog)) {
+            if (timer.timerId == dialog.TimerId()) {
+                timerType = timer.timerType;
+                interval = timer.interval;
+            }
+        }
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_LE((centre - main.frameGeometry().center()).manhattanLength(), 1);
+    EXPECT_EQ(modality, Qt::ApplicationModal);
+    // The ticks add up to the time limit: a precise timer of 250 ms.
+    EXPECT_EQ(timerType, Qt::PreciseTimer);
+    EXPECT_EQ(interval, 250);
 }
 
 TEST(SearchDialog, CancelWhileSearchingStopsTheSearchWithNoResult) {

@@ -51,10 +51,10 @@ protected:
         return QTest::qWaitFor([this] { return !m_frame->isVisible(); }, limit.count());
     }
     QProgressBar* Bar() const {
-        return m_frame->findChild<QProgressBar*>(QStringLiteral("control1014"));
+        return m_frame->findChild<QProgressBar*>(QStringLiteral("progressBar"));
     }
     QString Address() const {
-        return m_frame->findChild<QLineEdit*>(QStringLiteral("control1001"))->text();
+        return m_frame->findChild<QLineEdit*>(QStringLiteral("addressEdit"))->text();
     }
     // Ends the program as main does and checks that the lock is free again.
     void ExpectEndsAndReleasesTheLock() {
@@ -126,7 +126,7 @@ TEST_F(WholeUpdate, CloseRequestsDuringTheUpdateAreRefused) {
         if (attempts == 1) {
             m_frame->close();
         } else if (attempts == 2) {
-            m_frame->findChild<QAction*>(QStringLiteral("command57665"))->trigger();
+            m_frame->findChild<QAction*>(QStringLiteral("actionExit"))->trigger();
         } else {
             QMetaObject::invokeMethod(m_frame, &QWidget::close, Qt::QueuedConnection);
             QCoreApplication::sendPostedEvents();
@@ -170,7 +170,7 @@ TEST_F(WholeUpdate, AboutBoxBetweenBlocksHoldsTheTransferUntilClosed) {
                 about->close();
             }
         });
-        m_frame->findChild<QAction*>(QStringLiteral("command57664"))->trigger();
+        m_frame->findChild<QAction*>(QStringLiteral("actionAbout"))->trigger();
     });
     poll.start(1);
     zeltest::MessageBoxRecorder boxes;
@@ -199,7 +199,7 @@ TEST_F(WholeUpdate, CancelWhileSearchingLeavesTheWindowOpen) {
             shown.start();
         } else if (shown.elapsed() > 300) {
             clicked = true;
-            dialog->findChild<QPushButton*>(QStringLiteral("control1021"))->click();
+            dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
         }
     });
     poll.start(5);
@@ -282,14 +282,14 @@ TEST_P(NoUnit, NotFoundAfterSevenSecondsPerInterfaceAndTheWindowStaysOpen) {
         if (!clock.isValid()) {
             clock.start();
         }
-        auto* button = dialog->findChild<QPushButton*>(QStringLiteral("control1021"));
+        auto* button = dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"));
         if (button->text() != QStringLiteral("戻る")) {
             return;
         }
         elapsed = clock.elapsed();
         caption = dialog->windowTitle();
-        for (const int id : {1017, 1018, 1019}) {
-            lines << dialog->findChild<QLabel*>(QStringLiteral("control%1").arg(id))->text();
+        for (const char* name : {"lineLabel1", "lineLabel2", "lineLabel3"}) {
+            lines << dialog->findChild<QLabel*>(QString::fromLatin1(name))->text();
         }
         button->click();
     });

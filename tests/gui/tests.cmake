@@ -13,4 +13,20 @@ zel_split_test(whole_update_test not_found_two_interfaces
 zel_add_test(fault_paths_test GUI NETWORK LIBS zel_app zel_http zel_test_curl
     SOURCES gui/FaultPathsTest.cpp)
 target_include_directories(fault_paths_test PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/http")
-zel_split_test(fault_paths_test realtime FILTER "Program.RealTime*" TIMEOUT 240 LABELS realtime)
+zel_split_test(fault_paths_test realtime_slow_unit
+    FILTER "Program.RealTimeAUnitThatTakesASecondPerAnswerIsUpdated" LABELS realtime)
+zel_split_test(fault_paths_test realtime_host_vanishes
+    FILTER "Program.RealTimeTheUnitsHostVanishesMidTransfer" LABELS realtime)
+# What every window and box shows: here under LANG=C.UTF-8 (Japanese), then once per
+# language setting; ZEL_EXPECT_LANGUAGE says which language the setting asks for.
+zel_add_test(language_test GUI NETWORK LIBS zel_app SOURCES gui/LanguageTest.cpp)
+foreach(setting "ja|LANGUAGE=ja|ja" "en|LANGUAGE=en|en" "en_US_ja|LANGUAGE=en_US:ja|en"
+        "de_en|LANGUAGE=de:en|ja")
+    string(REPLACE "|" ";" setting "${setting}")
+    list(GET setting 0 suffix)
+    list(GET setting 1 variable)
+    list(GET setting 2 expected)
+    zel_register_test(language_test.${suffix} NETWORK LABELS gui
+        COMMAND env ${variable} ZEL_EXPECT_LANGUAGE=${expected} $<TARGET_FILE:language_test>
+            --gtest_filter=Language.EveryWindowAndBoxSpeaksTheLanguageOfTheRun)
+endforeach()

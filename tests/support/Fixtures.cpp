@@ -11,7 +11,18 @@ namespace zeltest {
 
 void WithPrivateRuntimeDir::SetUp() {
     ASSERT_TRUE(m_runtime.isValid());
+    m_previous = qgetenv("XDG_RUNTIME_DIR");
     ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()).constData(), 1);
+}
+
+void WithPrivateRuntimeDir::TearDown() {
+    qputenv("XDG_RUNTIME_DIR", m_previous);
+}
+
+RuntimeDirForTheRun::RuntimeDirForTheRun() {
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && m_dir.isValid()) {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
+    }
 }
 
 std::string EmbeddedPayloadSha256() {

@@ -9,11 +9,26 @@
 namespace zeltest {
 
 // A test that starts the application object: its single-instance lock goes to a runtime
-// directory of the test's own.
+// directory of the test's own. The run's own directory is back after the test.
 class WithPrivateRuntimeDir : public ::testing::Test {
 protected:
     void SetUp() override;
+    void TearDown() override;
     QTemporaryDir m_runtime;
+
+private:
+    QByteArray m_previous;
+};
+
+// A private runtime directory for a whole test program, made when the session has none
+// (as on CI): without one Qt warns as it starts, and a warning fails the run. Lives in
+// main, around the application object.
+class RuntimeDirForTheRun {
+public:
+    RuntimeDirForTheRun();
+
+private:
+    QTemporaryDir m_dir;
 };
 
 // SHA-256 (hex) of the built-in image's payload: what a unit must end up with.

@@ -1,5 +1,6 @@
 #include "support/Subprocess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -10,6 +11,22 @@
 #include <unistd.h>
 
 namespace zeltest {
+
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) {
+    // A child takes the first of two same-named entries, so each one of `extra` replaces
+    // the test's own rather than following it.
+    const auto name = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry(*e);
+        if (std::ranges::none_of(extra,
+                                 [&](const std::string& x) { return name(x) == name(entry); })) {
+            env.push_back(entry);
+        }
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -30,11 +47,7 @@ Subprocess::Subprocess(const std::vector<std::string>& argv,
         args.push_back(const_cast<char*>(a.c_str()));
     }
     args.push_back(nullptr);
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e != nullptr; ++e) {
-        envStrings.emplace_back(*e);
-    }
-    envStrings.insert(envStrings.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<std::string> envStrings = EnvironmentWith(extraEnv);
     std::vector<char*> env;
     env.reserve(envStrings.size() + 1);
     for (std::string& e : envStrings) {

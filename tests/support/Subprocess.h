@@ -10,6 +10,10 @@
 namespace zeltest {
 
 // A child process whose stdout (and stderr, merged) the test reads line by line.
+// The test's environment with `extra` (NAME=VALUE entries) set in it, replacing any of the
+// same names.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra);
+
 // The destructor kills the child if it still runs, so a failed test leaves nothing behind.
 class Subprocess {
 public:

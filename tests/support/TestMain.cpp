@@ -1,11 +1,22 @@
-// The main of every test program without windows: the Qt core application object, then
-// GoogleTest.
+// The main of every test program without windows: the Qt core application object with
+// the program's catalogs, then GoogleTest. A Qt warning fails the test it comes in, or the program.
+#include "platform/Translations.h"
+#include "support/Fixtures.h"
+#include "support/QtMessageGuard.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    zeltest::FailOnQtWarnings();
     ::testing::InitGoogleTest(&argc, argv);
-    const QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        const zeltest::RuntimeDirForTheRun runtime;
+        const QCoreApplication app(argc, argv);
+        platform::InstallTranslators();
+        result = RUN_ALL_TESTS();
+    }
+    return result != 0 || zeltest::QtWarnedOutsideTests() ? 1 : 0;
 }

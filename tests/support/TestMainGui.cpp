@@ -1,14 +1,25 @@
 // The main of every test program with windows: the Qt application object with the font
-// substitutes the program installs, then GoogleTest.
+// substitutes and the catalogs the program installs, then GoogleTest. A Qt warning fails the test
+// it comes in, or the program.
 #include "platform/FontSetup.h"
+#include "platform/Translations.h"
+#include "support/Fixtures.h"
+#include "support/QtMessageGuard.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    zeltest::FailOnQtWarnings();
     ::testing::InitGoogleTest(&argc, argv);
-    const QApplication app(argc, argv);
-    platform::InstallFontSubstitutes();
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        const zeltest::RuntimeDirForTheRun runtime;
+        const QApplication app(argc, argv);
+        platform::InstallFontSubstitutes();
+        platform::InstallTranslators();
+        result = RUN_ALL_TESTS();
+    }
+    return result != 0 || zeltest::QtWarnedOutsideTests() ? 1 : 0;
 }

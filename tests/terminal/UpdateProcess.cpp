@@ -1,5 +1,7 @@
 #include "UpdateProcess.h"
 
+#include "support/Subprocess.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -37,11 +39,7 @@ UpdateProcess::UpdateProcess(const std::vector<std::string>& args, const Options
     const char* program = std::getenv("ZEL_UPDATE");
     std::vector<std::string> argv{program != nullptr ? program : "zel-update"};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        env.emplace_back(*e);
-    }
-    env.insert(env.end(), options.env.begin(), options.env.end());
+    std::vector<std::string> env = EnvironmentWith(options.env);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -474,17 +474,43 @@ TEST_F(UpdateRun, OnATerminalOneProgressLineIsRedrawnInPlace) {
     }
 }
 
-// A terminal whose locale is not UTF-8 gets the outcome in English.
-TEST_F(UpdateRun, WithoutUtf8TheOutcomeIsInEnglish) {
-    SimulatedUnit unit({"--http-script=5:status=500"}, UnitHost::A);
-    ASSERT_TRUE(unit.Ready());
-    auto send = Run({"send", "--yes"}, {.env = {"LC_ALL=C"}, .terminal = false});
-    ASSERT_EQ(Finish(*send, kUpdate), kFailed) << Trace(*send);
-    EXPECT_NE(send->Out().find("10.77.0.2: Ver.1.30 -> Ver.1.30"), std::string::npos);
-    EXPECT_NE(send->Err().find("The update failed.\nStatus = 500\n"), std::string::npos)
-        << Trace(*send);
-    const std::string all = send->Out() + send->Err();
-    EXPECT_TRUE(std::ranges::all_of(all, [](char ch) { return (ch & 0x80) == 0; })) << all;
+// The outcome is in English where the user's language is English, and plain ASCII where
+// the locale cannot show more.
+TEST_F(UpdateRun, TheOutcomeFollowsTheLanguageAndTheLocale) {
+    const struct {
+        const char* why;
+        std::vector<std::string> env;
+        const char* arrow;
+        const char* failed;
+        bool ascii;
+    } cases[] = {
+        {"no UTF-8", {"LC_ALL=C"}, " -> ", "The update failed.\nStatus = 500\n", true},
+        {"English, UTF-8",
+         {"LC_ALL=C.UTF-8", "LANGUAGE=en"},
+         " → ",
+         "The update failed.\nStatus = 500\n",
+         false},
+        {"Japanese, UTF-8",
+         {"LC_ALL=C.UTF-8", "LANGUAGE=ja"},
+         " → ",
+         "アップデートできませんでした。\nStatus = 500\n",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SimulatedUnit unit({"--http-script=5:status=500"}, UnitHost::A);
+        ASSERT_TRUE(unit.Ready());
+        auto send = Run({"send", "--yes"}, {.env = c.env, .terminal = false});
+        ASSERT_EQ(Finish(*send, kUpdate), kFailed) << Trace(*send);
+        EXPECT_NE(send->Out().find(std::string("10.77.0.2: Ver.1.30") + c.arrow + "Ver.1.30"),
+                  std::string::npos)
+            << Trace(*send);
+        EXPECT_NE(send->Err().find(c.failed), std::string::npos) << Trace(*send);
+        const std::string all = send->Out() + send->Err();
+        if (c.ascii) {
+            EXPECT_TRUE(std::ranges::all_of(all, [](char ch) { return (ch & 0x80) == 0; })) << all;
+        }
+    }
 }
 
 } // namespace

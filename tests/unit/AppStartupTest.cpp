@@ -4,6 +4,7 @@
 #include "platform/InstanceLock.h"
 #include "support/Fixtures.h"
 #include "support/MessageBoxRecorder.h"
+#include "view/CZELUpdaterView.h"
 
 #include <cstdlib>
 #include <thread>
@@ -60,9 +61,10 @@ TEST_F(AppStartup, OpensTheMainWindowWithTheVersionLine) {
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("ZEL-K720T firmware updater"));
-    auto* firmware = frame->findChild<QLineEdit*>(QStringLiteral("control1015"));
+    auto* firmware = frame->findChild<QLineEdit*>(QStringLiteral("firmwareEdit"));
     ASSERT_NE(firmware, nullptr);
     EXPECT_EQ(firmware->text(), QStringLiteral("ZEL-K720T  Ver.1.30"));
+    EXPECT_EQ(frame->GetActiveView()->InitialUpdateCount(), 1);
     EXPECT_TRUE(boxes.Calls().empty());
 
     // While it runs, the lock is taken; after ExitInstance it is free.
@@ -89,7 +91,7 @@ TEST_F(AppStartup, NetworkLayerFailureShowsItsMessageAndEnds) {
     app.SetNetworkInit([] { return false; });
     EXPECT_FALSE(app.InitInstance());
     ASSERT_EQ(boxes.Calls().size(), 1U);
-    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Windows ソケットの初期化に失敗しました。"));
+    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("ソケットの初期化に失敗しました。"));
     EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("ZELUpdater"));
     EXPECT_EQ(boxes.Calls()[0].style, platform::MB_ICONWARNING);
     EXPECT_NE(app.ExitInstance(), 0);
@@ -124,6 +126,8 @@ TEST_F(AppStartup, CommandLineFiles) {
         if (c.starts) {
             EXPECT_TRUE(boxes.Calls().empty()) << name;
             EXPECT_EQ(app.GetDocument()->GetPathName(), existing) << name;
+            // The file is the document: one initial update, as without a file.
+            EXPECT_EQ(app.GetMainWnd()->GetActiveView()->InitialUpdateCount(), 1) << name;
             // The built-in image is still the one the document holds.
             EXPECT_EQ(app.GetDocument()->GetVersionText(), QStringLiteral("ZEL-K720T  Ver.1.30"));
             EXPECT_EQ(app.ExitInstance(), 0);

@@ -6,3 +6,8 @@ zel_add_test(app_startup_test GUI LIBS zel_app SOURCES unit/AppStartupTest.cpp u
 # runs it.
 zel_register_test(image_size_check_test TIMEOUT 120 LABELS script COST 50
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/unit/image_size_check_test.sh" "${PROJECT_SOURCE_DIR}")
+
+# Every catalog translates every text of the code and the forms, and is up to date with them.
+zel_register_test(catalog_complete_test TIMEOUT 60 LABELS script
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/unit/catalog_complete_test.sh"
+        $<TARGET_FILE:Qt6::lupdate> $<TARGET_FILE:Qt6::lrelease> ${ZEL_CATALOGS} -- ${ZEL_TRANSLATED_SOURCES})

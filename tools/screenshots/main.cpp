@@ -12,11 +12,13 @@
 #include "app/CMainFrame.h"
 #include "app/CZELUpdaterApp.h"
 #include "app/VersionInfo.h"
+#include "discovery/CDlgProg.h"
 #include "image/CZELUpdaterDoc.h"
 #include "platform/AppIcon.h"
 #include "platform/FontSetup.h"
 #include "platform/MessageBox.h"
 #include "platform/QtMessageBoxPresenter.h"
+#include "platform/Translations.h"
 #include "view/CZELUpdaterView.h"
 
 #include <cstdio>
@@ -120,8 +122,10 @@ int ShotNotFound(const QString& dir) {
         if (dialog == nullptr || saved) {
             return;
         }
-        auto* button = dialog->findChild<QPushButton*>(QStringLiteral("control1021"));
-        if (button->text() == QStringLiteral("戻る")) {
+        // Once shown, the dialog's tick timer stops only when the time is up.
+        auto* search = qobject_cast<CDlgProg*>(dialog);
+        auto* button = dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"));
+        if (search != nullptr && search->TimerId() == 0) {
             saved = SavePicture(dialog, dir, QStringLiteral("search-not-found"));
             button->click();
             MainFrame()->close();
@@ -133,6 +137,7 @@ int ShotNotFound(const QString& dir) {
 
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
+    platform::InstallTranslators();
     VersionInfo::Apply();
     QApplication::setWindowIcon(platform::LoadIcon(128));
     platform::InstallFontSubstitutes();

@@ -1,9 +1,9 @@
-#include "http/HttpAttempt.h"
+#include "http/HttpSession.h"
 
 namespace http {
 
-std::shared_ptr<HttpAttempt> HttpAttempt::Open(ExchangeSetup setup, std::string& error) {
-    auto attempt = std::make_shared<HttpAttempt>(Key(), std::move(setup));
+std::shared_ptr<HttpSession> HttpSession::Open(ExchangeSetup setup, std::string& error) {
+    auto attempt = std::make_shared<HttpSession>(Key(), std::move(setup));
     if (attempt->m_multi == nullptr) {
         error = "Cannot open an HTTP session";
         return nullptr;
@@ -11,23 +11,23 @@ std::shared_ptr<HttpAttempt> HttpAttempt::Open(ExchangeSetup setup, std::string&
     return attempt;
 }
 
-HttpAttempt::HttpAttempt(Key /*key*/, ExchangeSetup setup)
+HttpSession::HttpSession(Key /*key*/, ExchangeSetup setup)
     : m_setup(std::move(setup)), m_multi(curl_multi_init()) {}
 
-HttpAttempt::~HttpAttempt() {
+HttpSession::~HttpSession() {
     if (m_multi != nullptr) {
         curl_multi_cleanup(m_multi);
     }
 }
 
-void HttpAttempt::Run() {
+void HttpSession::Run() {
     if (m_setup.inWorker) {
         m_setup.inWorker();
     }
     {
         // Its handles are freed before the hand-over: done after it, on the CPU the caller
         // resumes on, they cost more than they save.
-        HttpExchange exchange(m_setup, m_multi, m_socket, m_bAbort, [this] { OnBodyStart(); });
+        HttpExchange exchange(m_setup, m_multi, m_socket, m_abort, [this] { OnBodyStart(); });
         m_outcome = exchange.Perform();
     }
     m_finishedAt = Clock::now();
@@ -38,21 +38,21 @@ void HttpAttempt::Run() {
     m_changed.notify_all();
 }
 
-void HttpAttempt::OnBodyStart() {
+void HttpSession::OnBodyStart() {
     m_bodyFrom = Clock::now();
     {
         const std::lock_guard lock(m_mutex);
-        m_bReadingBody.store(true, std::memory_order_release);
+        m_readingBody.store(true, std::memory_order_release);
     }
     m_changed.notify_all();
 }
 
-bool HttpAttempt::AwaitCompletion(Clock::time_point deadline) {
+bool HttpSession::AwaitCompletion(Clock::time_point deadline) {
     std::unique_lock lock(m_mutex);
     const auto ended = [this] { return !m_bBusy.load(std::memory_order_acquire); };
     m_changed.wait_until(lock, deadline,
-                         [&] { return ended() || m_bReadingBody.load(std::memory_order_acquire); });
-    if (m_bReadingBody.load(std::memory_order_acquire) && m_bodyFrom <= deadline) {
+                         [&] { return ended() || m_readingBody.load(std::memory_order_acquire); });
+    if (m_readingBody.load(std::memory_order_acquire) && m_bodyFrom <= deadline) {
         m_changed.wait(lock, ended);
         return true;
     }
@@ -62,12 +62,12 @@ bool HttpAttempt::AwaitCompletion(Clock::time_point deadline) {
     return ended() && m_finishedAt <= deadline;
 }
 
-void HttpAttempt::Abort() {
-    m_bAbort.store(true, std::memory_order_release);
+void HttpSession::Abort() {
+    m_abort.store(true, std::memory_order_release);
     curl_multi_wakeup(m_multi);
 }
 
-bool HttpAttempt::AwaitEnd(Clock::time_point deadline) {
+bool HttpSession::AwaitEnd(Clock::time_point deadline) {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_until(lock, deadline,
                                 [this] { return !m_bBusy.load(std::memory_order_acquire); });

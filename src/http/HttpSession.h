@@ -11,22 +11,23 @@
 
 namespace http {
 
-// One attempt of a request: what stands in for the session, connection and request.
-// The requesting thread and the worker own it jointly, so a worker that was given up
+// The session of one attempt of a request, with its connection and request: a curl
+// multi handle that the attempt's one exchange runs on. Each attempt has a session of
+// its own. The requesting thread and the worker own it jointly, so a worker that was given up
 // after an abort keeps alive all it still touches and reaches nothing else. The
 // worker's results are handed over by m_bBusy, which it clears last (release; every
 // reader acquires).
-class HttpAttempt {
+class HttpSession {
 public:
     using Clock = std::chrono::steady_clock;
 
     // Null, with `error` set, when no session can be opened.
-    static std::shared_ptr<HttpAttempt> Open(ExchangeSetup setup, std::string& error);
-    ~HttpAttempt();
-    HttpAttempt(const HttpAttempt&) = delete;
-    HttpAttempt& operator=(const HttpAttempt&) = delete;
-    HttpAttempt(HttpAttempt&&) = delete;
-    HttpAttempt& operator=(HttpAttempt&&) = delete;
+    static std::shared_ptr<HttpSession> Open(ExchangeSetup setup, std::string& error);
+    ~HttpSession();
+    HttpSession(const HttpSession&) = delete;
+    HttpSession& operator=(const HttpSession&) = delete;
+    HttpSession(HttpSession&&) = delete;
+    HttpSession& operator=(HttpSession&&) = delete;
 
     // Worker thread: runs the exchange, then clears busy as its last access.
     void Run();
@@ -51,10 +52,10 @@ public:
 
     // Made only through Open.
     class Key {
-        friend class HttpAttempt;
+        friend class HttpSession;
         Key() = default;
     };
-    HttpAttempt(Key key, ExchangeSetup setup);
+    HttpSession(Key key, ExchangeSetup setup);
 
 private:
     void OnBodyStart();
@@ -68,13 +69,13 @@ private:
 
     // Set from construction, just before the worker starts, until the worker ends.
     std::atomic<bool> m_bBusy{true};
-    std::atomic<bool> m_bAbort{false};
-    std::atomic<bool> m_bReadingBody{false};
+    std::atomic<bool> m_abort{false};
+    std::atomic<bool> m_readingBody{false};
     std::mutex m_mutex; // only for the wake-ups of m_changed
     std::condition_variable m_changed;
 
     // Written by the worker before it publishes them.
-    Clock::time_point m_bodyFrom{};   // before m_bReadingBody
+    Clock::time_point m_bodyFrom{};   // before m_readingBody
     Clock::time_point m_finishedAt{}; // before m_bBusy is cleared
     ExchangeOutcome m_outcome;        // before m_bBusy is cleared
 };

@@ -1,0 +1,90 @@
+# Shared by the benchmarks that time a transfer at the simulated unit against curl,
+# sourced with the script's arguments: `source bench/unit-bench.sh "$@"`. It moves the
+# script into a private network namespace of its own (scripts/netns-run) and starts the
+# unit there on host A, on the last CPU; the clients get the first, as the unit is a
+# machine of its own. It sets root, build (the first argument, default build), unit,
+# client_cpu, work and curl_args (the same 32 bodies in one process, --next).
+#
+#   run_curl                     one curl transfer; prints its process time in us
+#   now_us, median               helpers
+#   take_turns REPS A B          runs run_A and run_B (each prints its process time in us)
+#                                once to warm up, then REPS times in turn; checks that the
+#                                unit got every payload whole and leaves the process times
+#                                in $work/A, $work/B and the unit's in $work/A-unit, ...
+
+unit_bench_start() {
+    build=$(cd "$1" && pwd)
+    unit=$ZEL_UNIT_HOST_A_ADDR
+    client_cpu=0
+    local unit_cpu=$(($(nproc) - 1))
+    work=$(mktemp -d)
+    trap 'kill $(jobs -p) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+    "$build/bench/zel-transfer-bench" write-blocks "$work"
+    nsenter -t "$ZEL_UNIT_HOST_A" -n -- taskset -c "$unit_cpu" "$build/zel-unit-sim" >"$work/sim.log" 2>&1 &
+    for _ in $(seq 100); do grep -q '^ready' "$work/sim.log" && break; sleep 0.05; done
+    curl_args=()
+    local n
+    for n in $(seq -f %02g 0 31); do
+        ((10#$n > 0)) && curl_args+=(--next)
+        curl_args+=(--http1.0 -sS -o /dev/null -w '%{http_code}\n' -A ZELUpdater
+            -H 'Content-Type: application/octet-stream' -H 'Accept:'
+            --data-binary "@$work/block$n.bin" "http://$unit/update")
+    done
+}
+
+now_us() { echo $(($(date +%s%N) / 1000)); }
+
+run_curl() {
+    local start end out
+    start=$(now_us)
+    out=$(taskset -c "$client_cpu" curl "${curl_args[@]}")
+    end=$(now_us)
+    [[ $(grep -c '^200$' <<<"$out") -eq 32 ]] || { echo "curl transfer failed" >&2; exit 1; }
+    echo $((end - start))
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# The unit must have received the whole payload, the same, every time.
+check_payloads() {
+    local payloads shas bad
+    payloads=$(grep -c '^http-payload' "$work/sim.log")
+    shas=$(grep '^http-payload' "$work/sim.log" | awk '{ print $3 }' | sort -u | wc -l)
+    bad=$(grep -c 'verdict=bad' "$work/sim.log" || true)
+    if [[ $payloads -ne $1 || $shas -ne 1 || $bad -ne 0 ]]; then
+        echo "the unit did not receive every payload intact ($payloads payloads, $shas hashes, $bad bad)" >&2
+        exit 1
+    fi
+}
+
+# The unit's payload times of contestant I (0 or 1) of two taking turns, after the warm-ups.
+unit_times() {
+    grep '^http-payload' "$work/sim.log" | sed 's/.* us=//' | awk -v i="$1" 'NR > 2 && (NR - 1) % 2 == i'
+}
+
+take_turns() {
+    local reps=$1 a=$2 b=$3 x
+    "run_$a" >/dev/null
+    "run_$b" >/dev/null
+    : >"$work/$a"
+    : >"$work/$b"
+    for _ in $(seq "$reps"); do
+        "run_$a" >>"$work/$a"
+        "run_$b" >>"$work/$b"
+    done
+    check_payloads $((2 * reps + 2))
+    unit_times 0 >"$work/$a-unit"
+    unit_times 1 >"$work/$b-unit"
+    if [[ -n "${VERBOSE:-}" ]]; then
+        for x in "$a" "$b"; do
+            echo "$x (transfer us):" $(cat "$work/$x-unit")
+            echo "$x (process us): " $(cat "$work/$x")
+        done
+    fi
+}
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+if ! "$root/scripts/in-private-network"; then
+    exec "$root/scripts/netns-run" "$0" "$@"
+fi
+unit_bench_start "${1:-$root/build}"

@@ -1,0 +1,21 @@
+#pragma once
+
+class QDialog;
+class QWidget;
+
+namespace platform {
+
+// Gives `dialog` the frame of the program's modal dialogs: a caption with a close box,
+// no sizing, no maximise; its layout fixes its size. It opens centred over the main
+// window (MainWindow), however it was made, and exec() keeps it modal to the whole
+// application.
+void UseDialogFrame(QDialog& dialog);
+
+// The program's main window: its visible top-level QMainWindow, or null.
+QWidget* MainWindow();
+
+// Moves the top-level `window` so that it is centred over the main window, kept on the
+// main window's screen; without a main window it stays where it is.
+void CentreOverMainWindow(QWidget& window);
+
+} // namespace platform

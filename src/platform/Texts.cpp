@@ -1,0 +1,84 @@
+#include "platform/Texts.h"
+
+#include <QCoreApplication>
+
+namespace platform {
+
+const char* SourceText(Text id) {
+    // No default: a name without a text is a compiler warning.
+    switch (id) {
+    case Text::DocumentTemplate:
+        return QT_TRANSLATE_NOOP("Texts", "ZEL-K720T firmware updater\n\nZELK720TUpdater\n"
+                                          "アップデートファイル (*.DAT)\n.DAT\n"
+                                          "ZELUpdater.Document\nアップデートファイル");
+    case Text::UpdateFailed:
+        return QT_TRANSLATE_NOOP("Texts", "アップデートできませんでした。");
+    case Text::UpdateFailedCaption:
+        return QT_TRANSLATE_NOOP("Texts", "アップデート失敗");
+    case Text::UpdateDone:
+        return QT_TRANSLATE_NOOP("Texts", "アップデートを完了しました。");
+    case Text::UpdateDoneCaption:
+        return QT_TRANSLATE_NOOP("Texts", "アップデート完了");
+    case Text::SearchingBaseUnit:
+        return QT_TRANSLATE_NOOP("Texts", "LANに接続されている親機を探しています。");
+    case Text::PleaseWait:
+        return QT_TRANSLATE_NOOP("Texts", "しばらくお待ちください。");
+    case Text::BaseUnitNotFound:
+        return QT_TRANSLATE_NOOP(
+            "Texts", "親機が見つかりませんでした。親機がLANに接続されているかご確認ください。");
+    case Text::PressToGoBack:
+        return QT_TRANSLATE_NOOP("Texts", "ボタンを押すと元のウィンドウに戻ります。");
+    case Text::ConnectBaseUnitAndRetry:
+        return QT_TRANSLATE_NOOP("Texts",
+                                 "親機を接続したら、再度アップデートボタンを押してください。");
+    case Text::GoBack:
+        return QT_TRANSLATE_NOOP("Texts", "戻る");
+    case Text::BaseUnitNotFoundCaption:
+        return QT_TRANSLATE_NOOP("Texts", "親機が見つかりませんでした。");
+    case Text::SocketInitFailed:
+        return QT_TRANSLATE_NOOP("Texts", "ソケットの初期化に失敗しました。");
+    case Text::SearchingChildUnit:
+        return QT_TRANSLATE_NOOP("Texts", "子機を探しています。");
+    case Text::ChildUnitNotFoundCaption:
+        return QT_TRANSLATE_NOOP("Texts", "子機が見つかりませんでした。");
+    case Text::ChildUnitNotFound:
+        return QT_TRANSLATE_NOOP(
+            "Texts", "子機が見つかりませんでした。子機が接続されているかご確認ください。");
+    case Text::ConnectChildUnitAndRetry:
+        return QT_TRANSLATE_NOOP("Texts",
+                                 "子機を接続したら、再度アップデートボタンを押してください。");
+    case Text::ModelName:
+        return QT_TRANSLATE_NOOP("Texts", "ZEL-K720T  ");
+    case Text::CannotOpenFile:
+        return QT_TRANSLATE_NOOP("Texts", "%1 を開けませんでした。");
+    case Text::FileNotFound:
+        return QT_TRANSLATE_NOOP("Texts", "ファイルが見つかりません。");
+    case Text::NoPermission:
+        return QT_TRANSLATE_NOOP("Texts", "ファイルを開く権限がありません。");
+    case Text::NotRegularFile:
+        return QT_TRANSLATE_NOOP("Texts", "通常のファイルではありません。");
+    case Text::OneFileOnly:
+        return QT_TRANSLATE_NOOP("Texts", "コマンドラインに指定できるファイルは 1 つだけです。");
+    case Text::Usage:
+        return QT_TRANSLATE_NOOP("Texts", "使い方: zel-updater [ファイル]");
+    case Text::FileMenu:
+        return QT_TRANSLATE_NOOP("Texts", "ファイル(&F)");
+    case Text::ExitItem:
+        return QT_TRANSLATE_NOOP("Texts", "アプリケーションの終了(&X)");
+    case Text::HelpMenu:
+        return QT_TRANSLATE_NOOP("Texts", "ヘルプ(&H)");
+    case Text::AboutItem:
+        return QT_TRANSLATE_NOOP("Texts", "バージョン情報(&A)...");
+    case Text::BadUrl:
+        return QT_TRANSLATE_NOOP("Texts", "URLが不適切です。");
+    case Text::AppTitle:
+        return QT_TRANSLATE_NOOP("Texts", "ZELUpdater");
+    }
+    return "";
+}
+
+QString Tr(Text id) {
+    return QCoreApplication::translate(kTextContext, SourceText(id));
+}
+
+} // namespace platform

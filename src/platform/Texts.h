@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Every text the program shows outside its forms, by name. Texts of the string table the
+// program was first written for keep its number as their value, for a reader who knows
+// them by number; nothing looks a text up by number.
+enum class Text : unsigned {
+    DocumentTemplate = 128, // seven fields split by '\n'; the first is the window title
+    UpdateFailed = 134,
+    UpdateFailedCaption = 135,
+    UpdateDone = 136,
+    UpdateDoneCaption = 137,
+    SearchingBaseUnit = 140,
+    PleaseWait = 141,
+    BaseUnitNotFound = 142,
+    PressToGoBack = 143,
+    ConnectBaseUnitAndRetry = 144,
+    GoBack = 145,
+    BaseUnitNotFoundCaption = 146,
+    SocketInitFailed = 147,
+    SearchingChildUnit = 149,
+    ChildUnitNotFoundCaption = 150,
+    ChildUnitNotFound = 151,
+    ConnectChildUnitAndRetry = 152,
+    ModelName = 154,
+    CannotOpenFile = 300, // %1: the file's name
+    FileNotFound = 301,
+    NoPermission = 302,
+    NotRegularFile = 303,
+    OneFileOnly = 304,
+    Usage = 305,
+    FileMenu = 400,
+    ExitItem = 401,
+    HelpMenu = 402,
+    AboutItem = 403,
+    AppTitle = 57344,
+    BadUrl, // the HTTP client's own text
+};
+
+// The text in the user's language: the installed catalog's translation, else the
+// Japanese source text. Any thread may call it once the catalogs are installed.
+QString Tr(Text id);
+
+// The Japanese source text, untranslated: what the catalogs translate.
+const char* SourceText(Text id);
+
+// The translation context of these texts in the catalogs.
+inline constexpr const char* kTextContext = "Texts";
+
+} // namespace platform

@@ -1,0 +1,244 @@
+// What every window and message box shows in the language of the run. The test is
+// registered once per language setting (tests/gui/tests.cmake); ZEL_EXPECT_LANGUAGE=en
+// says that the run's setting asks for English, anything else Japanese.
+#include "app/CAboutBox.h"
+#include "app/CMainFrame.h"
+#include "app/CZELUpdaterApp.h"
+#include "discovery/CDlgProg.h"
+#include "image/CZELUpdaterDoc.h"
+#include "platform/Translations.h"
+#include "support/CannedClient.h"
+#include "support/Fixtures.h"
+#include "support/MessageBoxRecorder.h"
+#include "view/CZELUpdaterView.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Shown = std::map<std::string, QString>;
+
+bool RunExpectsEnglish() {
+    return qgetenv("ZEL_EXPECT_LANGUAGE") == "en";
+}
+
+template <class T> T* Child(const QObject& parent, const char* name) {
+    auto* child = parent.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+void ReadMainWindow(Shown& shown) {
+    CZELUpdaterDoc doc;
+    const CMainFrame frame(doc);
+    frame.GetActiveView()->OnInitialUpdate();
+    shown["main.caption"] = frame.windowTitle();
+    shown["main.fileMenu"] = Child<QMenu>(frame, "menuFile")->title();
+    shown["main.exitItem"] = Child<QAction>(frame, "actionExit")->text();
+    shown["main.helpMenu"] = Child<QMenu>(frame, "menuHelp")->title();
+    shown["main.aboutItem"] = Child<QAction>(frame, "actionAbout")->text();
+    shown["main.group"] = Child<QGroupBox>(frame, "firmwareGroup")->title();
+    shown["main.addressLabel"] = Child<QLabel>(frame, "addressLabel")->text();
+    auto* firmware = Child<QLineEdit>(frame, "firmwareEdit");
+    shown["main.firmware"] = firmware->text();
+    shown["main.firmware.name"] = firmware->accessibleName();
+    shown["main.address.name"] = Child<QLineEdit>(frame, "addressEdit")->accessibleName();
+    shown["main.progress.name"] = Child<QProgressBar>(frame, "progressBar")->accessibleName();
+    // Qt's own texts: the context menu of a read-only field.
+    const std::unique_ptr<QMenu> menu(firmware->createStandardContextMenu());
+    QStringList items;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator()) {
+            items << action->text().section(u'\t', 0, 0);
+        }
+    }
+    shown["qt.fieldMenu"] = items.join(QStringLiteral(" | "));
+}
+
+void ReadAboutBox(Shown& shown) {
+    const CAboutBox box;
+    shown["about.caption"] = box.windowTitle();
+    shown["about.version"] = Child<QLabel>(box, "versionLabel")->text();
+    shown["about.copyright"] = Child<QLabel>(box, "copyrightLabel")->text();
+    shown["about.ok"] = Child<QPushButton>(box, "okButton")->text();
+    shown["about.icon.name"] = Child<QLabel>(box, "iconLabel")->accessibleName();
+}
+
+// The search dialog for `mode`, while it searches and once it has found nothing.
+void ReadSearchDialog(std::uint32_t mode, Shown& shown) {
+    CDlgProg dialog(mode, nullptr, [] { return std::optional(std::vector<InterfaceAddress>{}); });
+    dialog.SetTickPeriod(5ms);
+    const std::string key = "search" + std::to_string(mode);
+    const auto read = [&](const std::string& state) {
+        const std::string prefix = key + "." + state + ".";
+        shown[prefix + "caption"] = dialog.windowTitle();
+        for (const char* line : {"lineLabel1", "lineLabel2", "lineLabel3"}) {
+            shown[prefix + line] = Child<QLabel>(dialog, line)->text();
+        }
+        shown[prefix + "button"] = Child<QPushButton>(dialog, "cancelButton")->text();
+    };
+    bool searching = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        read("searching");
+        searching = true;
+    });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        // The tick timer stops when the time is up.
+        if (searching && dialog.TimerId() == 0) {
+            poll.stop();
+            read("notFound");
+            dialog.reject();
+        }
+    });
+    poll.start(2);
+    dialog.exec();
+}
+
+void ReadMessageBoxes(Shown& shown) {
+    const auto box = [&](const std::string& key, const std::function<void()>& show) {
+        const zeltest::MessageBoxRecorder boxes;
+        show();
+        ASSERT_EQ(boxes.Calls().size(), 1U) << key;
+        shown["box." + key + ".text"] = boxes.Calls()[0].text;
+        shown["box." + key + ".caption"] = boxes.Calls()[0].caption;
+    };
+    box("done", [] {
+        CZELUpdaterDoc doc;
+        zeltest::CannedClient client(32);
+        doc.SendImage(0x0A4D0002U, client);
+    });
+    box("failed", [] {
+        CZELUpdaterDoc doc;
+        zeltest::CannedClient client(0, 500);
+        doc.SendImage(0x0A4D0002U, client);
+    });
+    const auto start = [](const QStringList& args, bool networkReady) {
+        CZELUpdaterApp app(args);
+        app.SetNetworkInit([networkReady] { return networkReady; });
+        EXPECT_FALSE(app.InitInstance());
+        app.ExitInstance();
+    };
+    box("socket", [&] { start({}, false); });
+    box("missingFile", [&] { start({QStringLiteral("/nonexistent/zel.DAT")}, true); });
+    box("twoFiles", [&] { start({QStringLiteral("a.DAT"), QStringLiteral("b.DAT")}, true); });
+}
+
+struct Row {
+    const char* key;
+    const char* japanese;
+    const char* english;
+};
+
+// Everything the user reads, in both languages. The Japanese texts are exactly those the
+// program was written with.
+const Row kRows[] = {
+    {"main.caption", "ZEL-K720T firmware updater", "ZEL-K720T firmware updater"},
+    {"main.fileMenu", "ファイル(&F)", "&File"},
+    {"main.exitItem", "アプリケーションの終了(&X)", "E&xit"},
+    {"main.helpMenu", "ヘルプ(&H)", "&Help"},
+    {"main.aboutItem", "バージョン情報(&A)...", "&About..."},
+    {"main.group", "ファームウェア情報", "Firmware"},
+    {"main.addressLabel", "IPアドレス", "IP address"},
+    {"main.firmware", "ZEL-K720T  Ver.1.30", "ZEL-K720T  Ver.1.30"},
+    {"main.firmware.name", "ファームウェアのバージョン", "Firmware version"},
+    {"main.address.name", "親機のIPアドレス", "Base unit IP address"},
+    {"main.progress.name", "アップデートの進み具合", "Update progress"},
+    {"qt.fieldMenu", "コピー(&C) | すべてを選択", "&Copy | Select All"},
+    {"about.caption", "バージョン情報 ZEL-K720T firmware updater",
+     "About ZEL-K720T firmware updater"},
+    {"about.version", "ZEL-K720T firmware updater Version 1.30",
+     "ZEL-K720T firmware updater Version 1.30"},
+    {"about.copyright", "Copyright (C) ZEL Home Systems", "Copyright (C) ZEL Home Systems"},
+    {"about.ok", "OK", "OK"},
+    {"about.icon.name", "プログラムのアイコン", "Program icon"},
+    {"search1.searching.caption", "アップデート対象を探しています。",
+     "Searching for the unit to update."},
+    {"search1.searching.lineLabel1", "", ""},
+    {"search1.searching.lineLabel2", "LANに接続されている親機を探しています。",
+     "Looking for the base unit on the LAN."},
+    {"search1.searching.lineLabel3", "しばらくお待ちください。", "Please wait."},
+    {"search1.searching.button", "キャンセル", "Cancel"},
+    {"search1.notFound.caption", "親機が見つかりませんでした。", "The base unit was not found."},
+    {"search1.notFound.lineLabel1",
+     "親機が見つかりませんでした。親機がLANに接続されているかご確認ください。",
+     "The base unit was not found. Check that the base unit is connected to the LAN."},
+    {"search1.notFound.lineLabel2", "ボタンを押すと元のウィンドウに戻ります。",
+     "Press the button to return to the main window."},
+    {"search1.notFound.lineLabel3", "親機を接続したら、再度アップデートボタンを押してください。",
+     "Once the base unit is connected, press the update button again."},
+    {"search1.notFound.button", "戻る", "Back"},
+    {"search2.searching.lineLabel2", "子機を探しています。", "Looking for the child unit."},
+    {"search2.notFound.caption", "子機が見つかりませんでした。", "The child unit was not found."},
+    {"search2.notFound.lineLabel1",
+     "子機が見つかりませんでした。子機が接続されているかご確認ください。",
+     "The child unit was not found. Check that the child unit is connected."},
+    {"search2.notFound.lineLabel3", "子機を接続したら、再度アップデートボタンを押してください。",
+     "Once the child unit is connected, press the update button again."},
+    {"box.done.text", "アップデートを完了しました。", "The update is complete."},
+    {"box.done.caption", "アップデート完了", "Update complete"},
+    {"box.failed.text", "アップデートできませんでした。\r\nStatus = 500",
+     "The update failed. \r\nStatus = 500"},
+    {"box.failed.caption", "アップデート失敗", "Update failed"},
+    {"box.socket.text", "ソケットの初期化に失敗しました。", "The socket could not be initialised."},
+    {"box.socket.caption", "ZELUpdater", "ZELUpdater"},
+    {"box.missingFile.text",
+     "/nonexistent/zel.DAT を開けませんでした。\nファイルが見つかりません。",
+     "Cannot open /nonexistent/zel.DAT.\nThe file does not exist."},
+    {"box.twoFiles.text",
+     "コマンドラインに指定できるファイルは 1 つだけです。\n使い方: zel-updater [ファイル]",
+     "Only one file may be named on the command line.\nUsage: zel-updater [FILE]"},
+};
+
+using Language = zeltest::WithPrivateRuntimeDir;
+
+TEST_F(Language, EveryWindowAndBoxSpeaksTheLanguageOfTheRun) {
+    Shown shown;
+    ReadMainWindow(shown);
+    ReadAboutBox(shown);
+    ReadSearchDialog(1, shown);
+    ReadSearchDialog(2, shown);
+    ASSERT_NO_FATAL_FAILURE(ReadMessageBoxes(shown));
+    const bool english = RunExpectsEnglish();
+    for (const Row& row : kRows) {
+        const auto it = shown.find(row.key);
+        ASSERT_NE(it, shown.end()) << row.key;
+        EXPECT_EQ(it->second, QString::fromUtf8(english ? row.english : row.japanese)) << row.key;
+    }
+}
+
+TEST(UiLanguages, EnglishOnlyWhenItIsTheFirstChoice) {
+    const struct {
+        QStringList uiLanguages;
+        bool english = false;
+    } cases[] = {
+        {{QStringLiteral("en")}, true},
+        {{QStringLiteral("en-US"), QStringLiteral("ja")}, true},
+        {{QStringLiteral("en_GB")}, true},
+        {{QStringLiteral("ja"), QStringLiteral("en")}, false},
+        {{QStringLiteral("de"), QStringLiteral("en")}, false},
+        {{QStringLiteral("C")}, false},
+        {{QStringLiteral("POSIX")}, false},
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::PrefersEnglish(c.uiLanguages), c.english)
+            << c.uiLanguages.join(u':').toStdString();
+    }
+}
+
+} // namespace
