@@ -295,9 +295,13 @@ protected:
         return times;
     }
 
+    // Four receive waits lie between two probes. The times are whole milliseconds, taken
+    // when the unit's receiver got round to each probe, so a tenth is allowed for that: a
+    // hurried pass puts its probes microseconds apart.
     void ExpectProbesApart(const std::vector<std::chrono::milliseconds>& times) const {
         for (std::size_t i = 1; i < times.size(); ++i) {
-            EXPECT_GE(times[i] - times[i - 1], At(400ms)) << "probes " << i - 1 << " and " << i;
+            EXPECT_GE(times[i] - times[i - 1], At(400ms) * 9 / 10)
+                << "probes " << i - 1 << " and " << i;
         }
     }
 

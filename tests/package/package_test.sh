@@ -7,9 +7,10 @@
 #   run       the packaged program, unpacked into a temporary root, with no display
 #   validate  desktop-file-validate, appstreamcli validate and lintian (run once)
 #
-# usage: package_test.sh STEP SOURCE-DIR WORK-DIR VERSION
+# usage: package_test.sh STEP SOURCE-DIR WORK-DIR VERSION [TREE]
+# TREE is the package's build tree [WORK-DIR/tree].
 set -uo pipefail
-step=$1 src=$2 work=$3 version=$4
+step=$1 src=$2 work=$3 version=$4 tree=${5:-$3/tree}
 here=$(dirname "$0")
 deb="$work/out/zel-updater_${version}_amd64.deb"
 
@@ -30,7 +31,7 @@ unpack() {
 
 build() {
     rm -rf "$work/out"
-    "$src/scripts/package" --build-dir "$work/tree" --out "$work/out" || fail "scripts/package failed"
+    "$src/scripts/package" --build-dir "$tree" --out "$work/out" || fail "scripts/package failed"
     local made
     made=$(cd "$work/out" && ls)
     [[ "$made" == "zel-updater_${version}_amd64.deb" ]] || fail "expected only $(basename "$deb"), got: $made"

@@ -11,13 +11,15 @@ zel_register_test(command_line_run_test LABELS package
 zel_register_test(sanitize_option_test TIMEOUT 300 COST 50 LABELS package script
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/package/sanitize_option_test.sh" "${PROJECT_SOURCE_DIR}")
 
-# scripts/package builds the package once, from a build tree of its own under this
-# folder; the checks then look at what it made. It starts first, beside the tests that
-# mostly wait.
+# scripts/package builds the package once, from a build tree of its own; the checks then
+# look at what it made. It starts first, beside the tests that mostly wait. Its tree sits
+# beside this one, at the same depth, so that the compiler cache serves it the objects
+# this tree made with the same flags (scripts/package-flags).
 set(zel_package_work "${CMAKE_CURRENT_BINARY_DIR}/deb")
 zel_register_test(package_build_test TIMEOUT 1800 COST 200 LABELS package script
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/package/package_test.sh"
-            build "${PROJECT_SOURCE_DIR}" "${zel_package_work}" ${PROJECT_VERSION})
+            build "${PROJECT_SOURCE_DIR}" "${zel_package_work}" ${PROJECT_VERSION}
+            "${CMAKE_BINARY_DIR}-package-test")
 set_tests_properties(package_build_test PROPERTIES FIXTURES_SETUP zel_package)
 foreach(step IN ITEMS contents run validate)
     zel_register_test(package_${step}_test TIMEOUT 300 LABELS package script
