@@ -44,23 +44,11 @@ void CZELUpdaterApp::IncrementWorkerCount() {
 }
 
 int CZELUpdaterApp::DecrementWorkerCount() {
-    int current = m_nWorkerCount.load(std::memory_order_acquire);
-    int next = 0;
-    do {
-        next = current > 0 ? current - 1 : 0;
-    } while (!m_nWorkerCount.compare_exchange_weak(current, next, std::memory_order_acq_rel,
-                                                   std::memory_order_acquire));
-    if (next == 0) {
-        // Taken and dropped, so that a wait cannot miss this between its test and its sleep.
-        { const std::lock_guard lock(m_idleMutex); }
-        m_workersIdle.notify_all();
-    }
-    return next;
+    return m_workersIdle.Lower(m_nWorkerCount);
 }
 
 bool CZELUpdaterApp::WaitForWorkers(std::chrono::milliseconds wait) {
-    std::unique_lock lock(m_idleMutex);
-    return m_workersIdle.wait_for(lock, wait, [this] { return WorkerCount() == 0; });
+    return m_workersIdle.WaitForNone(m_nWorkerCount, wait);
 }
 
 void CZELUpdaterApp::ShowError(const QString& text) const {

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "platform/Application.h"
+#include "platform/WorkerIdle.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include <QStringList>
 
@@ -75,8 +74,7 @@ private:
     QStringList m_arguments;
     std::unique_ptr<platform::InstanceLock> m_hInstanceMutex;
     std::atomic<int> m_nWorkerCount{0};
-    std::mutex m_idleMutex; // only for the wake-up of m_workersIdle
-    std::condition_variable m_workersIdle;
+    platform::WorkerIdle m_workersIdle;
     std::function<bool()> m_networkInit;
     std::function<void()> m_networkCleanup;
     std::function<std::uint32_t()> m_searchStep;

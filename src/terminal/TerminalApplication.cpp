@@ -8,13 +8,7 @@ TerminalApplication::TerminalApplication()
 }
 
 TerminalApplication::~TerminalApplication() {
-    bool idle = false;
-    {
-        std::unique_lock lock(m_idleMutex);
-        idle = m_workersIdle.wait_for(lock, kWorkerExitWait, [this] {
-            return m_nWorkerCount.load(std::memory_order_acquire) == 0;
-        });
-    }
+    const bool idle = m_workersIdle.WaitForNone(m_nWorkerCount, kWorkerExitWait);
     // No worker reaches this object once it is gone.
     platform::WithdrawApplication(this);
     // A worker still running uses the library; the end of the process takes it back.
@@ -28,16 +22,5 @@ void TerminalApplication::IncrementWorkerCount() {
 }
 
 int TerminalApplication::DecrementWorkerCount() {
-    int current = m_nWorkerCount.load(std::memory_order_acquire);
-    int next = 0;
-    do {
-        next = current > 0 ? current - 1 : 0;
-    } while (!m_nWorkerCount.compare_exchange_weak(current, next, std::memory_order_acq_rel,
-                                                   std::memory_order_acquire));
-    if (next == 0) {
-        // Taken and dropped, so that the wait cannot miss this between its test and sleep.
-        { const std::lock_guard lock(m_idleMutex); }
-        m_workersIdle.notify_all();
-    }
-    return next;
+    return m_workersIdle.Lower(m_nWorkerCount);
 }

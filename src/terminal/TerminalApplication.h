@@ -1,11 +1,10 @@
 #pragma once
 
 #include "platform/Application.h"
+#include "platform/WorkerIdle.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 // zel-update's application object, as the finder's and the HTTP client's workers reach
 // it: it counts them, and holds the HTTP library from the start to the end of the run.
@@ -31,6 +30,5 @@ public:
 private:
     bool m_bNetworkReady = false;
     std::atomic<int> m_nWorkerCount{0};
-    std::mutex m_idleMutex; // only for the wake-up of m_workersIdle
-    std::condition_variable m_workersIdle;
+    platform::WorkerIdle m_workersIdle;
 };

@@ -1,11 +1,11 @@
 #include "discovery/CDlgProg.h"
 #include "discovery/DiscoveryDatagram.h"
 #include "discovery/FirewallHint.h"
+#include "support/HostFirewall.h"
 #include "support/SimulatedUnit.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -219,52 +219,6 @@ TEST(SearchDialog, UnitAnsweringAfterNotFoundIsNotTakenOver) {
     EXPECT_EQ(dialog.GetFoundAddress(), 0U);
 }
 
-// A stateful host firewall on the program's side, as ufw's default policy or firewalld's
-// public zone sets it up: inbound traffic is dropped unless it belongs to a connection the
-// firewall knows, or comes over loopback. Removed again when destroyed.
-class HostFirewall {
-public:
-    explicit HostFirewall(bool openFindersPort) {
-        const std::string path = ::testing::TempDir() + "host-firewall.nft";
-        std::ofstream rules(path);
-        rules << "table inet zel_host_firewall {\n"
-                 "  chain input {\n"
-                 "    type filter hook input priority 0; policy drop;\n"
-                 "    ct state established,related accept\n"
-                 "    iif lo accept\n";
-        if (openFindersPort) {
-            rules << "    udp dport " << DiscoveryDatagram::kFinderPort << " accept\n";
-        }
-        rules << "  }\n}\n";
-        rules.close();
-        m_active = Nft({"-f", path});
-    }
-    ~HostFirewall() {
-        if (m_active) {
-            Nft({"delete", "table", "inet", "zel_host_firewall"});
-        }
-    }
-    HostFirewall(const HostFirewall&) = delete;
-    HostFirewall& operator=(const HostFirewall&) = delete;
-    HostFirewall(HostFirewall&&) = delete;
-    HostFirewall& operator=(HostFirewall&&) = delete;
-
-    bool Active() const { return m_active; }
-
-private:
-    static bool Nft(std::vector<std::string> args) {
-        args.insert(args.begin(), "nft");
-        zeltest::Subprocess nft(args);
-        const auto status = nft.Wait(10s);
-        for (const std::string& line : nft.Lines()) {
-            std::fprintf(stderr, "nft: %s\n", line.c_str());
-        }
-        return status && *status == 0;
-    }
-
-    bool m_active = false;
-};
-
 // Standard error of this process, caught in a file while the object lives.
 class StderrCapture {
 public:
@@ -327,7 +281,7 @@ TEST(SearchDialog, AHostFirewallHidesTheUnitAndTheNotFoundHintSaysSo) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        const HostFirewall firewall(c.openFindersPort);
+        const zeltest::HostFirewall firewall(c.openFindersPort);
         ASSERT_TRUE(firewall.Active()) << "nft could not set up the firewall";
         zeltest::SimulatedUnit unit;
         ASSERT_TRUE(unit.Ready());
