@@ -1,12 +1,12 @@
 #include "discovery/CDlgProg.h"
 #include "discovery/DiscoveryDatagram.h"
 #include "discovery/FirewallHint.h"
+#include "support/Fixtures.h"
 #include "support/HostFirewall.h"
 #include "support/SimulatedUnit.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -255,11 +255,7 @@ public:
         while (std::fgets(chunk, sizeof chunk, m_file) != nullptr) {
             text += chunk;
         }
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-        return lines;
+        return zeltest::Lines(text);
     }
 
 private:

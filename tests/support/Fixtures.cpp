@@ -3,6 +3,7 @@
 #include "image/UpdateImage.h"
 
 #include <cstdlib>
+#include <sstream>
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -32,6 +33,15 @@ std::string EmbeddedPayloadSha256() {
                QCryptographicHash::Sha256)
         .toHex()
         .toStdString();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 } // namespace zeltest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <QTemporaryDir>
 
@@ -33,5 +34,8 @@ private:
 
 // SHA-256 (hex) of the built-in image's payload: what a unit must end up with.
 std::string EmbeddedPayloadSha256();
+
+// `text` split at its line ends, without them.
+std::vector<std::string> Lines(const std::string& text);
 
 } // namespace zeltest

@@ -4,19 +4,20 @@
 
 #include "http/HttpClient.h"
 #include "image/CZELUpdaterDoc.h"
+#include "support/Fixtures.h"
 #include "terminal/Console.h"
 #include "terminal/TerminalTexts.h"
 
 #include <cstdio>
 #include <functional>
 #include <regex>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace std::chrono_literals;
+using zeltest::Lines;
 
 // Answers request n (from 0) as `answer(n)` says.
 class ScriptedClient final : public http::HttpClient {
@@ -83,15 +84,6 @@ private:
 public:
     Console console;
 };
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 const TerminalTexts kTexts(true);
 

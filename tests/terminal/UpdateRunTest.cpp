@@ -12,7 +12,6 @@
 #include <map>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 
@@ -25,6 +24,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using zeltest::Lines;
 using zeltest::SimEvent;
 using zeltest::SimulatedUnit;
 using zeltest::UnitHost;
@@ -42,15 +42,6 @@ constexpr int kInterrupted = 130;
 // A search pass lasts 5 to 6.5 s; a whole update to the simulated unit well under 20 s.
 constexpr auto kPass = 8s;
 constexpr auto kUpdate = 30s;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t n = 0;
