@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UniqueFd.h"
+
 #include <netinet/in.h>
 #include <thread>
 
@@ -28,8 +30,8 @@ private:
     sockaddr_in m_target;
     int m_periodMs;
     SimLog& m_log;
-    int m_socket = -1;
-    int m_wake = -1;
+    UniqueFd m_socket;
+    UniqueFd m_wake;
     long m_sent = 0; // flood thread until joined
     std::thread m_thread;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JunkFlood.h"
+#include "UniqueFd.h"
 
 #include <atomic>
 #include <chrono>
@@ -74,8 +75,8 @@ private:
 
     Options m_options;
     SimLog& m_log;
-    int m_socket = -1;
-    int m_wake = -1;
+    UniqueFd m_socket;
+    UniqueFd m_wake;
     std::chrono::steady_clock::time_point m_started;
     std::atomic<std::int64_t> m_restartedAtMs{-1}; // steady clock; -1: never restarted
     std::unique_ptr<JunkFlood> m_flood;
