@@ -1,7 +1,7 @@
 // zel-update's command line: what each command takes, and what is refused with a reason.
 #include "terminal/TerminalCommand.h"
 
-#include <regex>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -117,9 +117,9 @@ TEST(TerminalCommand, HelpAndVersionAreAnsweredBesideAnythingElse) {
 
 TEST(TerminalCommand, VersionNamesTheProgramAndTheBuiltInImage) {
     const std::string text = TerminalVersionText().toStdString();
-    EXPECT_TRUE(std::regex_match(
-        text, std::regex(R"(zel-update \d+\.\d+\.\d+ \(update image Ver\.1\.30\)\n)")))
-        << text;
+    const QRegularExpression version(QRegularExpression::anchoredPattern(
+        R"(zel-update \d+\.\d+\.\d+ \(update image Ver\.1\.30\)\n)"));
+    EXPECT_TRUE(version.match(QString::fromStdString(text)).hasMatch()) << text;
 }
 
 TEST(TerminalCommand, HelpNamesEveryOptionAndExitStatus) {

@@ -11,12 +11,12 @@
 #include <csignal>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sys/wait.h>
 #include <thread>
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -438,12 +438,11 @@ TEST_F(UpdateRun, OnATerminalOneProgressLineIsRedrawnInPlace) {
 
         // Each redraw clears the line and draws it again; the counts go 0 to 32 in order.
         const std::string& out = send->Out();
-        const std::regex redraw(R"(\r\x1b\[K\[[^\]]*\] +(\d+)/32 blocks +(\d+)/640 KiB)");
+        const QRegularExpression redraw(R"(\r\x1b\[K\[[^\]]*\] +(\d+)/32 blocks +(\d+)/640 KiB)");
         std::vector<int> blocks;
-        for (auto it = std::sregex_iterator(out.begin(), out.end(), redraw);
-             it != std::sregex_iterator(); ++it) {
-            blocks.push_back(std::stoi((*it)[1]));
-            EXPECT_EQ(std::stoi((*it)[2]), 20 * blocks.back());
+        for (const auto& match : redraw.globalMatch(QString::fromStdString(out))) {
+            blocks.push_back(match.captured(1).toInt());
+            EXPECT_EQ(match.captured(2).toInt(), 20 * blocks.back());
         }
         std::vector<int> expected(33);
         for (int i = 0; i <= 32; ++i) {
@@ -455,7 +454,8 @@ TEST_F(UpdateRun, OnATerminalOneProgressLineIsRedrawnInPlace) {
         const auto at = out.rfind(last);
         ASSERT_NE(at, std::string::npos) << Trace(*send);
         const std::string tail = out.substr(at + last.size());
-        EXPECT_TRUE(std::regex_search(tail, std::regex(R"(^[0-9.,]+ (KiB|MiB)/s\r\n)"))) << tail;
+        const QRegularExpression rate(R"(^[0-9.,]+ (KiB|MiB)/s\r\n)");
+        EXPECT_TRUE(rate.match(QString::fromStdString(tail)).hasMatch()) << tail;
         EXPECT_NE(tail.find(std::string(c.done) + "\r\n"), std::string::npos) << tail;
         EXPECT_EQ(Count(out, "blocks accepted"), 0U) << "plain lines on a terminal";
         if (std::string(c.why) == "ASCII") {
