@@ -1,6 +1,7 @@
 #include "image/CZELUpdaterDoc.h"
 
 #include "image/DocumentView.h"
+#include "image/TransferObserver.h"
 #include "image/UpdateImage.h"
 #include "platform/Texts.h"
 
@@ -45,4 +46,14 @@ void CZELUpdaterDoc::UpdateAllViews() {
     for (DocumentView* view : m_views) {
         view->OnUpdate();
     }
+}
+
+void CZELUpdaterDoc::AddTransferObserver(TransferObserver* observer) {
+    if (std::ranges::find(m_transferObservers, observer) == m_transferObservers.end()) {
+        m_transferObservers.push_back(observer);
+    }
+}
+
+void CZELUpdaterDoc::RemoveTransferObserver(TransferObserver* observer) {
+    std::erase(m_transferObservers, observer);
 }

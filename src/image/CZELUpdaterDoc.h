@@ -8,6 +8,7 @@
 #include <QString>
 
 class DocumentView;
+class TransferObserver;
 namespace http {
 class HttpClient;
 }
@@ -58,6 +59,10 @@ public:
     void RemoveView(DocumentView* view);
     void UpdateAllViews();
 
+    // Told when each transfer begins and ends; not owned, removed before it goes.
+    void AddTransferObserver(TransferObserver* observer);
+    void RemoveTransferObserver(TransferObserver* observer);
+
 private:
     void RefreshProgress();
 
@@ -69,6 +74,7 @@ private:
 
     QString m_strPathName;
     std::vector<DocumentView*> m_views;
+    std::vector<TransferObserver*> m_transferObservers;
 
     // One flag for the process, written and read on the UI thread only.
     static inline bool s_bTransferBusy = false;

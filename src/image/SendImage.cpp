@@ -4,6 +4,7 @@
 #include "image/CZELUpdaterDoc.h"
 #include "image/DocumentView.h"
 #include "image/TransferBlock.h"
+#include "image/TransferObserver.h"
 #include "platform/MessageBox.h"
 #include "platform/Texts.h"
 
@@ -39,6 +40,9 @@ TransferOutcome CZELUpdaterDoc::TransferBlocks(std::uint32_t address, http::Http
     std::uint32_t length = TransferBlock::kFrameSize;
     m_nSentBytes = 0;
     s_bTransferBusy = true;
+    for (TransferObserver* observer : m_transferObservers) {
+        observer->TransferStarted(address);
+    }
     std::uint16_t block = 0;
     TransferOutcome outcome;
     outcome.success = true;
@@ -61,6 +65,9 @@ TransferOutcome CZELUpdaterDoc::TransferBlocks(std::uint32_t address, http::Http
     }
     outcome.acceptedBlocks = block;
     s_bTransferBusy = false;
+    for (TransferObserver* observer : m_transferObservers) {
+        observer->TransferEnded(address, outcome);
+    }
     if (outcome.success) {
         RefreshProgress();
     }

@@ -4,10 +4,12 @@
 #include "http/CHttp.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/DocumentView.h"
+#include "image/TransferObserver.h"
 #include "support/Fixtures.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SimulatedUnit.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -225,6 +227,68 @@ TEST_F(Transfer, WithoutAProgressViewTheTransferRunsAllTheSame) {
     EXPECT_EQ(m_doc.GetSentBytes(), UpdateImage::kPayloadSize);
     ExpectOneBox(QStringLiteral("アップデートを完了しました。"), QStringLiteral("アップデート完了"),
                  platform::MB_OK);
+}
+
+// Logs the transfer's start and end in the same log as the requests and the box.
+class LoggingObserver final : public TransferObserver {
+public:
+    explicit LoggingObserver(std::vector<std::string>& log) : m_log(log) {}
+    void TransferStarted(std::uint32_t address) override {
+        m_log.push_back("started " + std::to_string(address) +
+                        (CZELUpdaterDoc::IsTransferBusy() ? " busy" : " idle"));
+    }
+    void TransferEnded(std::uint32_t address, const TransferOutcome& outcome) override {
+        m_log.push_back("ended " + std::to_string(address) + " after " +
+                        std::to_string(outcome.acceptedBlocks) +
+                        (outcome.success ? " done" : " refused") +
+                        (CZELUpdaterDoc::IsTransferBusy() ? " busy" : " idle"));
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+TEST_F(Transfer, ObserversHearTheStartBeforeTheFirstBlockAndTheEndBeforeTheBox) {
+    const struct {
+        int accept;
+        const char* ended;
+    } cases[] = {
+        {32, "ended 3232235530 after 32 done idle"},
+        {4, "ended 3232235530 after 4 refused idle"},
+        {0, "ended 3232235530 after 0 refused idle"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.accept);
+        m_log.clear();
+        MessageBoxRecorder boxes(
+            [this](const platform::MessageBoxCall&) { m_log.push_back("box"); });
+        LoggingObserver observer(m_log);
+        m_doc.AddTransferObserver(&observer);
+        m_doc.AddTransferObserver(&observer); // once is enough
+        ScriptedClient client;
+        client.acceptBlocks = c.accept;
+        client.refusal = "refused";
+        m_doc.SendImage(0xC0A8000A, client);
+        m_doc.RemoveTransferObserver(&observer);
+
+        ASSERT_FALSE(m_log.empty());
+        EXPECT_EQ(m_log.front(), "started 3232235530 busy") << "before any block or refresh";
+        const auto ended = std::find(m_log.begin(), m_log.end(), c.ended);
+        ASSERT_NE(ended, m_log.end());
+        EXPECT_EQ(std::count_if(m_log.begin(), m_log.end(),
+                                [](const std::string& e) { return e.starts_with("ended"); }),
+                  1);
+        const auto box = std::find(m_log.begin(), m_log.end(), "box");
+        ASSERT_NE(box, m_log.end());
+        EXPECT_LT(ended, box);
+        // Removed: the next transfer is not reported.
+        m_log.clear();
+        ScriptedClient again;
+        m_doc.SendImage(0xC0A8000A, again);
+        EXPECT_EQ(std::count_if(m_log.begin(), m_log.end(),
+                                [](const std::string& e) { return e.starts_with("started"); }),
+                  0);
+    }
 }
 
 } // namespace
