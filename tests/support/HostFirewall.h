@@ -7,7 +7,9 @@ namespace zeltest {
 // connection the firewall knows (a reply to what the program sent to that address), or
 // comes over loopback. A unit's answer to a broadcast probe comes from its own address, so
 // it is new traffic and dropped; its answer to a probe sent to its address passes.
-// Removed again when destroyed.
+// It starts knowing no connection, as one just switched on: what earlier tests of the
+// program exchanged with a unit does not let a later answer through. Removed again when
+// destroyed.
 class HostFirewall {
 public:
     explicit HostFirewall(bool openFindersPort = false);
