@@ -81,7 +81,7 @@ std::vector<InterfaceAddress> Table() {
 
 void Print(const char* what, const std::vector<double>& times) {
     const Figures f = Summarise(times);
-    std::printf("%-44s median %9.3f ms, max %9.3f ms (%zu runs)\n", what, f.median, f.max,
+    std::printf("%-46s median %9.3f ms, max %9.3f ms (%zu runs)\n", what, f.median, f.max,
                 times.size());
 }
 
@@ -123,18 +123,22 @@ int main(int argc, char** argv) {
         searches.push_back(*took);
     }
 
-    std::vector<double> known;
-    std::vector<double> met;
+    // Behind the firewall, in turn: hosts that have not met (no neighbour entry, no
+    // connection tracked), a unit the kernel already lists, and a search soon after the
+    // last, whose probe to the unit's address the firewall still tracks (its answer to the
+    // broadcast then passes too).
+    std::vector<double> behindFirewall[3];
     {
         const zeltest::HostFirewall firewall;
         if (!firewall.Active()) {
             std::fprintf(stderr, "nft could not set up the firewall\n");
             return 1;
         }
-        for (int i = 0; i < runs; ++i) {
-            const bool forget = i % 2 == 0;
-            if (forget && !ForgetNeighbours()) {
-                std::fprintf(stderr, "the neighbour entries could not be flushed\n");
+        for (int i = 0; i < 3 * runs; ++i) {
+            const int kind = i % 3;
+            if ((kind == 0 && !ForgetNeighbours()) ||
+                (kind != 2 && !zeltest::HostFirewall::ForgetConnections())) {
+                std::fprintf(stderr, "the neighbours or connections could not be forgotten\n");
                 return 1;
             }
             const auto took = TimeSearch(table, hostA, 5s);
@@ -142,7 +146,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "search %d behind the firewall did not find the unit\n", i);
                 return 1;
             }
-            (forget ? met : known).push_back(*took);
+            behindFirewall[kind].push_back(*took);
         }
     }
 
@@ -171,10 +175,9 @@ int main(int argc, char** argv) {
     Print("search, Start to found unit:", searches);
     std::printf("ratio of the medians:        %.1f\n",
                 Summarise(searches).median / Summarise(roundTrips).median);
-    Print("behind a firewall, unit met afresh:", met);
-    if (!known.empty()) {
-        Print("behind a firewall, unit known:", known);
-    }
+    Print("behind a firewall, hosts that have not met:", behindFirewall[0]);
+    Print("behind a firewall, unit listed as neighbour:", behindFirewall[1]);
+    Print("behind a firewall, connection still tracked:", behindFirewall[2]);
     Print("every interface searched, as before:", before);
     return 0;
 }

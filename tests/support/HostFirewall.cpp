@@ -29,9 +29,9 @@ bool Nft(std::vector<std::string> args) {
     return status && *status == 0;
 }
 
-// Empties the connection tracking table of this network namespace (ctnetlink's delete
-// with no tuple), as a firewall that has just started knows no connection.
-bool ForgetConnections() {
+} // namespace
+
+bool HostFirewall::ForgetConnections() {
     const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_NETFILTER);
     if (fd < 0) {
         return false;
@@ -61,8 +61,6 @@ bool ForgetConnections() {
     ::close(fd);
     return ok;
 }
-
-} // namespace
 
 HostFirewall::HostFirewall(bool openFindersPort) {
     const std::string path = ::testing::TempDir() + "host-firewall.nft";

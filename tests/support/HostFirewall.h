@@ -21,6 +21,11 @@ public:
 
     bool Active() const { return m_active; }
 
+    // Empties the connection tracking table of this network namespace (ctnetlink's delete
+    // with no tuple): a unit's answer to a broadcast then passes no more for having
+    // answered a probe to its own address a moment before.
+    static bool ForgetConnections();
+
 private:
     bool m_active = false;
 };
