@@ -94,9 +94,11 @@ StaticNeighbours::~StaticNeighbours() {
     lines.reserve(m_entries.size());
     for (const std::string& entry : m_entries) {
         // "ADDRESS ... dev DEV": the address and the device name the entry.
-        const std::string address = entry.substr(0, entry.find(' '));
-        const std::string device = entry.substr(entry.rfind(' ') + 1);
-        lines.push_back("neigh del " + address + " dev " + device);
+        std::string line = "neigh del ";
+        line += entry.substr(0, entry.find(' '));
+        line += " dev ";
+        line += entry.substr(entry.rfind(' ') + 1);
+        lines.push_back(std::move(line));
     }
     (void)IpBatch(lines);
 }
