@@ -1,16 +1,24 @@
 // How long the finder takes to find the unit on host A, beside a bare probe round trip
-// to the same unit in the same run (the least any search can take). Run by
-// bench/find-time.sh inside the private network.
+// to the same unit in the same run (the least any search can take); then the same search
+// behind a stateful host firewall, where the unit is found by the probe to its own
+// address that follows the broadcast; then, with the test network's decoy interfaces (a
+// bridge without carrier and a /32 ahead of the LAN), the search over every interface as
+// the table used to hold them. Run by bench/find-time.sh inside the private network.
 //   zel-find-time-bench [RUNS]
 #include "discovery/CLocalAddressTable.h"
 #include "discovery/CUnitFinder.h"
+#include "discovery/SystemAddressList.h"
+#include "support/HostFirewall.h"
+#include "support/IpCommand.h"
 #include "support/SimulatedUnit.h"
+#include "support/Subprocess.h"
 #include "support/UdpPeer.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -31,6 +39,50 @@ struct Figures {
 Figures Summarise(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return {values[values.size() / 2], values.back()};
+}
+
+// One search from Start to the unit's address; nothing when the unit on host A was not
+// found within `limit`.
+std::optional<double> TimeSearch(const std::vector<InterfaceAddress>& table, std::uint32_t unit,
+                                 Clock::duration limit) {
+    CUnitFinder finder;
+    SearchResult result;
+    const auto start = Clock::now();
+    finder.Start(DiscoveryDatagram::kAcceptBaseUnit, 0, static_cast<std::int32_t>(table.size()),
+                 table.data());
+    do {
+        std::this_thread::sleep_for(20us);
+        finder.GetResult(result);
+    } while (result.address == 0 && Clock::now() - start < limit);
+    const auto took = Clock::now() - start;
+    finder.Stop();
+    if (result.address != unit) {
+        return std::nullopt;
+    }
+    return Ms(took);
+}
+
+// Both sides forget each other's hardware address, as hosts that have not met.
+bool ForgetNeighbours() {
+    std::vector<std::string> onA = zeltest::OnHost(zeltest::UnitHost::A);
+    onA.insert(onA.end(), {"ip", "neigh", "flush", "dev", "eth0"});
+    zeltest::Subprocess flush(onA);
+    const auto status = flush.Wait(5s);
+    return zeltest::Ip({"neigh", "flush", "dev", "ztbr0"}) && status && *status == 0;
+}
+
+std::vector<InterfaceAddress> Table() {
+    CLocalAddressTable table;
+    std::int32_t count = 0;
+    const InterfaceAddress* entries = nullptr;
+    table.Read(count, entries);
+    return {entries, entries + std::max(count, 0)};
+}
+
+void Print(const char* what, const std::vector<double>& times) {
+    const Figures f = Summarise(times);
+    std::printf("%-46s median %9.3f ms, max %9.3f ms (%zu runs)\n", what, f.median, f.max,
+                times.size());
 }
 
 } // namespace
@@ -60,34 +112,72 @@ int main(int argc, char** argv) {
         roundTrips.push_back(Ms(Clock::now() - start));
     }
 
-    CLocalAddressTable table;
-    std::int32_t count = 0;
-    const InterfaceAddress* entries = nullptr;
-    table.Read(count, entries);
+    const std::vector<InterfaceAddress> table = Table();
     std::vector<double> searches;
     for (int i = 0; i < runs; ++i) {
-        CUnitFinder finder;
-        SearchResult result;
-        const auto start = Clock::now();
-        finder.Start(DiscoveryDatagram::kAcceptBaseUnit, 0, count, entries);
-        do {
-            std::this_thread::sleep_for(20us);
-            finder.GetResult(result);
-        } while (result.address == 0 && Clock::now() - start < 3s);
-        const auto took = Clock::now() - start;
-        finder.Stop();
-        if (result.address != hostA) {
+        const auto took = TimeSearch(table, hostA, 3s);
+        if (!took) {
             std::fprintf(stderr, "search %d did not find the unit on host A\n", i);
             return 1;
         }
-        searches.push_back(Ms(took));
+        searches.push_back(*took);
     }
-    const Figures trip = Summarise(roundTrips);
-    const Figures search = Summarise(searches);
-    std::printf("probe round trip:            median %.3f ms, max %.3f ms (%d runs)\n", trip.median,
-                trip.max, runs);
-    std::printf("search, Start to found unit: median %.3f ms, max %.3f ms (%d runs)\n",
-                search.median, search.max, runs);
-    std::printf("ratio of the medians:        %.1f\n", search.median / trip.median);
+
+    // Behind the firewall, in turn: hosts that have not met (no neighbour entry, no
+    // connection tracked), a unit the kernel already lists, and a search soon after the
+    // last, whose probe to the unit's address the firewall still tracks (its answer to the
+    // broadcast then passes too).
+    std::vector<double> behindFirewall[3];
+    {
+        const zeltest::HostFirewall firewall;
+        if (!firewall.Active()) {
+            std::fprintf(stderr, "nft could not set up the firewall\n");
+            return 1;
+        }
+        for (int i = 0; i < 3 * runs; ++i) {
+            const int kind = i % 3;
+            if ((kind == 0 && !ForgetNeighbours()) ||
+                (kind != 2 && !zeltest::HostFirewall::ForgetConnections())) {
+                std::fprintf(stderr, "the neighbours or connections could not be forgotten\n");
+                return 1;
+            }
+            const auto took = TimeSearch(table, hostA, 5s);
+            if (!took) {
+                std::fprintf(stderr, "search %d behind the firewall did not find the unit\n", i);
+                return 1;
+            }
+            behindFirewall[kind].push_back(*took);
+        }
+    }
+
+    // The table as it was before interfaces that cannot reach a unit were left out.
+    std::vector<InterfaceAddress> everyInterface;
+    for (const SystemAddressRow& row :
+         ReadSystemAddressRows().value_or(std::vector<SystemAddressRow>{})) {
+        if (row.entry.address != CLocalAddressTable::kLoopback) {
+            everyInterface.push_back(row.entry);
+        }
+    }
+    std::vector<double> before;
+    const int slowRuns = std::min(runs, 3);
+    for (int i = 0; i < slowRuns; ++i) {
+        const auto took = TimeSearch(everyInterface, hostA, 30s);
+        if (!took) {
+            std::fprintf(stderr, "the search over every interface did not find the unit\n");
+            return 1;
+        }
+        before.push_back(*took);
+    }
+
+    std::printf("interfaces searched: %zu now, %zu with every interface\n", table.size(),
+                everyInterface.size());
+    Print("probe round trip:", roundTrips);
+    Print("search, Start to found unit:", searches);
+    std::printf("ratio of the medians:        %.1f\n",
+                Summarise(searches).median / Summarise(roundTrips).median);
+    Print("behind a firewall, hosts that have not met:", behindFirewall[0]);
+    Print("behind a firewall, unit listed as neighbour:", behindFirewall[1]);
+    Print("behind a firewall, connection still tracked:", behindFirewall[2]);
+    Print("every interface searched, as before:", before);
     return 0;
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Times the finder from Start to the found address against the simulated unit on host A,
-# beside a bare probe round trip in the same run. Enters its own private network.
+# beside a bare probe round trip in the same run; then behind a stateful host firewall,
+# and over every interface as the address table used to hold them. Enters its own private
+# network.
 #
 # usage: bench/find-time.sh [BUILD_DIR [RUNS]]
 set -euo pipefail

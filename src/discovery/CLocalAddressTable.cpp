@@ -3,17 +3,26 @@
 #include "discovery/SystemAddressList.h"
 
 #include <limits>
+#include <thread>
 #include <utility>
 
 CLocalAddressTable::CLocalAddressTable() : CLocalAddressTable(&ReadSystemAddressList) {}
 
-CLocalAddressTable::CLocalAddressTable(Source source) : m_source(std::move(source)) {}
+CLocalAddressTable::CLocalAddressTable(Source source, Pause pause)
+    : m_source(std::move(source)), m_pause(std::move(pause)) {}
+
+void CLocalAddressTable::Sleep(std::chrono::milliseconds duration) {
+    std::this_thread::sleep_for(duration);
+}
 
 void CLocalAddressTable::Read(std::int32_t& count, const InterfaceAddress*& entries) {
     std::optional<std::vector<InterfaceAddress>> rows;
     // An unreadable list is final; an empty one may be caught while interfaces change,
-    // so it is asked for again.
+    // so it is asked for again, a little later each time.
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        if (attempt > 0 && m_pause) {
+            m_pause(kRetryPause);
+        }
         rows = m_source ? m_source() : std::nullopt;
         if (!rows || !rows->empty()) {
             break;

@@ -81,9 +81,10 @@ void CUnitFinder::Search() {
 // Probes one interface's network. False when the search is over (stopped or found).
 bool CUnitFinder::SearchPass(int pass) {
     const std::int64_t t0 = m_runtime.wholeSeconds();
+    const InterfaceAddress* entry = m_nInterfaceCount > 0 ? &m_pInterfaceTable[pass] : nullptr;
     const std::uint32_t destination =
-        m_nInterfaceCount > 0 ? m_pInterfaceTable[pass].address | ~m_pInterfaceTable[pass].mask
-                              : 0xFFFFFFFFU;
+        entry != nullptr ? entry->address | ~entry->mask : 0xFFFFFFFFU;
+    PassNeighbours neighbours(entry);
     for (int probe = 0; probe < kProbesPerPass; ++probe) {
         if (IsStopRequested()) {
             return false;
@@ -95,18 +96,34 @@ bool CUnitFinder::SearchPass(int pass) {
         const ssize_t sent = m_socket.SendTo(m_probe, destination, DiscoveryDatagram::kUnitPort);
         if (sent != static_cast<ssize_t>(m_probe.size())) {
             m_socket.Wait(m_runtime.sendFailurePause, false);
-            continue;
-        }
-        for (int slot = 0; slot < kReceiveSlots; ++slot) {
-            if (IsStopRequested()) {
-                return false;
+        } else {
+            for (int slot = 0; slot < kReceiveSlots; ++slot) {
+                if (IsStopRequested()) {
+                    return false;
+                }
+                if (ReceiveSlot()) {
+                    return false;
+                }
             }
-            if (ReceiveSlot()) {
-                return false;
-            }
         }
+        ProbeNeighbours(neighbours);
     }
     return true;
+}
+
+// Probes, unicast, the neighbours of the pass's subnet not yet probed in this pass. Sends
+// that fail cost no pause.
+void CUnitFinder::ProbeNeighbours(PassNeighbours& neighbours) {
+    if (!neighbours.Wanted() || !m_runtime.neighbours) {
+        return;
+    }
+    const std::vector<std::uint32_t> table = m_runtime.neighbours();
+    for (const std::uint32_t address : neighbours.Next(table)) {
+        if (IsStopRequested()) {
+            return;
+        }
+        m_socket.SendTo(m_probe, address, DiscoveryDatagram::kUnitPort);
+    }
 }
 
 // One slot of receiveWait: reads every queued datagram at once, each rejected one consumed

@@ -4,6 +4,7 @@
 #include "discovery/FinderRuntime.h"
 #include "discovery/FinderSocket.h"
 #include "discovery/InterfaceAddress.h"
+#include "discovery/PassNeighbours.h"
 #include "discovery/SearchResult.h"
 
 #include <atomic>
@@ -21,6 +22,14 @@
 // After each probe the worker listens for five slots of time. Within a slot it reads every
 // queued datagram at once and waits only while the queue is empty, so replies that are
 // not wanted (other units, junk) never make probes go out faster.
+//
+// A broadcast that brings no accepted reply is followed by a unicast probe, from the same
+// socket, to each neighbour the kernel lists on that interface's subnet (PassNeighbours).
+// A stateful host firewall drops a unit's answer to a broadcast, as it comes from an
+// address the probe did not go to; but the unit asked for our hardware address before it
+// answered, so the kernel lists it, and its answer to a probe sent to its own address is
+// one the firewall lets in. These probes cost no wait: their replies are heard in the
+// slots of the next broadcast, and judged as every reply is.
 //
 // Start, Stop, GetResult and the destructor belong to the owner's thread. The owner keeps
 // the interface table alive and unchanged until the worker has ended.
@@ -67,6 +76,7 @@ private:
 
     bool SearchPass(int pass);
     bool ReceiveSlot();
+    void ProbeNeighbours(PassNeighbours& neighbours);
     Receipt ReceiveReply();
     std::span<const InterfaceAddress> Interfaces() const;
     bool ParseReply(int& unitType, std::uint16_t& version) const;

@@ -1,7 +1,9 @@
 #include "discovery/CLocalAddressTable.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -50,20 +52,49 @@ TEST(LocalAddressTable, KeepsTheSystemsRowsInOrderWithoutLoopback) {
     };
     for (const auto& c : cases) {
         int calls = 0;
-        CLocalAddressTable table([&]() -> Answer {
-            const auto i = static_cast<std::size_t>(calls++);
-            return c.answers[std::min(i, c.answers.size() - 1)];
-        });
+        std::vector<std::pair<int, std::chrono::milliseconds>> pauses; // after which call
+        CLocalAddressTable table(
+            [&]() -> Answer {
+                const auto i = static_cast<std::size_t>(calls++);
+                return c.answers[std::min(i, c.answers.size() - 1)];
+            },
+            [&](std::chrono::milliseconds pause) { pauses.emplace_back(calls, pause); });
         std::int32_t count = -1;
         const InterfaceAddress* entries = nullptr;
         table.Read(count, entries);
 
         EXPECT_EQ(calls, c.expectedCalls) << c.why;
+        // A pause of 50 ms between two reads, none before the first or after the last.
+        std::vector<std::pair<int, std::chrono::milliseconds>> expectedPauses;
+        for (int call = 1; call < c.expectedCalls; ++call) {
+            expectedPauses.emplace_back(call, std::chrono::milliseconds(50));
+        }
+        EXPECT_EQ(pauses, expectedPauses) << c.why;
         ASSERT_NE(entries, nullptr) << c.why; // the array exists after any read
         EXPECT_EQ(Rows(entries, entries + count), c.expected) << c.why;
         if (c.failed) {
             EXPECT_EQ(entries[0], (InterfaceAddress{0, 0})) << c.why;
         }
+    }
+}
+
+// An empty list is read ten times over 450 ms, to wait out an interface that is coming
+// up, not ten times in a row.
+TEST(LocalAddressTable, TheRetriesOfAnEmptyListAreSpacedOut) {
+    int calls = 0;
+    std::vector<std::chrono::steady_clock::time_point> times;
+    CLocalAddressTable table([&]() -> Answer {
+        ++calls;
+        times.push_back(std::chrono::steady_clock::now());
+        return Rows{};
+    });
+    std::int32_t count = -1;
+    const InterfaceAddress* entries = nullptr;
+    table.Read(count, entries);
+    EXPECT_EQ(count, 0);
+    ASSERT_EQ(calls, 10);
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        EXPECT_GE(times[i] - times[i - 1], std::chrono::milliseconds(50)) << "read " << i;
     }
 }
 

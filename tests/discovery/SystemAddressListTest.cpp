@@ -1,8 +1,12 @@
 #include "discovery/SystemAddressList.h"
 
 #include "discovery/CLocalAddressTable.h"
+#include "support/Subprocess.h"
 
 #include <algorithm>
+#include <chrono>
+#include <net/if.h>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,25 +15,82 @@ namespace {
 
 using Rows = std::vector<InterfaceAddress>;
 
-// The private test network: loopback and the program side's bridge, 10.77.0.1/24.
-TEST(SystemAddressList, ListsTheTestLanAndTheTableLeavesOutLoopback) {
-    const auto system = ReadSystemAddressList();
-    ASSERT_TRUE(system.has_value());
-    const InterfaceAddress lan{0x0A4D0001, 0xFFFFFF00};
-    const InterfaceAddress loopback{0x7F000001, 0xFF000000};
-    EXPECT_NE(std::find(system->begin(), system->end(), lan), system->end());
-    EXPECT_NE(std::find(system->begin(), system->end(), loopback), system->end());
+const InterfaceAddress kLan{0x0A4D0001, 0xFFFFFF00};      // ztbr0
+const InterfaceAddress kLoopback{0x7F000001, 0xFF000000}; // lo
+const InterfaceAddress kDocker{0xAC110001, 0xFFFF0000};   // ztdock0, no carrier
+const InterfaceAddress kVpn{0x0A080006, 0xFFFFFFFF};      // ztvpn0, a /32
 
+bool Ip(const std::vector<std::string>& args) {
+    std::vector<std::string> command = {"ip"};
+    command.insert(command.end(), args.begin(), args.end());
+    zeltest::Subprocess ip(command);
+    const auto status = ip.Wait(std::chrono::seconds(5));
+    return status && *status == 0;
+}
+
+Rows TableOfTheSystem() {
     CLocalAddressTable table;
     std::int32_t count = -1;
     const InterfaceAddress* entries = nullptr;
     table.Read(count, entries);
-    ASSERT_NE(entries, nullptr);
+    return entries != nullptr ? Rows(entries, entries + std::max(count, 0)) : Rows{};
+}
 
-    Rows expected;
-    std::copy_if(system->begin(), system->end(), std::back_inserter(expected),
-                 [](const InterfaceAddress& a) { return a.address != 0x7F000001; });
-    EXPECT_EQ(Rows(entries, entries + count), expected);
+// Where `name` stands in the system's list, and the row there.
+struct Found {
+    std::ptrdiff_t index = -1;
+    SystemAddressRow row;
+};
+Found Find(const std::vector<SystemAddressRow>& rows, const std::string& name) {
+    const auto i = std::find_if(rows.begin(), rows.end(),
+                                [&](const SystemAddressRow& r) { return r.name == name; });
+    return i == rows.end() ? Found{} : Found{i - rows.begin(), *i};
+}
+
+// The private test network lists loopback, a bridge with nothing on it and a /32 ahead of
+// the test LAN, as a desktop with Docker and a VPN does; the table holds only the LAN.
+TEST(SystemAddressList, ListsEveryAddressButTheTableOnlyTheLan) {
+    const auto rows = ReadSystemAddressRows();
+    ASSERT_TRUE(rows.has_value());
+    const Found lo = Find(*rows, "lo");
+    const Found docker = Find(*rows, "ztdock0");
+    const Found vpn = Find(*rows, "ztvpn0");
+    const Found lan = Find(*rows, "ztbr0");
+    ASSERT_GE(lo.index, 0);
+    ASSERT_GE(docker.index, 0);
+    ASSERT_GE(vpn.index, 0);
+    ASSERT_GE(lan.index, 0);
+    EXPECT_EQ(lo.row.entry, kLoopback);
+    EXPECT_NE(lo.row.flags & IFF_LOOPBACK, 0U);
+    EXPECT_EQ(docker.row.entry, kDocker);
+    EXPECT_NE(docker.row.flags & IFF_UP, 0U);
+    EXPECT_EQ(docker.row.flags & IFF_RUNNING, 0U) << "the empty bridge has a carrier";
+    EXPECT_EQ(vpn.row.entry, kVpn);
+    EXPECT_NE(vpn.row.flags & IFF_RUNNING, 0U);
+    EXPECT_EQ(lan.row.entry, kLan);
+    EXPECT_LT(docker.index, lan.index);
+    EXPECT_LT(vpn.index, lan.index);
+
+    EXPECT_EQ(ReadSystemAddressList(), std::optional(Rows{kLan}));
+    EXPECT_EQ(TableOfTheSystem(), Rows{kLan});
+}
+
+// The LAN taken down too: no interface can reach a unit, and the table is the one every
+// address makes, 127.0.0.1 alone left out, in the system's order.
+TEST(SystemAddressList, WithNoInterfaceThatCanReachAUnitEveryAddressIsSearched) {
+    ASSERT_TRUE(Ip({"link", "set", "ztbr0", "down"}));
+    const auto system = ReadSystemAddressList();
+    const Rows table = TableOfTheSystem();
+    ASSERT_TRUE(Ip({"link", "set", "ztbr0", "up"}));
+
+    ASSERT_TRUE(system.has_value());
+    Rows everyAddress;
+    for (const SystemAddressRow& row :
+         ReadSystemAddressRows().value_or(std::vector<SystemAddressRow>{})) {
+        everyAddress.push_back(row.entry);
+    }
+    EXPECT_EQ(*system, everyAddress);
+    EXPECT_EQ(table, (Rows{kDocker, kVpn, kLan}));
 }
 
 } // namespace

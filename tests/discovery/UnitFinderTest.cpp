@@ -10,6 +10,7 @@
 #include <mutex>
 #include <ostream>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -412,6 +413,145 @@ TEST_F(UnitFinderTest, TheReplyObserverHearsEveryValidReplyFromAnAdmittedSender)
         EXPECT_EQ(heard, c.heard);
         m_unit.ReceiveAll(0ms);
     }
+}
+
+// After a broadcast that brings no accepted reply, each neighbour the kernel lists on the
+// pass's subnet gets the probe once per pass, unicast, from the finder's port: never our
+// own address, the network or the broadcast address, nor anything off the subnet (all of
+// these are local here, so a probe to any of them would be seen).
+TEST_F(UnitFinderTest, AfterABroadcastEachNeighbourOfTheSubnetIsProbedOncePerPass) {
+    FinderRuntime runtime = ProbesPerPass(3);
+    std::atomic<int> looks{0};
+    runtime.neighbours = [&looks] {
+        looks.fetch_add(1);
+        return std::vector<std::uint32_t>{
+            0x7F000005, // 127.0.0.5
+            kLoopback,  // our own
+            0x7F000000, // the network
+            0x7F0000FF, // the broadcast
+            0x7F000105, // 127.0.1.5, off the /24
+            0x0A4D0001, // the test LAN's address, off the subnet
+            0x7F000009, // 127.0.0.9
+            0x7F000005, // listed twice
+        };
+    };
+    CUnitFinder finder(runtime);
+    const InterfaceAddress table[] = {{kLoopback, 0xFFFFFF00}, {kLoopback, 0xFFFFFF00}};
+    finder.Start(0x1, 0, 2, table);
+    ASSERT_TRUE(Ends(finder));
+    EXPECT_EQ(ResultOf(finder).address, 0U);
+    EXPECT_EQ(looks.load(), 6) << "one look after each of the six broadcasts";
+
+    std::vector<std::uint32_t> destinations;
+    for (const auto& probe : m_unit.ReceiveAll(50ms)) {
+        destinations.push_back(probe.to);
+        EXPECT_EQ(probe.bytes, kBaseProbe);
+        EXPECT_EQ(probe.fromPort, dd::kFinderPort);
+    }
+    const std::vector<std::uint32_t> pass = {0x7F0000FF, 0x7F000005, 0x7F000009, 0x7F0000FF,
+                                             0x7F0000FF};
+    std::vector<std::uint32_t> expected = pass;
+    expected.insert(expected.end(), pass.begin(), pass.end());
+    EXPECT_EQ(destinations, expected);
+}
+
+// Entries without a subnet of several hosts (an address the user named, a /31) probe no
+// neighbour, and do not even look.
+TEST_F(UnitFinderTest, WithoutASubnetOfSeveralHostsNoNeighbourIsProbed) {
+    const struct {
+        const char* why;
+        std::vector<InterfaceAddress> table;
+    } cases[] = {
+        {"an address of its own", {{kLoopback, kHostMask}}},
+        {"a /31", {{kLoopback, 0xFFFFFFFE}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        FinderRuntime runtime = ProbesPerPass(2);
+        std::atomic<int> looks{0};
+        runtime.neighbours = [&looks] {
+            looks.fetch_add(1);
+            return std::vector<std::uint32_t>{0x7F000000, 0x7F000005};
+        };
+        CUnitFinder finder(runtime);
+        finder.Start(0x1, 0, static_cast<std::int32_t>(c.table.size()), c.table.data());
+        ASSERT_TRUE(Ends(finder));
+        EXPECT_EQ(looks.load(), 0);
+        for (const auto& probe : m_unit.ReceiveAll(50ms)) {
+            EXPECT_EQ(probe.to, c.table.front().address | ~c.table.front().mask);
+        }
+    }
+}
+
+// A unit behind a stateful firewall, played on 127.0.0.7: it answers only the probe sent
+// to its own address. Its answer is taken or rejected as every reply is.
+TEST_F(UnitFinderTest, ANeighboursAnswerToItsOwnProbeIsJudgedAsEveryReply) {
+    const UdpPeer seven(0x7F000007, 0);
+    ASSERT_TRUE(seven.IsOpen());
+    const struct {
+        const char* why;
+        Bytes reply;
+        SearchResult expected;
+    } cases[] = {
+        {"a base unit", Reply(0x80, 0x0130), {0x7F000007, 0x80, 0x0130}},
+        {"a child unit while a base unit is wanted", Reply(0x81, 0x0130), {0, 0x80, 0}},
+        {"17 bytes", Resized(Reply(0x80, 0x0130), 17), {0, 0x80, 0}},
+        {"revision 0x0101", Reply(0x80, 0x0130, 0x0101), {0, 0x80, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        FinderRuntime runtime = ProbesPerPass(4);
+        runtime.receiveWait = 20ms;
+        runtime.neighbours = [] { return std::vector<std::uint32_t>{0x7F000007}; };
+        CUnitFinder finder(runtime);
+        std::atomic<bool> done{false};
+        std::atomic<int> answered{0};
+        std::thread unit([&] {
+            while (!done.load()) {
+                const auto probe = m_unit.Receive(10ms);
+                if (probe && probe->to == 0x7F000007 &&
+                    seven.SendTo(c.reply, kLoopback, dd::kFinderPort)) {
+                    answered.fetch_add(1);
+                }
+            }
+        });
+        const InterfaceAddress table[] = {{kLoopback, 0xFFFFFF00}};
+        finder.Start(0x1, 0, 1, table);
+        const bool ended = Ends(finder);
+        done.store(true);
+        unit.join();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(ResultOf(finder), c.expected);
+        EXPECT_EQ(answered.load(), 1) << "one unicast probe in the pass";
+    }
+}
+
+// 500 neighbours on a /16: each pass probes the first 64 the kernel lists, and no more.
+TEST_F(UnitFinderTest, OfFiveHundredNeighboursAPassProbesSixtyFour) {
+    std::vector<std::uint32_t> many;
+    for (std::uint32_t i = 0; i < 500; ++i) {
+        many.push_back(0x7F000100 + i); // from 127.0.1.0
+    }
+    FinderRuntime runtime = ProbesPerPass(3);
+    runtime.neighbours = [many] { return many; };
+    CUnitFinder finder(runtime);
+    const InterfaceAddress table[] = {{kLoopback, 0xFFFF0000}, {kLoopback, 0xFFFF0000}};
+    finder.Start(0x1, 0, 2, table);
+    ASSERT_TRUE(Ends(finder));
+
+    std::vector<std::uint32_t> unicast;
+    std::size_t broadcasts = 0;
+    for (const auto& probe : m_unit.ReceiveAll(50ms)) {
+        if (probe.to == 0x7F00FFFF) {
+            ++broadcasts;
+        } else {
+            unicast.push_back(probe.to);
+        }
+    }
+    EXPECT_EQ(broadcasts, 6U);
+    std::vector<std::uint32_t> expected(many.begin(), many.begin() + 64);
+    expected.insert(expected.end(), many.begin(), many.begin() + 64);
+    EXPECT_EQ(unicast, expected);
 }
 
 // The one search in real time: a pass over one silent network lasts 5 to 6.5 seconds

@@ -2,7 +2,11 @@
 // over the private network, the unit's log for what arrived.
 #include "discovery/CLocalAddressTable.h"
 #include "discovery/CUnitFinder.h"
+#include "support/HostFirewall.h"
+#include "support/IpCommand.h"
+#include "support/ProbeCounter.h"
 #include "support/SimulatedUnit.h"
+#include "support/Subprocess.h"
 #include "support/UdpPeer.h"
 #include "support/WaitUntil.h"
 
@@ -31,6 +35,13 @@ std::uint32_t HostA() {
 }
 std::uint32_t HostB() {
     return zeltest::Ipv4(zeltest::HostAddress(UnitHost::B));
+}
+
+// How many of the probes a unit logged went to the test LAN's broadcast address.
+std::size_t ToLan(const std::vector<zeltest::SimEvent>& received) {
+    return static_cast<std::size_t>(
+        std::count_if(received.begin(), received.end(),
+                      [](const zeltest::SimEvent& e) { return e["to"] == "10.77.0.255"; }));
 }
 
 SearchResult ResultOf(const CUnitFinder& finder) {
@@ -172,10 +183,20 @@ TEST_F(LanSearch, AMisbehavingUnitIsNeverTaken) {
         finder.Start(0x1, 0, m_count, m_entries);
         ASSERT_TRUE(WaitUntil([&] { return !finder.IsRunning(); }, 10s)) << options.front();
         EXPECT_EQ(ResultOf(finder).address, 0U) << options.front();
-        // Each of the three probes arrived; all but the silent unit answered each.
-        EXPECT_EQ(unit.Events("received").size(), 3U) << options.front();
-        EXPECT_EQ(unit.Events("sent").size(), options.front() == "--reply=silent" ? 0U : 3U)
-            << options.front();
+        // Each of the three broadcasts arrived. A unit that answers asks for our address
+        // first, so the kernel lists it and it gets one probe of its own in the pass; the
+        // silent one may be listed from before. All but the silent unit answered each.
+        const auto received = unit.Events("received");
+        const std::size_t broadcasts = ToLan(received);
+        const std::size_t unicast = received.size() - broadcasts;
+        const bool silent = options.front() == "--reply=silent";
+        EXPECT_EQ(broadcasts, 3U) << options.front();
+        if (silent) {
+            EXPECT_LE(unicast, 1U) << options.front();
+        } else {
+            EXPECT_EQ(unicast, 1U) << options.front();
+        }
+        EXPECT_EQ(unit.Events("sent").size(), silent ? 0U : received.size()) << options.front();
     }
 }
 
@@ -240,6 +261,172 @@ TEST_F(LanSearch, ChildUnitsAnsweringEveryProbeDoNotHideTheBaseUnit) {
     EXPECT_EQ(children.Events("sent").size(), 5U);
 }
 
+// Behind a stateful host firewall (tests/support/HostFirewall) the unit's answer to a
+// broadcast is dropped: it comes from an address the probe did not go to. But the unit
+// asked for our hardware address to send it, so the kernel lists the unit as a
+// neighbour, and its answer to the probe that follows, sent to its own address, is let in.
+class BehindAFirewall : public LanSearch {
+protected:
+    void SetUp() override {
+        LanSearch::SetUp();
+        ASSERT_TRUE(m_firewall.Active()) << "nft could not set up the firewall";
+    }
+
+    // Both sides forget each other, as hosts that have not met: the unit has to ask for
+    // our address again, and the kernel learns of it only then.
+    static void ForgetNeighbours() {
+        ASSERT_TRUE(zeltest::Ip({"neigh", "flush", "dev", "ztbr0"}));
+        for (const UnitHost host : {UnitHost::A, UnitHost::B}) {
+            std::vector<std::string> flush = zeltest::OnHost(host);
+            flush.insert(flush.end(), {"ip", "neigh", "flush", "dev", "eth0"});
+            zeltest::Subprocess ip(flush);
+            const auto status = ip.Wait(5s);
+            ASSERT_TRUE(status && *status == 0);
+        }
+    }
+
+    // Twenty neighbours that do not exist and host B, where nothing answers a probe.
+    static std::vector<std::string> NeighboursThatAreNotUnits() {
+        std::vector<std::string> entries = {zeltest::HostAddress(UnitHost::B) + " lladdr " +
+                                            zeltest::HardwareAddress(UnitHost::B) +
+                                            " nud permanent dev ztbr0"};
+        for (int i = 100; i < 120; ++i) {
+            entries.push_back("10.77.0." + std::to_string(i) + " lladdr 02:00:00:00:00:" +
+                              std::to_string(i - 80) + " nud permanent dev ztbr0");
+        }
+        return entries;
+    }
+
+    const zeltest::HostFirewall m_firewall;
+};
+
+long long Ms(Clock::duration d) {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
+
+TEST_F(BehindAFirewall, TheUnitIsFoundByAProbeToItsOwnAddress) {
+    SimulatedUnit unit({}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    {
+        // The same search without the probes to neighbours finds nothing: the firewall
+        // drops what the unit answers.
+        ForgetNeighbours();
+        FinderRuntime broadcastOnly;
+        broadcastOnly.neighbours = nullptr;
+        CUnitFinder finder(broadcastOnly);
+        EXPECT_FALSE(Search(finder, 0x1, 2s).has_value());
+        const auto answers = unit.Events("sent");
+        ASSERT_FALSE(answers.empty()) << "the unit never answered";
+        EXPECT_EQ(answers.front()["result"], "ok");
+    }
+    ForgetNeighbours();
+    const std::size_t before = unit.Events("received").size();
+    CUnitFinder finder;
+    const auto took = Search(finder, 0x1, 3s);
+    ASSERT_TRUE(took.has_value()) << "the unit was not found behind the firewall";
+    std::printf("[ figures  ] behind a stateful firewall: unit found after %lld ms\n", Ms(*took));
+    EXPECT_LT(*took, 2s);
+    EXPECT_EQ(ResultOf(finder), (SearchResult{HostA(), 0x80, 0x0130}));
+    // The broadcast came first; the probe to the unit's own address is the one answered.
+    const auto received = unit.Events("received");
+    ASSERT_GE(received.size(), before + 2);
+    EXPECT_EQ(received[before]["to"], "10.77.0.255");
+    const auto unicast =
+        std::find_if(received.begin() + static_cast<std::ptrdiff_t>(before), received.end(),
+                     [](const zeltest::SimEvent& e) { return e["to"] == "10.77.0.2"; });
+    ASSERT_NE(unicast, received.end());
+    EXPECT_EQ((*unicast)["from"], zeltest::LanAddress() + ":12104");
+    EXPECT_EQ((*unicast)["bytes"], kBaseProbeHex);
+}
+
+// Neighbours that are not units take a probe each and nothing else: the unit is found as
+// quickly, and each gets one probe in the pass.
+TEST_F(BehindAFirewall, NeighboursThatAreNotUnitsCostNothing) {
+    SimulatedUnit quiet({"--reply=silent"}, UnitHost::B);
+    ASSERT_TRUE(quiet.Ready());
+    ForgetNeighbours();
+    const zeltest::StaticNeighbours others(NeighboursThatAreNotUnits());
+    ASSERT_TRUE(others.Added());
+    SimulatedUnit unit({}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    CUnitFinder finder;
+    const auto took = Search(finder, 0x1, 3s);
+    ASSERT_TRUE(took.has_value()) << "the unit was not found behind the firewall";
+    std::printf("[ figures  ] behind a stateful firewall, 21 neighbours that are not units: unit "
+                "found after %lld ms\n",
+                Ms(*took));
+    EXPECT_LT(*took, 2s);
+    EXPECT_EQ(ResultOf(finder).address, HostA());
+    const auto atB = quiet.Events("received");
+    EXPECT_GE(ToLan(atB), 1U);
+    EXPECT_EQ(atB.size() - ToLan(atB), 1U) << "one probe of its own";
+}
+
+// With nobody to find, neighbours that are not units leave a pass as long as any: ten
+// times faster than real, 5 to 6.5 of its seconds, broadcasts at least 4 slots apart.
+TEST_F(BehindAFirewall, NeighboursThatAreNotUnitsLeaveThePassItsLength) {
+    SimulatedUnit quiet({"--reply=silent"}, UnitHost::B);
+    ASSERT_TRUE(quiet.Ready());
+    const zeltest::StaticNeighbours others(NeighboursThatAreNotUnits());
+    ASSERT_TRUE(others.Added());
+    FinderRuntime runtime;
+    runtime.receiveWait = 10ms;
+    runtime.sendFailurePause = 10ms;
+    runtime.wholeSeconds = [] {
+        return static_cast<std::int64_t>(Clock::now().time_since_epoch() / 100ms);
+    };
+    CUnitFinder finder(runtime);
+    const auto start = Clock::now();
+    finder.Start(0x1, 0, m_count, m_entries);
+    ASSERT_TRUE(WaitUntil([&] { return !finder.IsRunning(); }, 3s));
+    const auto pass = Clock::now() - start;
+    std::printf("[ figures  ] a pass at ten times the speed with 21 neighbours: %lld ms\n",
+                Ms(pass));
+    EXPECT_EQ(ResultOf(finder).address, 0U);
+    EXPECT_GE(pass, 490ms);
+    EXPECT_LE(pass, 750ms);
+    const auto atB = quiet.Events("received");
+    std::vector<long long> broadcasts;
+    for (const auto& e : atB) {
+        if (e["to"] == "10.77.0.255") {
+            broadcasts.push_back(std::stoll(e["time-ms"]));
+        }
+    }
+    EXPECT_EQ(atB.size() - broadcasts.size(), 1U) << "one probe of its own in the pass";
+    EXPECT_GE(broadcasts.size(), 6U);
+    EXPECT_LE(broadcasts.size(), 14U);
+    for (std::size_t i = 1; i < broadcasts.size(); ++i) {
+        EXPECT_GE(broadcasts[i] - broadcasts[i - 1], 36) << "broadcasts " << i - 1 << " and " << i;
+    }
+}
+
+// 500 neighbours on a /16 of their own: each pass probes 64 of them, no more. Counted where
+// the probes leave the computer.
+TEST_F(LanSearch, AFullNeighbourTableIsProbedNoMoreThanTheLimitPerPass) {
+    const zeltest::VethLink link("ztnb0", "10.79.0.1/16");
+    ASSERT_TRUE(link.Made());
+    std::vector<std::string> entries;
+    for (int i = 0; i < 500; ++i) {
+        const int high = 1 + i / 250;
+        const int low = 1 + i % 250;
+        char entry[96];
+        std::snprintf(entry, sizeof entry,
+                      "10.79.%d.%d lladdr 02:00:00:4f:%02x:%02x nud permanent dev ztnb0", high, low,
+                      high, low);
+        entries.emplace_back(entry);
+    }
+    const zeltest::StaticNeighbours many(entries);
+    ASSERT_TRUE(many.Added());
+    const zeltest::ProbeCounter counter("10.79.0.0/16", "10.79.255.255");
+    ASSERT_TRUE(counter.Active());
+
+    CUnitFinder finder(Quick(3));
+    const InterfaceAddress table[] = {{0x0A4F0001, 0xFFFF0000}, {0x0A4F0001, 0xFFFF0000}};
+    finder.Start(0x1, 0, 2, table);
+    ASSERT_TRUE(WaitUntil([&] { return !finder.IsRunning(); }, 10s));
+    EXPECT_EQ(counter.Count(), 2 * 64) << "two passes";
+}
+
 // A finder's timing: the real clock and waits, or all of them ten times faster.
 struct Timing {
     const char* name;
@@ -284,11 +471,11 @@ protected:
                 "--flood-every-ms=2"};
     }
 
-    // When each probe reached `unit`, by its monotonic clock.
+    // When each broadcast probe reached `unit`, by its monotonic clock.
     static std::vector<std::chrono::milliseconds> ProbeTimes(SimulatedUnit& unit) {
         std::vector<std::chrono::milliseconds> times;
         for (const auto& e : unit.Events("received")) {
-            if (e["bytes"] == kBaseProbeHex) {
+            if (e["bytes"] == kBaseProbeHex && e["to"] == "10.77.0.255") {
                 times.emplace_back(std::stoll(e["time-ms"]));
             }
         }

@@ -1,7 +1,9 @@
 # The whole discovery suite also runs under ThreadSanitizer (label tsan).
 set(discovery_libs LIBS zel_discovery)
 zel_add_test(discovery_datagram_test SOURCES discovery/DiscoveryDatagramTest.cpp ${discovery_libs} LABELS tsan)
-zel_add_test(discovery_address_table_test SOURCES discovery/LocalAddressTableTest.cpp ${discovery_libs} LABELS tsan)
+zel_add_test(discovery_address_table_test
+    SOURCES discovery/LocalAddressTableTest.cpp discovery/ReachableInterfacesTest.cpp ${discovery_libs}
+    LABELS tsan)
 zel_add_test(discovery_system_list_test NETWORK SOURCES discovery/SystemAddressListTest.cpp ${discovery_libs}
     LABELS tsan)
 zel_add_test(discovery_finder_test NETWORK SOURCES discovery/UnitFinderTest.cpp ${discovery_libs} LABELS tsan)
@@ -13,7 +15,10 @@ zel_add_test(discovery_unit_sim_test NETWORK SOURCES discovery/UnitSimSearchTest
 # Whole passes under a junk flood at the real clock; the Scaled rows run ten times faster
 # in every stage.
 zel_split_test(discovery_unit_sim_test real_flood FILTER "Timing/LanFlood.*/RealTime" LABELS realtime)
-zel_add_test(discovery_interface_subnet_test SOURCES discovery/InterfaceSubnetTest.cpp ${discovery_libs}
+zel_add_test(discovery_interface_subnet_test
+    SOURCES discovery/InterfaceSubnetTest.cpp discovery/PassNeighboursTest.cpp ${discovery_libs}
     LABELS tsan)
+zel_add_test(discovery_neighbour_table_test NETWORK SOURCES discovery/NeighbourTableTest.cpp
+    ${discovery_libs} LABELS tsan)
 zel_add_test(discovery_firewall_profile_test SOURCES discovery/FirewallProfileTest.cpp ${discovery_libs}
     LABELS tsan)

@@ -1,6 +1,7 @@
 #include "discovery/CDlgProg.h"
 #include "discovery/DiscoveryDatagram.h"
 #include "discovery/FirewallHint.h"
+#include "discovery/SystemAddressList.h"
 #include "support/Fixtures.h"
 #include "support/HostFirewall.h"
 #include "support/SimulatedUnit.h"
@@ -263,29 +264,36 @@ private:
     int m_saved = -1;
 };
 
-// The unit answers every probe, but its reply comes from its own address, not from the
-// broadcast address the probe went to: the firewall takes it for new inbound traffic and
-// drops it, until a rule opens the finder's port.
-TEST(SearchDialog, AHostFirewallHidesTheUnitAndTheNotFoundHintSaysSo) {
+// Behind a stateful host firewall the unit's answer to a broadcast is dropped: it comes
+// from the unit's own address, not the broadcast address the probe went to. The unit is
+// still found, at the real tick and within two seconds, by the probe to its own address
+// that follows; with the finder's port open it is found by the broadcast. Only a search
+// that finds nothing at all writes the firewall hint.
+TEST(SearchDialog, BehindAHostFirewallTheUnitIsFoundAndOnlyANotFoundWritesTheHint) {
     const struct {
         const char* why;
         bool openFindersPort;
+        std::vector<std::string> unitOptions;
         std::uint32_t found;
     } cases[] = {
-        {"stateful firewall, inbound policy drop", false, 0},
-        {"the same with the finder's port open", true, zeltest::SimulatedUnit::Address()},
+        {"stateful firewall, inbound policy drop", false, {}, zeltest::SimulatedUnit::Address()},
+        {"the same with the finder's port open", true, {}, zeltest::SimulatedUnit::Address()},
+        {"stateful firewall and a unit that never answers", false, {"--reply=silent"}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         const zeltest::HostFirewall firewall(c.openFindersPort);
         ASSERT_TRUE(firewall.Active()) << "nft could not set up the firewall";
-        zeltest::SimulatedUnit unit;
+        zeltest::SimulatedUnit unit(c.unitOptions);
         ASSERT_TRUE(unit.Ready());
         std::vector<std::string> stderrLines;
+        qint64 took = -1;
         {
             const StderrCapture capture;
             CDlgProg dialog(1); // the system's interfaces: the test LAN
-            dialog.SetTickPeriod(20ms);
+            if (c.found == 0) {
+                dialog.SetTickPeriod(20ms);
+            }
             QTimer poll;
             QObject::connect(&poll, &QTimer::timeout, [&] {
                 if (Button(dialog)->text() == QStringLiteral("戻る")) {
@@ -295,18 +303,81 @@ TEST(SearchDialog, AHostFirewallHidesTheUnitAndTheNotFoundHintSaysSo) {
                 }
             });
             poll.start(2);
+            QElapsedTimer clock;
+            clock.start();
             dialog.exec();
+            took = clock.elapsed();
             EXPECT_EQ(dialog.GetFoundAddress(), c.found);
             if (c.found != 0) {
                 stderrLines = capture.Lines();
             }
         }
+        if (c.found != 0) {
+            std::printf("[ figures  ] %s: the search dialog closed with the unit after %lld ms\n",
+                        c.why, static_cast<long long>(took));
+            EXPECT_LT(took, 2000);
+        }
         const auto hints = std::count(stderrLines.begin(), stderrLines.end(), FirewallHint());
         EXPECT_EQ(hints, c.found == 0 ? 1 : 0);
-        const auto sent = unit.Events("sent");
-        ASSERT_FALSE(sent.empty()) << "the unit never answered";
-        EXPECT_EQ(sent.front()["result"], "ok");
+        if (c.unitOptions.empty()) {
+            const auto sent = unit.Events("sent");
+            ASSERT_FALSE(sent.empty()) << "the unit never answered";
+            EXPECT_EQ(sent.front()["result"], "ok");
+        }
     }
+}
+
+// The test network lists a bridge with nothing on it and a /32 ahead of the LAN, as a
+// desktop with Docker and a VPN does. Neither costs a pass: the unit is found in the first
+// pass, and a search that finds nothing has the time limit of one interface.
+TEST(SearchDialog, InterfacesThatCannotReachAUnitCostNoTime) {
+    const auto rows = ReadSystemAddressRows();
+    ASSERT_TRUE(rows.has_value());
+    std::vector<std::string> names;
+    for (const SystemAddressRow& row : *rows) {
+        names.push_back(row.name);
+    }
+    const std::vector<std::string> order = {"lo", "ztdock0", "ztvpn0", "ztbr0"};
+    ASSERT_EQ(names, order) << "the test network does not have its decoys ahead of the LAN";
+    {
+        zeltest::SimulatedUnit unit;
+        ASSERT_TRUE(unit.Ready());
+        CDlgProg dialog(1);
+        QElapsedTimer clock;
+        clock.start();
+        dialog.exec();
+        const qint64 took = clock.elapsed();
+        std::printf("[ figures  ] decoy interfaces ahead of the LAN: unit found after %lld ms\n",
+                    static_cast<long long>(took));
+        EXPECT_EQ(dialog.GetFoundAddress(), zeltest::SimulatedUnit::Address());
+        EXPECT_LT(took, 1500);
+        EXPECT_EQ(dialog.TickLimit(), 28);
+        const auto received = unit.Events("received");
+        ASSERT_FALSE(received.empty());
+        EXPECT_EQ(received.front()["to"], "10.77.0.255");
+    }
+    // Nobody answers: not found after 28 ticks, here of 10 ms (7 s at the real tick, as
+    // whole_update_test times it).
+    CDlgProg dialog(1);
+    dialog.SetTickPeriod(10ms);
+    qint64 notFoundAfter = -1;
+    QElapsedTimer clock;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (Button(dialog)->text() == QStringLiteral("戻る")) {
+            poll.stop();
+            notFoundAfter = clock.elapsed();
+            Button(dialog)->click();
+        }
+    });
+    poll.start(2);
+    clock.start();
+    dialog.exec();
+    EXPECT_EQ(dialog.GetFoundAddress(), 0U);
+    EXPECT_EQ(dialog.TickLimit(), 28);
+    EXPECT_EQ(Bar(dialog)->maximum(), 28);
+    EXPECT_GE(notFoundAfter, 28 * 10 - 15);
+    EXPECT_LT(notFoundAfter, 56 * 10);
 }
 
 } // namespace

@@ -7,7 +7,9 @@ namespace zeltest {
 // connection the firewall knows (a reply to what the program sent to that address), or
 // comes over loopback. A unit's answer to a broadcast probe comes from its own address, so
 // it is new traffic and dropped; its answer to a probe sent to its address passes.
-// Removed again when destroyed.
+// It starts knowing no connection, as one just switched on: what earlier tests of the
+// program exchanged with a unit does not let a later answer through. Removed again when
+// destroyed.
 class HostFirewall {
 public:
     explicit HostFirewall(bool openFindersPort = false);
@@ -18,6 +20,11 @@ public:
     HostFirewall& operator=(HostFirewall&&) = delete;
 
     bool Active() const { return m_active; }
+
+    // Empties the connection tracking table of this network namespace (ctnetlink's delete
+    // with no tuple): a unit's answer to a broadcast then passes no more for having
+    // answered a probe to its own address a moment before.
+    static bool ForgetConnections();
 
 private:
     bool m_active = false;

@@ -206,24 +206,35 @@ TEST_F(UpdateRun, NoUnitEndsWithStatusThreeWithinTheSearchTime) {
     }
 }
 
-// Behind a stateful host firewall the unit's answer to a broadcast is dropped, and a
-// search finds nothing; its answer to a probe sent to its address is a reply the firewall
-// knows, and the whole update goes through.
-TEST_F(UpdateRun, AnAddressGetsThroughAHostFirewallThatHidesTheUnitFromTheBroadcast) {
+// Behind a stateful host firewall the unit's answer to a broadcast is dropped, but the
+// search also probes the neighbours the kernel lists, the unit among them (it asked for
+// our address to answer), and the answer to that probe passes: probe lists the unit, send
+// updates it without being told its address, and --address gets through as well.
+TEST_F(UpdateRun, BehindAHostFirewallTheUnitIsFoundAndUpdated) {
     const zeltest::HostFirewall firewall;
     ASSERT_TRUE(firewall.Active()) << "nft could not set up the firewall";
     SimulatedUnit unit({}, UnitHost::A);
     ASSERT_TRUE(unit.Ready());
 
-    auto broadcast = Run({"probe", "--timeout=2"});
-    ASSERT_EQ(Finish(*broadcast, kPass), kNotFound) << Trace(*broadcast);
-    const auto answered = unit.Events("sent");
-    ASSERT_FALSE(answered.empty()) << "the unit never answered";
-    EXPECT_EQ(answered.front()["result"], "ok");
+    auto probe = Run({"probe", "--timeout=2"});
+    ASSERT_EQ(Finish(*probe, kPass), kDone) << Trace(*probe);
+    EXPECT_EQ(Lines(probe->Out()),
+              std::vector<std::string>{"10.77.0.2        base unit   Ver.1.30"})
+        << Trace(*probe);
+    const auto received = unit.Events("received");
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.front()["to"], "10.77.0.255");
+    EXPECT_TRUE(std::any_of(received.begin(), received.end(),
+                            [](const SimEvent& e) { return e["to"] == "10.77.0.2"; }));
 
-    auto send = Run({"send", "--yes", "--address=10.77.0.2"});
+    auto send = Run({"send", "--yes"});
     ASSERT_EQ(Finish(*send, kUpdate), kDone) << Trace(*send);
     EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
+
+    auto byAddress = Run({"send", "--yes", "--address=10.77.0.2"});
+    ASSERT_EQ(Finish(*byAddress, kUpdate), kDone) << Trace(*byAddress);
+    EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
+    EXPECT_EQ(unit.Events("http-payload").size(), 2U);
 }
 
 // ---- --verify ---------------------------------------------------------------------------

@@ -16,7 +16,7 @@ foreach(split IN ITEMS
         "probe:ProbeWithAnAddress*"
         "not_found/realtime:NoUnit*"
         "send:SendUpdates*:ARefused*:WithoutUtf8*"
-        "firewall:AnAddressGetsThrough*"
+        "firewall:BehindAHostFirewall*"
         "verify:Verify*:AUnitThatComesBack*"
         "question:WithoutATerminal*:OnATerminalAnAnswer*"
         "interrupt:ASecondInterrupt*:AnInterruptDuringTheSearch*"

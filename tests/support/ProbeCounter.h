@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zeltest {
+
+// Counts, in the program side's output path, the UDP datagrams to the units' port 12103
+// that go to hosts of `prefix` (e.g. "10.79.0.0/16") other than `broadcast`: the unicast
+// probes a search sends there, whether or not anything answers. Removed when destroyed.
+class ProbeCounter {
+public:
+    ProbeCounter(const std::string& prefix, const std::string& broadcast);
+    ~ProbeCounter();
+    ProbeCounter(const ProbeCounter&) = delete;
+    ProbeCounter& operator=(const ProbeCounter&) = delete;
+    ProbeCounter(ProbeCounter&&) = delete;
+    ProbeCounter& operator=(ProbeCounter&&) = delete;
+
+    bool Active() const { return m_active; }
+    // The datagrams counted so far; -1 when the counter cannot be read.
+    long Count() const;
+
+private:
+    bool m_active = false;
+};
+
+} // namespace zeltest
