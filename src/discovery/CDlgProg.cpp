@@ -72,9 +72,8 @@ bool CDlgProg::OnInitDialog() {
     m_pAddressTable->Read(m_nInterfaceCount, m_pInterfaceTable);
     if (m_nInterfaceCount > 0) {
         // Kept in 16 bits: past 1170 interfaces the product would not fit.
-        m_nTickLimit = static_cast<std::int16_t>(
-            std::min<std::int64_t>(std::int64_t{m_nInterfaceCount} * kTicksPerInterface,
-                                   kLongestTickLimit));
+        m_nTickLimit = static_cast<std::int16_t>(std::min<std::int64_t>(
+            std::int64_t{m_nInterfaceCount} * kTicksPerInterface, kLongestTickLimit));
     }
     BeginSearch(m_nInterfaceCount, m_pInterfaceTable);
     return true;

@@ -31,10 +31,9 @@ std::optional<std::uint32_t> RouteSource(std::uint32_t address) {
     to.sin_addr.s_addr = htonl(address);
     sockaddr_in local{};
     socklen_t length = sizeof local;
-    const bool known =
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 &&
-        local.sin_family == AF_INET && local.sin_addr.s_addr != 0;
+    const bool known = ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 &&
+                       local.sin_family == AF_INET && local.sin_addr.s_addr != 0;
     ::close(fd);
     return known ? std::optional(ntohl(local.sin_addr.s_addr)) : std::nullopt;
 }

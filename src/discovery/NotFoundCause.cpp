@@ -5,8 +5,7 @@
 
 #include <cerrno>
 
-NotFoundCause NotFoundCause::Diagnose(int portError, int searched,
-                                      std::span<const LocalLink> links,
+NotFoundCause NotFoundCause::Diagnose(int portError, int searched, std::span<const LocalLink> links,
                                       const std::filesystem::path& proc) {
     NotFoundCause cause;
     if (portError == EADDRINUSE) {

@@ -23,12 +23,13 @@ enum class UnitAddressProblem {
 struct UnitAddressCheck {
     std::uint32_t address = 0; // host byte order; 0 when the text is no address
     UnitAddressProblem problem = UnitAddressProblem::NotAnAddress;
-    InterfaceAddress subnet;   // the local subnet a Subnet... problem concerns
+    InterfaceAddress subnet; // the local subnet a Subnet... problem concerns
 };
 
 // Checks `text` against the fixed ranges and against the subnets of `interfaces` (the
 // computer's own). A subnet of /31 or /32 has no network or broadcast address to refuse.
-UnitAddressCheck CheckUnitAddress(std::string_view text, std::span<const InterfaceAddress> interfaces);
+UnitAddressCheck CheckUnitAddress(std::string_view text,
+                                  std::span<const InterfaceAddress> interfaces);
 
 // What a search probes for a named unit: an entry whose "directed broadcast" is the
 // address itself and whose subnet is that address alone, so that the probe goes out

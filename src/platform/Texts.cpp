@@ -98,16 +98,16 @@ const char* SourceText(Text id) {
                                  "応答を止めている可能性があります。管理者（root）として次の"
                                  "どちらかを実行すると受け取れるようになります。");
     case Text::TypeTheAddressInstead:
-        return QT_TRANSLATE_NOOP("Texts",
-                                 "ファイアウォールの設定を変えない場合は、親機のIPアドレス"
-                                 "（ルーターの機器一覧などで確認できます）を下に入力して"
-                                 "ください。");
+        return QT_TRANSLATE_NOOP("Texts", "ファイアウォールの設定を変えない場合は、親機のIPアドレス"
+                                          "（ルーターの機器一覧などで確認できます）を下に入力して"
+                                          "ください。");
     case Text::AddressNotIpv4:
         return QT_TRANSLATE_NOOP("Texts",
                                  "IPv4アドレスを「192.168.1.20」のような形で入力してください。");
     case Text::AddressIsBroadcast:
         return QT_TRANSLATE_NOOP(
-            "Texts", "%1 はブロードキャストアドレスです。親機そのもののアドレスを入力してください。");
+            "Texts",
+            "%1 はブロードキャストアドレスです。親機そのもののアドレスを入力してください。");
     case Text::AddressIsNetwork:
         return QT_TRANSLATE_NOOP(
             "Texts", "%1 はネットワークアドレスです。親機そのもののアドレスを入力してください。");

@@ -43,7 +43,7 @@ enum class Text : unsigned {
     PortInUseByUser,    // %1 the port, %2 the user whose program holds it
     PortInUse,          // %1 the port
     NoInterface,
-    FirewallMayDrop,    // %1 the port; the commands follow on lines of their own
+    FirewallMayDrop, // %1 the port; the commands follow on lines of their own
     TypeTheAddressInstead,
     AddressNotIpv4,
     AddressIsBroadcast, // %1 the address typed, as the following three

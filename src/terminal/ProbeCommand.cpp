@@ -24,8 +24,8 @@ int RunProbe(const TerminalCommand& command, Console& console, const TerminalTex
     const std::vector<LocalLink> links = ReadLocalLinks();
     // With the port held elsewhere no answer can come: said at once, not after the passes.
     if (search.PortError() != 0) {
-        const auto cause = NotFoundCause::Diagnose(search.PortError(),
-                                                   static_cast<int>(targets.size()), links);
+        const auto cause =
+            NotFoundCause::Diagnose(search.PortError(), static_cast<int>(targets.size()), links);
         if (cause.kind == NotFoundCause::Kind::PortInUse) {
             console.Err(texts.PortInUse(cause));
             return kExitPortInUse;

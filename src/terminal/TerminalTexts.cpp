@@ -90,9 +90,9 @@ std::string TerminalTexts::Listening(std::optional<std::chrono::milliseconds> ti
 
 std::string TerminalTexts::UnitLine(const SearchResult& unit,
                                     const std::optional<std::string>& link) const {
-    std::string line = Format("%-15s  %-10s  %s", Address(unit.address).c_str(),
-                              IsBaseUnit(unit) ? "base unit" : "child unit",
-                              Version(unit.version).c_str());
+    std::string line =
+        Format("%-15s  %-10s  %s", Address(unit.address).c_str(),
+               IsBaseUnit(unit) ? "base unit" : "child unit", Version(unit.version).c_str());
     if (link) {
         line += "  " + Printable(*link);
     }
@@ -115,7 +115,8 @@ std::string TerminalTexts::UnitJson(const SearchResult& unit,
 
 std::string TerminalTexts::NotFound(const NotFoundCause& cause,
                                     const std::vector<std::uint32_t>& addresses) const {
-    std::string text = Product(Text::BaseUnitNotFoundCaption, "The base unit was not found.") + "\n";
+    std::string text =
+        Product(Text::BaseUnitNotFoundCaption, "The base unit was not found.") + "\n";
     if (cause.kind != NotFoundCause::Kind::Firewall || addresses.empty()) {
         text += NotFoundHint(kProgram, cause);
     }

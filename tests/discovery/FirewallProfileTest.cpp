@@ -83,8 +83,7 @@ TEST(FirewallProfile, TheNotFoundHintIsOneLineThatOpensTheFindersPort) {
         EXPECT_EQ(hint.find('\n'), std::string::npos);
         EXPECT_NE(hint.find("UDP port " + port), std::string::npos) << hint;
         EXPECT_NE(hint.find("ufw allow " + port + "/udp"), std::string::npos) << hint;
-        EXPECT_NE(hint.find("firewall-cmd --add-port=" + port + "/udp"), std::string::npos)
-            << hint;
+        EXPECT_NE(hint.find("firewall-cmd --add-port=" + port + "/udp"), std::string::npos) << hint;
     }
 }
 

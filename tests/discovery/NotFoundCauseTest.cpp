@@ -1,8 +1,9 @@
 // Why a search found nothing, and which typed addresses may be a unit's: the checks both
 // front ends share.
+#include "discovery/NotFoundCause.h"
+
 #include "discovery/DiscoveryDatagram.h"
 #include "discovery/LocalLinks.h"
-#include "discovery/NotFoundCause.h"
 #include "discovery/PortHolder.h"
 #include "discovery/UnitAddress.h"
 #include "support/Subprocess.h"

@@ -186,9 +186,8 @@ TEST(NotFoundState, AnAddressThatDoesNotAnswerLeadsBackToTheNotFoundState) {
                       QStringLiteral("親機を接続したら、再度アップデートボタンを押してください。"));
             EXPECT_EQ(Child<QProgressBar>(dialog, "progressBar")->value(), 28);
             EXPECT_EQ(Cause(dialog), kFirewallCause);
-            EXPECT_EQ(Message(dialog),
-                      QStringLiteral("10.77.0.3 から応答がありませんでした。"
-                                     "アドレスと親機の電源をご確認ください。"));
+            EXPECT_EQ(Message(dialog), QStringLiteral("10.77.0.3 から応答がありませんでした。"
+                                                      "アドレスと親機の電源をご確認ください。"));
             EXPECT_EQ(Field(dialog)->text(), QStringLiteral("10.77.0.3"));
             Back(dialog)->click();
         }

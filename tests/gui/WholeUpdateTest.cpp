@@ -252,7 +252,8 @@ TEST_F(WholeUpdate, ATypedAddressFindsTheUnitBehindAFirewallAndTheUpdateGoesOn) 
     });
     poll.start(5);
     QString address;
-    zeltest::MessageBoxRecorder boxes([&](const platform::MessageBoxCall&) { address = Address(); });
+    zeltest::MessageBoxRecorder boxes(
+        [&](const platform::MessageBoxCall&) { address = Address(); });
     ASSERT_TRUE(RunUntilClosed(60s));
     EXPECT_TRUE(typed);
     EXPECT_EQ(backButton, QStringLiteral("戻る"));

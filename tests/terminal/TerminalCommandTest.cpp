@@ -97,8 +97,8 @@ TEST(TerminalCommand, RefusesWhatMakesNoSenseAndSaysWhy) {
         {{"probe", "--address", " 10.77.0.2"}, "IPv4 address"},
         {{"probe", "--address="}, "IPv4 address"},
         // Addresses that name no unit, each with its reason.
-        {{"probe", "--address", "0.1.2.3"}, "IPv4 address, e.g. 192.168.1.20, not '0.1.2.3': "
-                                            "0.0.0.0/8 names no host"},
+        {{"probe", "--address", "0.1.2.3"},
+         "IPv4 address, e.g. 192.168.1.20, not '0.1.2.3': 0.0.0.0/8 names no host"},
         {{"probe", "--address", "127.0.0.1"}, "not '127.0.0.1': 127.0.0.0/8 is this computer"},
         {{"send", "--address", "127.1.2.3"}, "127.0.0.0/8 is this computer"},
         {{"probe", "--address", "192.168.1.255"},
@@ -172,8 +172,8 @@ TEST(TerminalCommand, HelpNamesEveryOptionAndExitStatus) {
     for (const char* part :
          {"probe", "send", "--address IP", "--timeout S", "--json", "--yes", "--verify[=S]",
           "--help", "--version", "0 done", "1 refused", "2 usage", "3 no unit found",
-          "4 another copy", "5 not verified", "6 UDP port 12104 in use", "130 interrupted",
-          "12104", "in as many passes as fit"}) {
+          "4 another copy", "5 not verified", "6 UDP port 12104 in use", "130 interrupted", "12104",
+          "in as many passes as fit"}) {
         EXPECT_NE(help.find(part), std::string::npos) << part;
     }
 }

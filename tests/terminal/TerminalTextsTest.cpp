@@ -109,11 +109,12 @@ TEST(TerminalTexts, EveryTextOfAnAsciiTerminalIsAscii) {
     for (const std::string& text :
          {kAscii.Done(), kAscii.Failed(outcome), kAscii.NotFound(kFirewall, {}),
           kAscii.NotFound(kNoInterface, {1}), kAscii.Searching(), kAscii.Listening({}),
-          kAscii.Listening(2500ms), kAscii.PortInUse({NotFoundCause::Kind::PortInUse,
-                                                      PortHolder{std::nullopt, 7, "café"}}),
-          kAscii.UnitLine({1, 0x80, 0x0120}, "wlp1s0é"), kAscii.FoundUnit({1, 0x80, 0x0120}, 0x0130),
-          kAscii.ProgressBar(7, 32, 3e6), kAscii.ProgressLine(7, 32),
-          kAscii.VerifyWaiting(1, 0x0130, 90s), kAscii.UpdateRunning(), kAscii.Interrupted()}) {
+          kAscii.Listening(2500ms),
+          kAscii.PortInUse({NotFoundCause::Kind::PortInUse, PortHolder{std::nullopt, 7, "café"}}),
+          kAscii.UnitLine({1, 0x80, 0x0120}, "wlp1s0é"),
+          kAscii.FoundUnit({1, 0x80, 0x0120}, 0x0130), kAscii.ProgressBar(7, 32, 3e6),
+          kAscii.ProgressLine(7, 32), kAscii.VerifyWaiting(1, 0x0130, 90s), kAscii.UpdateRunning(),
+          kAscii.Interrupted()}) {
         EXPECT_TRUE(IsAscii(text)) << text;
     }
 }

@@ -1,11 +1,12 @@
 // A search of zel-update in scaled time, against a stand-in unit on loopback: with a
 // deadline it is the whole search time, and the finder's passes go again until it.
+#include "terminal/UnitSearch.h"
+
 #include "discovery/DiscoveryDatagram.h"
 #include "discovery/UnitAddress.h"
 #include "support/UdpPeer.h"
 #include "terminal/Interruption.h"
 #include "terminal/UnitListing.h"
-#include "terminal/UnitSearch.h"
 
 #include <atomic>
 #include <memory>
