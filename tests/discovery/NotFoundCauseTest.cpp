@@ -33,9 +33,9 @@ TEST(UnitAddress, FixedRangesAndTheLocalSubnetsEdgesAreRefused) {
         {0x0A080001, 0xFFFFFFFF}, // 10.8.0.1/32
     };
     const struct {
-        const char* text;
-        std::uint32_t address;
-        Problem problem;
+        const char* text = nullptr;
+        std::uint32_t address = 0;
+        Problem problem = Problem::None;
         InterfaceAddress subnet;
     } cases[] = {
         {"192.168.1.20", 0xC0A80114, Problem::None, {}},
