@@ -66,6 +66,42 @@
         <source>キャンセル</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>考えられる原因</source>
+        <translation>Likely cause</translation>
+    </message>
+    <message>
+        <source>見つからなかった理由として最も考えられることと、その対処</source>
+        <translation>The most likely reason why nothing was found, and what to do about it</translation>
+    </message>
+    <message>
+        <source>IPアドレス(&amp;I):</source>
+        <translation>&amp;IP address:</translation>
+    </message>
+    <message>
+        <source>親機のIPアドレス</source>
+        <translation>Base unit IP address</translation>
+    </message>
+    <message>
+        <source>ルーターの機器一覧などで確かめた親機のIPアドレスを入力します</source>
+        <translation>Type the base unit&apos;s IP address, as the router&apos;s list of devices shows it</translation>
+    </message>
+    <message>
+        <source>例: 192.168.1.20</source>
+        <translation>e.g. 192.168.1.20</translation>
+    </message>
+    <message>
+        <source>アドレスを指定して探す</source>
+        <translation>Search this address</translation>
+    </message>
+    <message>
+        <source>入力したアドレスに直接問い合わせて親機を探します</source>
+        <translation>Asks the address typed directly whether the base unit is there</translation>
+    </message>
+    <message>
+        <source>アドレスについてのお知らせ</source>
+        <translation>About the address</translation>
+    </message>
 </context>
 <context>
     <name>CZELUpdaterView</name>
@@ -235,6 +271,54 @@ Update file</translation>
     <message>
         <source>ZELUpdater</source>
         <translation>ZELUpdater</translation>
+    </message>
+    <message>
+        <source>UDPポート%1を別のプログラム「%2」（PID %3）が使用しているため、応答を受け取れません。そのプログラムを終了してから、もう一度お試しください。</source>
+        <translation>UDP port %1 is in use by another program, %2 (PID %3), so no answer can reach this one. Quit that program and try again.</translation>
+    </message>
+    <message>
+        <source>UDPポート%1をユーザー「%2」のプログラムが使用しているため、応答を受け取れません。そのプログラムを終了してもらってから、もう一度お試しください。</source>
+        <translation>UDP port %1 is in use by a program of the user %2, so no answer can reach this one. Have that program quit and try again.</translation>
+    </message>
+    <message>
+        <source>UDPポート%1を別のプログラムが使用しているため、応答を受け取れません。そのプログラムを終了してから、もう一度お試しください。</source>
+        <translation>UDP port %1 is in use by another program, so no answer can reach this one. Quit that program and try again.</translation>
+    </message>
+    <message>
+        <source>IPv4アドレスを持つネットワークインターフェースが有効になっていないため、LAN上の機器に届きません。LANケーブルやWi-Fiの接続をご確認ください。</source>
+        <translation>No network interface is up with an IPv4 address, so nothing on the LAN can be reached. Check the network cable or the Wi-Fi connection.</translation>
+    </message>
+    <message>
+        <source>このコンピューターのファイアウォールが、UDPポート%1に届く応答を止めている可能性があります。管理者（root）として次のどちらかを実行すると受け取れるようになります。</source>
+        <translation>A firewall on this computer may be dropping the answers that come to UDP port %1. To let them in, run one of these as root:</translation>
+    </message>
+    <message>
+        <source>ファイアウォールの設定を変えない場合は、親機のIPアドレス（ルーターの機器一覧などで確認できます）を下に入力してください。</source>
+        <translation>Or, leaving the firewall as it is, type the unit&apos;s IP address below (the router&apos;s list of devices shows it).</translation>
+    </message>
+    <message>
+        <source>IPv4アドレスを「192.168.1.20」のような形で入力してください。</source>
+        <translation>Type an IPv4 address, such as 192.168.1.20.</translation>
+    </message>
+    <message>
+        <source>%1 はブロードキャストアドレスです。親機そのもののアドレスを入力してください。</source>
+        <translation>%1 is a broadcast address. Type the unit&apos;s own address.</translation>
+    </message>
+    <message>
+        <source>%1 はネットワークアドレスです。親機そのもののアドレスを入力してください。</source>
+        <translation>%1 is a network address. Type the unit&apos;s own address.</translation>
+    </message>
+    <message>
+        <source>%1 はこのコンピューター自身を指すアドレスです。親機のアドレスを入力してください。</source>
+        <translation>%1 points to this computer itself. Type the unit&apos;s address.</translation>
+    </message>
+    <message>
+        <source>%1 は機器に割り当てられるアドレスではありません。親機のアドレスを入力してください。</source>
+        <translation>%1 is not an address a device can have. Type the unit&apos;s address.</translation>
+    </message>
+    <message>
+        <source>%1 から応答がありませんでした。アドレスと親機の電源をご確認ください。</source>
+        <translation>No answer came from %1. Check the address and that the unit is switched on.</translation>
     </message>
 </context>
 </TS>

@@ -1,14 +1,18 @@
 #include "discovery/CDlgProg.h"
 
 #include "discovery/CUnitFinder.h"
-#include "discovery/FirewallHint.h"
+#include "discovery/LocalLinks.h"
+#include "discovery/NotFoundTexts.h"
 #include "discovery/SearchResult.h"
+#include "discovery/UnitAddress.h"
 #include "platform/DialogFrame.h"
 #include "platform/Texts.h"
 #include "ui_CDlgProg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -17,6 +21,7 @@
 namespace {
 constexpr std::uint32_t kBaseUnit = 1;
 constexpr std::uint32_t kChildUnit = 2;
+constexpr const char* kProgram = "zel-updater";
 using platform::Text;
 using platform::Tr;
 } // namespace
@@ -25,8 +30,14 @@ CDlgProg::CDlgProg(std::uint32_t mode, QWidget* parent, CLocalAddressTable::Sour
     : QDialog(parent), ui(std::make_unique<Ui::CDlgProg>()), m_nMode(mode) {
     ui->setupUi(this);
     setObjectName(QStringLiteral("searchDialog"));
+    m_searchingCaption = windowTitle();
+    m_searchingButton = ui->cancelButton->text();
+    ui->notFoundPanel->hide();
     platform::UseDialogFrame(*this);
     connect(ui->cancelButton, &QPushButton::clicked, this, &CDlgProg::reject);
+    connect(ui->addressButton, &QPushButton::clicked, this, &CDlgProg::OnSearchAddress);
+    connect(ui->addressField, &QLineEdit::returnPressed, this, &CDlgProg::OnSearchAddress);
+    connect(ui->addressField, &QLineEdit::textEdited, ui->addressMessage, &QLabel::clear);
     if (mode == kBaseUnit) {
         m_strLine2 = Tr(Text::SearchingBaseUnit);
     } else if (mode == kChildUnit) {
@@ -60,15 +71,22 @@ bool CDlgProg::OnInitDialog() {
     UpdateData();
     m_pAddressTable->Read(m_nInterfaceCount, m_pInterfaceTable);
     if (m_nInterfaceCount > 0) {
-        // 16 bits, as the limit is kept.
-        m_nTickLimit = static_cast<std::int16_t>(m_nInterfaceCount * kTicksPerInterface);
+        // Kept in 16 bits: past 1170 interfaces the product would not fit.
+        m_nTickLimit = static_cast<std::int16_t>(std::min<std::int64_t>(
+            std::int64_t{m_nInterfaceCount} * kTicksPerInterface, kLongestTickLimit));
     }
+    BeginSearch(m_nInterfaceCount, m_pInterfaceTable);
+    return true;
+}
+
+void CDlgProg::BeginSearch(std::int32_t count, const InterfaceAddress* table) {
+    m_nTickCount = 0;
+    m_searchedCount = count;
     ui->progressBar->setRange(0, m_nTickLimit);
     ui->progressBar->setValue(0);
     // Precise: the ticks add up to the time limit.
     m_nTimerId = startTimer(m_tickPeriod, Qt::PreciseTimer);
-    m_pFinder->Start(m_nMode, 0, m_nInterfaceCount, m_pInterfaceTable);
-    return true;
+    m_pFinder->Start(m_nMode, 0, count, table);
 }
 
 void CDlgProg::timerEvent(QTimerEvent* event) {
@@ -116,12 +134,72 @@ void CDlgProg::OnTimer() {
             }
             setWindowTitle(caption);
             UpdateData();
-            // The texts stay as they are; the likely cause on a Linux desktop goes to
-            // standard error, in one write.
-            const std::string hint = FirewallHint() + '\n';
-            std::fputs(hint.c_str(), stderr);
+            ShowNotFound();
         }
     }
+    m_lock.release();
+}
+
+void CDlgProg::ShowNotFound() {
+    const std::vector<LocalLink> links = ReadLocalLinks();
+    m_cause = NotFoundCause::Diagnose(m_pFinder->PortError(), m_searchedCount, links);
+    ui->causeLabel->setText(NotFoundCauseText(m_cause));
+    if (m_typedSearch) {
+        ui->addressMessage->setText(NoAnswerMessage(m_typedTarget.address));
+    }
+    ui->notFoundPanel->show();
+    // The panel makes the dialog taller: centred again, as when it opened.
+    adjustSize();
+    platform::CentreOverMainWindow(*this);
+    // Also for a user who started the program from a terminal, in one write.
+    const std::string hint = NotFoundHint(kProgram, m_cause) + '\n';
+    std::fputs(hint.c_str(), stderr);
+}
+
+void CDlgProg::OnSearchAddress() {
+    // Only the not-found state offers the field; the lock keeps a tick out meanwhile.
+    if (m_nTimerId != 0 || ui->notFoundPanel->isHidden()) {
+        return;
+    }
+    m_lock.acquire();
+    // The computer's own subnets, and the table's for a table that stands in for them.
+    std::vector<InterfaceAddress> subnets(m_pInterfaceTable,
+                                          m_pInterfaceTable + std::max(m_nInterfaceCount, 0));
+    for (const LocalLink& link : ReadLocalLinks()) {
+        subnets.push_back({link.address, link.mask});
+    }
+    const UnitAddressCheck check =
+        CheckUnitAddress(ui->addressField->text().trimmed().toStdString(), subnets);
+    if (check.problem != UnitAddressProblem::None) {
+        // Nothing is sent: the user corrects the address.
+        ui->addressMessage->setText(UnitAddressMessage(check));
+        ui->addressField->setFocus();
+        ui->addressField->selectAll();
+        m_lock.release();
+        return;
+    }
+    // A new finder: whatever the last one took in after the time was up is never taken
+    // over, and its worker is gone before the new socket takes the port.
+    m_pFinder->Stop();
+    m_pFinder.reset();
+    m_pFinder = std::make_unique<CUnitFinder>();
+    m_typedTarget = UnicastTarget(check.address);
+    m_typedSearch = true;
+
+    // The searching state again, as for one interface.
+    ui->notFoundPanel->hide();
+    ui->addressMessage->clear();
+    m_strLine1.clear();
+    m_strLine2 = m_nMode == kBaseUnit    ? Tr(Text::SearchingBaseUnit)
+                 : m_nMode == kChildUnit ? Tr(Text::SearchingChildUnit)
+                                         : QString();
+    m_strLine3 = Tr(Text::PleaseWait);
+    setWindowTitle(m_searchingCaption);
+    ui->cancelButton->setText(m_searchingButton);
+    UpdateData();
+    adjustSize();
+    m_nTickLimit = kTicksPerInterface;
+    BeginSearch(1, &m_typedTarget);
     m_lock.release();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "discovery/CLocalAddressTable.h"
+#include "discovery/InterfaceAddress.h"
+#include "discovery/NotFoundCause.h"
 
 #include <chrono>
 #include <cstdint>
@@ -11,7 +13,6 @@
 #include <QString>
 
 class CUnitFinder;
-struct InterfaceAddress;
 namespace Ui {
 class CDlgProg;
 }
@@ -19,6 +20,11 @@ class CDlgProg;
 // The modal search dialog (res/forms/CDlgProg.ui): reads the local interfaces, starts the finder
 // and polls it every tick; it closes itself as soon as a unit has answered, and after
 // 28 ticks per interface it shows the not-found texts and waits for the user.
+//
+// Below the not-found texts it names the likely cause and offers a field for the unit's
+// address: a typed address that can be a unit's is probed by unicast, as one more search
+// of 28 ticks, which closes the dialog with that address when the unit answers and comes
+// back to the not-found state when it does not.
 class CDlgProg : public QDialog {
     Q_OBJECT
 public:
@@ -43,6 +49,8 @@ public:
     int TimerId() const { return m_nTimerId; }
 
     static constexpr std::int16_t kTicksPerInterface = 28;
+    // The tick limit is kept in 16 bits: with more than 1170 interfaces it stops here.
+    static constexpr std::int16_t kLongestTickLimit = 32767;
     static constexpr std::chrono::milliseconds kTickPeriod{250};
 
     // Runs on every path that ends the dialog: cancel button, Escape, the close box.
@@ -59,6 +67,12 @@ private:
     void StopTimer();
     // Members to controls only.
     void UpdateData();
+    // Starts the timer and the finder over `count` entries of `table`.
+    void BeginSearch(std::int32_t count, const InterfaceAddress* table);
+    // The not-found texts, then the cause and the address field below them.
+    void ShowNotFound();
+    // The address field's button (or Enter in the field).
+    void OnSearchAddress();
 
     QSemaphore m_lock{1};
     std::unique_ptr<Ui::CDlgProg> ui; // progress bar, button and the three lines
@@ -76,4 +90,13 @@ private:
     const InterfaceAddress* m_pInterfaceTable = nullptr; // borrowed from the table
     std::chrono::milliseconds m_tickPeriod = kTickPeriod;
     bool m_bInitialised = false;
+
+    // The typed address's search: its one target, read by the finder's worker.
+    InterfaceAddress m_typedTarget;
+    bool m_typedSearch = false;
+    int m_searchedCount = 0; // entries the running or last search went over
+    NotFoundCause m_cause;
+    // The form's searching caption and button text, given back for a typed address.
+    QString m_searchingCaption;
+    QString m_searchingButton;
 };

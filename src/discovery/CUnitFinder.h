@@ -66,6 +66,8 @@ public:
     void SetReplyObserver(ReplyObserver observer) { m_replyObserver = std::move(observer); }
 
     bool IsRunning() const { return m_bRunning.load(std::memory_order_acquire); }
+    // Why the port could not be had (errno), 0 when the socket is bound.
+    int PortError() const { return m_socket.OpenError(); }
     bool IsStopRequested() const { return m_bStopRequested.load(std::memory_order_acquire); }
 
 private:

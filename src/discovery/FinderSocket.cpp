@@ -12,6 +12,7 @@ FinderSocket::FinderSocket(std::uint16_t localPort) {
     m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (m_socket < 0) {
+        m_openError = errno;
         return;
     }
     sockaddr_in local{};
@@ -21,6 +22,7 @@ FinderSocket::FinderSocket(std::uint16_t localPort) {
     if (::bind(m_socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         // An unbound socket would send from a port the system picks, where no reply
         // comes; the search must come to nothing instead.
+        m_openError = errno;
         ::close(m_socket);
         m_socket = -1;
         return;

@@ -19,6 +19,9 @@ public:
     FinderSocket& operator=(FinderSocket&&) = delete;
 
     bool IsOpen() const { return m_socket >= 0; }
+    // Why the socket could not be opened or bound (an errno value); 0 when it was.
+    // EADDRINUSE: another program holds the port.
+    int OpenError() const { return m_openError; }
 
     // Bytes sent, or -1. `address` is in host byte order.
     ssize_t SendTo(std::span<const std::uint8_t> datagram, std::uint32_t address,
@@ -38,4 +41,5 @@ public:
 private:
     int m_socket = -1;
     int m_wake = -1;
+    int m_openError = 0;
 };

@@ -73,6 +73,53 @@ const char* SourceText(Text id) {
         return QT_TRANSLATE_NOOP("Texts", "URLが不適切です。");
     case Text::AppTitle:
         return QT_TRANSLATE_NOOP("Texts", "ZELUpdater");
+    case Text::PortInUseByProgram:
+        return QT_TRANSLATE_NOOP("Texts",
+                                 "UDPポート%1を別のプログラム「%2」（PID %3）が使用しているため、"
+                                 "応答を受け取れません。そのプログラムを終了してから、"
+                                 "もう一度お試しください。");
+    case Text::PortInUseByUser:
+        return QT_TRANSLATE_NOOP("Texts",
+                                 "UDPポート%1をユーザー「%2」のプログラムが使用しているため、"
+                                 "応答を受け取れません。そのプログラムを終了してもらってから、"
+                                 "もう一度お試しください。");
+    case Text::PortInUse:
+        return QT_TRANSLATE_NOOP("Texts", "UDPポート%1を別のプログラムが使用しているため、"
+                                          "応答を受け取れません。そのプログラムを終了してから、"
+                                          "もう一度お試しください。");
+    case Text::NoInterface:
+        return QT_TRANSLATE_NOOP("Texts",
+                                 "IPv4アドレスを持つネットワークインターフェースが有効になって"
+                                 "いないため、LAN上の機器に届きません。LANケーブルやWi-Fiの"
+                                 "接続をご確認ください。");
+    case Text::FirewallMayDrop:
+        return QT_TRANSLATE_NOOP("Texts",
+                                 "このコンピューターのファイアウォールが、UDPポート%1に届く"
+                                 "応答を止めている可能性があります。管理者（root）として次の"
+                                 "どちらかを実行すると受け取れるようになります。");
+    case Text::TypeTheAddressInstead:
+        return QT_TRANSLATE_NOOP("Texts", "ファイアウォールの設定を変えない場合は、親機のIPアドレス"
+                                          "（ルーターの機器一覧などで確認できます）を下に入力して"
+                                          "ください。");
+    case Text::AddressNotIpv4:
+        return QT_TRANSLATE_NOOP("Texts",
+                                 "IPv4アドレスを「192.168.1.20」のような形で入力してください。");
+    case Text::AddressIsBroadcast:
+        return QT_TRANSLATE_NOOP(
+            "Texts",
+            "%1 はブロードキャストアドレスです。親機そのもののアドレスを入力してください。");
+    case Text::AddressIsNetwork:
+        return QT_TRANSLATE_NOOP(
+            "Texts", "%1 はネットワークアドレスです。親機そのもののアドレスを入力してください。");
+    case Text::AddressIsLoopback:
+        return QT_TRANSLATE_NOOP("Texts", "%1 はこのコンピューター自身を指すアドレスです。"
+                                          "親機のアドレスを入力してください。");
+    case Text::AddressIsUnusable:
+        return QT_TRANSLATE_NOOP("Texts", "%1 は機器に割り当てられるアドレスではありません。"
+                                          "親機のアドレスを入力してください。");
+    case Text::NoAnswerAtAddress:
+        return QT_TRANSLATE_NOOP(
+            "Texts", "%1 から応答がありませんでした。アドレスと親機の電源をご確認ください。");
     }
     return "";
 }

@@ -38,6 +38,19 @@ enum class Text : unsigned {
     AboutItem = 403,
     AppTitle = 57344,
     BadUrl, // the HTTP client's own text
+    // The search dialog's not-found state: the likely cause, then the address field's.
+    PortInUseByProgram, // %1 the port, %2 the program, %3 its process id
+    PortInUseByUser,    // %1 the port, %2 the user whose program holds it
+    PortInUse,          // %1 the port
+    NoInterface,
+    FirewallMayDrop, // %1 the port; the commands follow on lines of their own
+    TypeTheAddressInstead,
+    AddressNotIpv4,
+    AddressIsBroadcast, // %1 the address typed, as the following three
+    AddressIsNetwork,
+    AddressIsLoopback,
+    AddressIsUnusable,
+    NoAnswerAtAddress,
 };
 
 // The text in the user's language: the installed catalog's translation, else the

@@ -8,5 +8,6 @@ enum ExitCode : int {
     kExitNotFound = 3,     // no unit answered
     kExitLocked = 4,       // another copy of the updater (window or terminal) runs
     kExitNotVerified = 5,  // the unit did not come back with the new version in time
+    kExitPortInUse = 6,    // another program holds the finder's UDP port: no answer can come
     kExitInterrupted = 130 // Ctrl+C
 };

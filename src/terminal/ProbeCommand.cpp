@@ -1,5 +1,7 @@
 #include "terminal/ProbeCommand.h"
 
+#include "discovery/LocalLinks.h"
+#include "discovery/NotFoundCause.h"
 #include "terminal/Console.h"
 #include "terminal/ExitCode.h"
 #include "terminal/Interruption.h"
@@ -18,25 +20,39 @@ int RunProbe(const TerminalCommand& command, Console& console, const TerminalTex
              const Interruption& interruption, FinderRuntime runtime) {
     UnitListing listing;
     UnitSearch search(interruption, std::move(runtime));
+    const std::vector<InterfaceAddress> targets = SearchTargets(command.addresses);
+    const std::vector<LocalLink> links = ReadLocalLinks();
+    // With the port held elsewhere no answer can come: said at once, not after the passes.
+    if (search.PortError() != 0) {
+        const auto cause =
+            NotFoundCause::Diagnose(search.PortError(), static_cast<int>(targets.size()), links);
+        if (cause.kind == NotFoundCause::Kind::PortInUse) {
+            console.Err(texts.PortInUse(cause));
+            return kExitPortInUse;
+        }
+    }
     search.SetReplyObserver([&listing](const SearchResult& unit) { listing.Add(unit); });
     std::optional<UnitSearch::Clock::time_point> deadline;
     if (command.timeout) {
         deadline = UnitSearch::Clock::now() + *command.timeout;
     }
-    console.Note(texts.Listening());
-    const UnitSearch::End end =
-        search.Run(kAcceptNothing, 0, SearchTargets(command.addresses), deadline);
+    console.Note(texts.Listening(command.timeout));
+    const UnitSearch::End end = search.Run(kAcceptNothing, 0, targets, deadline);
     // What was heard before a Ctrl+C is listed all the same.
     const std::vector<SearchResult> units = listing.Units();
     for (const SearchResult& unit : units) {
-        console.Out(command.json ? TerminalTexts::UnitJson(unit) : texts.UnitLine(unit));
+        const std::optional<std::string> link = LinkNameFor(unit.address, links);
+        console.Out(command.json ? TerminalTexts::UnitJson(unit, link)
+                                 : texts.UnitLine(unit, link));
     }
     if (end == UnitSearch::End::Interrupted) {
         console.Note(texts.Interrupted());
         return kExitInterrupted;
     }
     if (units.empty()) {
-        console.Err(texts.NotFound());
+        console.Err(texts.NotFound(
+            NotFoundCause::Diagnose(search.PortError(), static_cast<int>(targets.size()), links),
+            command.addresses));
         return kExitNotFound;
     }
     return kExitDone;

@@ -1,6 +1,8 @@
 #include "terminal/SendCommand.h"
 
 #include "discovery/DiscoveryDatagram.h"
+#include "discovery/LocalLinks.h"
+#include "discovery/NotFoundCause.h"
 #include "http/CHttp.h"
 #include "image/CZELUpdaterDoc.h"
 #include "terminal/Console.h"
@@ -74,18 +76,29 @@ int SendCommand::Run() {
 int SendCommand::Find(SearchResult& unit) {
     // The finder and its port are given back before the transfer.
     UnitSearch search(m_interruption);
+    const std::vector<InterfaceAddress> targets = SearchTargets(m_command.addresses);
+    const auto cause = [&] {
+        return NotFoundCause::Diagnose(search.PortError(), static_cast<int>(targets.size()),
+                                       ReadLocalLinks());
+    };
+    // With the port held elsewhere no answer can come: said at once, not after the passes.
+    if (search.PortError() != 0) {
+        if (const NotFoundCause held = cause(); held.kind == NotFoundCause::Kind::PortInUse) {
+            m_console.Err(m_texts.PortInUse(held));
+            return kExitPortInUse;
+        }
+    }
     std::optional<UnitSearch::Clock::time_point> deadline;
     if (m_command.timeout) {
         deadline = UnitSearch::Clock::now() + *m_command.timeout;
     }
     m_console.Note(m_texts.Searching());
-    switch (search.Run(DiscoveryDatagram::kAcceptBaseUnit, 0, SearchTargets(m_command.addresses),
-                       deadline)) {
+    switch (search.Run(DiscoveryDatagram::kAcceptBaseUnit, 0, targets, deadline)) {
     case UnitSearch::End::Interrupted:
         m_console.Note(m_texts.Interrupted());
         return kExitInterrupted;
     case UnitSearch::End::NotFound:
-        m_console.Err(m_texts.NotFound());
+        m_console.Err(m_texts.NotFound(cause(), m_command.addresses));
         return kExitNotFound;
     case UnitSearch::End::Found:
         break;

@@ -1,9 +1,11 @@
 #include "terminal/TerminalCommand.h"
 
+#include "discovery/LocalLinks.h"
+#include "discovery/UnitAddress.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/UpdateImage.h"
 
-#include <arpa/inet.h>
+#include <bit>
 #include <cmath>
 
 #include <QCommandLineParser>
@@ -16,19 +18,58 @@ namespace {
 
 constexpr double kLongestSeconds = 24 * 3600;
 
-// A unit's own IPv4 address in dotted decimal, host order. The unspecified, broadcast,
-// multicast and reserved ranges name no unit: a probe there would reach other hosts, or
-// none, and the reply's source could never be the address named.
-std::optional<std::uint32_t> ParseUnitAddress(const QString& text) {
-    in_addr address{};
-    if (::inet_pton(AF_INET, text.toLatin1().constData(), &address) != 1) {
-        return std::nullopt;
+QString Dotted(std::uint32_t address) {
+    return QString::asprintf("%u.%u.%u.%u", (address >> 24) & 0xFFU, (address >> 16) & 0xFFU,
+                             (address >> 8) & 0xFFU, address & 0xFFU);
+}
+
+QString Subnet(const InterfaceAddress& subnet) {
+    return QStringLiteral("%1/%2").arg(Dotted(subnet.address)).arg(std::popcount(subnet.mask));
+}
+
+// Why an address names no unit: a probe there would reach other hosts, or none, and the
+// reply's source could never be the address named. Empty when it may be a unit's.
+QString AddressRefusal(const QString& text, const UnitAddressCheck& check) {
+    QString why;
+    switch (check.problem) {
+    case UnitAddressProblem::None:
+        return {};
+    case UnitAddressProblem::NotAnAddress:
+        break;
+    case UnitAddressProblem::ThisNetwork:
+        why = QStringLiteral("0.0.0.0/8 names no host");
+        break;
+    case UnitAddressProblem::Loopback:
+        why = QStringLiteral("127.0.0.0/8 is this computer itself");
+        break;
+    case UnitAddressProblem::Multicast:
+        why = QStringLiteral("that is a multicast address");
+        break;
+    case UnitAddressProblem::Reserved:
+        why = QStringLiteral("that is a reserved address");
+        break;
+    case UnitAddressProblem::LimitedBroadcast:
+        why = QStringLiteral("that is the broadcast address");
+        break;
+    case UnitAddressProblem::SubnetBroadcast:
+        why = QStringLiteral("that is the broadcast address of %1").arg(Subnet(check.subnet));
+        break;
+    case UnitAddressProblem::SubnetNetwork:
+        why = QStringLiteral("that is the network address of %1").arg(Subnet(check.subnet));
+        break;
     }
-    const std::uint32_t host = ntohl(address.s_addr);
-    if (host == 0 || host >= 0xE0000000U) {
-        return std::nullopt;
+    QString refusal =
+        QStringLiteral("--address wants a unit's IPv4 address, e.g. 192.168.1.20, not '%1'")
+            .arg(text);
+    return why.isEmpty() ? refusal : refusal + QStringLiteral(": ") + why;
+}
+
+std::vector<InterfaceAddress> LocalSubnets() {
+    std::vector<InterfaceAddress> subnets;
+    for (const LocalLink& link : ReadLocalLinks()) {
+        subnets.push_back({link.address, link.mask});
     }
-    return host;
+    return subnets;
 }
 
 // Seconds, decimals allowed: more than 0, at most a day.
@@ -72,6 +113,11 @@ QString VersionOfImage() {
 } // namespace
 
 TerminalCommand ParseTerminalCommand(const QStringList& arguments) {
+    return ParseTerminalCommand(arguments, LocalSubnets());
+}
+
+TerminalCommand ParseTerminalCommand(const QStringList& arguments,
+                                     std::span<const InterfaceAddress> localSubnets) {
     QCommandLineParser parser;
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
@@ -114,13 +160,11 @@ TerminalCommand ParseTerminalCommand(const QStringList& arguments) {
     const bool probe = command.action == TerminalCommand::Action::Probe;
 
     for (const QString& text : parser.values(address)) {
-        const auto parsedAddress = ParseUnitAddress(text);
-        if (!parsedAddress) {
-            return Usage(QStringLiteral("--address wants a unit's IPv4 address, e.g. 192.168.1.20, "
-                                        "not '%1'")
-                             .arg(text));
+        const UnitAddressCheck check = CheckUnitAddress(text.toStdString(), localSubnets);
+        if (check.problem != UnitAddressProblem::None) {
+            return Usage(AddressRefusal(text, check));
         }
-        command.addresses.push_back(*parsedAddress);
+        command.addresses.push_back(check.address);
     }
     if (!probe && command.addresses.size() > 1) {
         return Usage(QStringLiteral("send takes one --address"));
@@ -167,8 +211,11 @@ QString TerminalHelpText() {
                "Options:\n"
                "  --address IP   probe this address directly (unicast) instead of each\n"
                "                 interface's broadcast address; repeatable for probe. A unicast\n"
-               "                 probe gets through a stateful host firewall\n"
-               "  --timeout S    end the search after S seconds [one pass of about 6 s per\n"
+               "                 probe gets through a stateful host firewall. Refused: a local\n"
+               "                 network's own or broadcast address, loopback, 0.0.0.0/8,\n"
+               "                 multicast and reserved addresses\n"
+               "  --timeout S    search for S seconds in all, in as many passes as fit; send\n"
+               "                 stops at the first base unit [one pass of about 6 s per\n"
                "                 interface or address]\n"
                "  --json         probe: one JSON object per unit\n"
                "  -y, --yes      send: do not ask; needed when standard input is no terminal\n"
@@ -182,7 +229,8 @@ QString TerminalHelpText() {
                "\n"
                "Exit status: 0 done (and verified, if asked); 1 refused or failed transfer;\n"
                "2 usage; 3 no unit found; 4 another copy of the updater (window or terminal)\n"
-               "runs; 5 not verified; 130 interrupted.\n"
+               "runs; 5 not verified; 6 UDP port 12104 in use by another program;\n"
+               "130 interrupted.\n"
                "The unit's replies come to UDP port 12104: a host firewall must let them in, or\n"
                "name the unit with --address. See zel-update(1).\n")
         .arg(VersionOfImage())

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "discovery/InterfaceAddress.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <QString>
@@ -16,15 +19,19 @@ struct TerminalCommand {
 
     Action action = Action::UsageError;
     std::vector<std::uint32_t> addresses;             // --address, host order
-    std::optional<std::chrono::milliseconds> timeout; // --timeout: the longest a search runs
+    std::optional<std::chrono::milliseconds> timeout; // --timeout: the whole search time
     bool json = false;                                // probe --json
     bool yes = false;                                 // send --yes
     std::optional<std::chrono::milliseconds> verify;  // send --verify[=S]
     QString error;                                    // what is wrong (UsageError)
 };
 
-// `arguments` are those after the program name.
+// `arguments` are those after the program name. An --address must be able to be a unit's:
+// neither the network nor the broadcast address of one of `localSubnets` (the computer's
+// own, by default), nor loopback, 0.0.0.0/8, multicast or reserved.
 TerminalCommand ParseTerminalCommand(const QStringList& arguments);
+TerminalCommand ParseTerminalCommand(const QStringList& arguments,
+                                     std::span<const InterfaceAddress> localSubnets);
 
 // What --help prints.
 QString TerminalHelpText();

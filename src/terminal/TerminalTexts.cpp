@@ -1,7 +1,6 @@
 #include "terminal/TerminalTexts.h"
 
 #include "discovery/DiscoveryDatagram.h"
-#include "discovery/FirewallHint.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/UpdateImage.h"
 #include "platform/Texts.h"
@@ -18,6 +17,7 @@
 namespace {
 
 using platform::Text;
+constexpr const char* kProgram = "zel-update";
 constexpr unsigned kKiBPerBlock = UpdateImage::kBlockPayloadSize / 1024;
 constexpr int kBarWidth = 24;
 
@@ -82,19 +82,29 @@ std::string TerminalTexts::Printable(const std::string& text) const {
     return ascii;
 }
 
-std::string TerminalTexts::Listening() const {
-    return std::string("Probing for units (about 6 s per network interface or address)") +
-           (m_bUtf8 ? "…" : "...");
+std::string TerminalTexts::Listening(std::optional<std::chrono::milliseconds> timeout) const {
+    const std::string time = timeout ? "for " + Seconds(*timeout)
+                                     : std::string("(about 6 s per network interface or address)");
+    return "Probing for units " + time + (m_bUtf8 ? "…" : "...");
 }
 
-std::string TerminalTexts::UnitLine(const SearchResult& unit) const {
-    return Format("%-15s  %-10s  %s", Address(unit.address).c_str(),
-                  IsBaseUnit(unit) ? "base unit" : "child unit", Version(unit.version).c_str());
+std::string TerminalTexts::UnitLine(const SearchResult& unit,
+                                    const std::optional<std::string>& link) const {
+    std::string line =
+        Format("%-15s  %-10s  %s", Address(unit.address).c_str(),
+               IsBaseUnit(unit) ? "base unit" : "child unit", Version(unit.version).c_str());
+    if (link) {
+        line += "  " + Printable(*link);
+    }
+    return line;
 }
 
-std::string TerminalTexts::UnitJson(const SearchResult& unit) {
+std::string TerminalTexts::UnitJson(const SearchResult& unit,
+                                    const std::optional<std::string>& link) {
     const QJsonObject object{
         {QStringLiteral("address"), QString::fromStdString(Address(unit.address))},
+        {QStringLiteral("interface"),
+         link ? QJsonValue(QString::fromStdString(*link)) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("kind"),
          IsBaseUnit(unit) ? QStringLiteral("base") : QStringLiteral("child")},
         {QStringLiteral("unit_type"), unit.unitType},
@@ -103,11 +113,33 @@ std::string TerminalTexts::UnitJson(const SearchResult& unit) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
 
-std::string TerminalTexts::NotFound() const {
-    return Product(Text::BaseUnitNotFoundCaption, "The base unit was not found.") + "\n" +
-           FirewallHint() +
-           "\nIf you know the unit's address, name it with --address IP: a probe sent straight "
-           "to it gets through such a firewall.";
+std::string TerminalTexts::NotFound(const NotFoundCause& cause,
+                                    const std::vector<std::uint32_t>& addresses) const {
+    std::string text =
+        Product(Text::BaseUnitNotFoundCaption, "The base unit was not found.") + "\n";
+    if (cause.kind != NotFoundCause::Kind::Firewall || addresses.empty()) {
+        text += NotFoundHint(kProgram, cause);
+    }
+    if (cause.kind != NotFoundCause::Kind::Firewall) {
+        return text;
+    }
+    if (addresses.empty()) {
+        return text + "\nIf you know the unit's address, name it with --address IP: a probe sent "
+                      "straight to it gets through such a firewall.";
+    }
+    // A probe sent straight to an address gets through a firewall: the address is wrong, or
+    // the unit is off.
+    std::string named;
+    for (const std::uint32_t address : addresses) {
+        named += (named.empty() ? "" : ", ") + Address(address);
+    }
+    return text + kProgram + ": no unit answered at " + named +
+           ". Check the address (the router's list of devices shows it) and that the unit is "
+           "switched on.";
+}
+
+std::string TerminalTexts::PortInUse(const NotFoundCause& cause) const {
+    return Printable(NotFoundReason(cause));
 }
 
 std::string TerminalTexts::Searching() const {

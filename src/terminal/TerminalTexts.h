@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discovery/NotFoundCause.h"
 #include "discovery/SearchResult.h"
 #include "image/TransferOutcome.h"
 #include "platform/Texts.h"
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Every text zel-update shows, in one place. The outcome texts are the product's own
 // (platform::Tr: Japanese, or the English catalog's); the rest is the terminal's. A terminal whose
@@ -24,12 +26,17 @@ public:
     static std::string Version(std::uint16_t version);
     static std::string Address(std::uint32_t address);
 
-    // probe
-    std::string Listening() const;
-    std::string UnitLine(const SearchResult& unit) const;
-    static std::string UnitJson(const SearchResult& unit);
-    // No unit answered: the product's words, the firewall hint and the way round it.
-    std::string NotFound() const;
+    // probe; with --timeout it lasts that long.
+    std::string Listening(std::optional<std::chrono::milliseconds> timeout) const;
+    // `link` is the interface the unit answered on, when known.
+    std::string UnitLine(const SearchResult& unit, const std::optional<std::string>& link) const;
+    static std::string UnitJson(const SearchResult& unit, const std::optional<std::string>& link);
+    // No unit answered: the product's words, then the likely cause. Behind a firewall the
+    // way round it is --address; when addresses were named, they are what to check.
+    std::string NotFound(const NotFoundCause& cause,
+                         const std::vector<std::uint32_t>& addresses) const;
+    // Another program holds the finder's port: who, where /proc tells.
+    std::string PortInUse(const NotFoundCause& cause) const;
 
     // send
     std::string Searching() const;

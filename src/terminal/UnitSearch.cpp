@@ -1,6 +1,7 @@
 #include "terminal/UnitSearch.h"
 
 #include "discovery/CLocalAddressTable.h"
+#include "discovery/UnitAddress.h"
 #include "terminal/Interruption.h"
 
 #include <utility>
@@ -15,15 +16,23 @@ void UnitSearch::SetReplyObserver(CUnitFinder::ReplyObserver observer) {
 UnitSearch::End UnitSearch::Run(std::uint32_t searchFlags, std::uint16_t versionBound,
                                 const std::vector<InterfaceAddress>& targets,
                                 std::optional<Clock::time_point> deadline) {
-    m_finder.Start(searchFlags, versionBound, static_cast<std::int32_t>(targets.size()),
-                   targets.empty() ? nullptr : targets.data());
-    while (m_finder.IsRunning() && Result().address == 0 &&
-           (!deadline || Clock::now() < *deadline)) {
-        if (m_interruption.Wait(kPollPeriod)) {
+    const auto timeLeft = [&] { return !deadline || Clock::now() < *deadline; };
+    for (;;) {
+        m_finder.Start(searchFlags, versionBound, static_cast<std::int32_t>(targets.size()),
+                       targets.empty() ? nullptr : targets.data());
+        while (m_finder.IsRunning() && Result().address == 0 && timeLeft()) {
+            if (m_interruption.Wait(kPollPeriod)) {
+                break;
+            }
+        }
+        m_finder.Stop();
+        // The passes are over with time left: they go again, after a pause that keeps a
+        // finder that cannot start from making this loop spin.
+        if (!deadline || !timeLeft() || Result().address != 0 || m_interruption.Requested() ||
+            m_interruption.Wait(kPollPeriod)) {
             break;
         }
     }
-    m_finder.Stop();
     if (m_interruption.Requested()) {
         return End::Interrupted;
     }
@@ -40,7 +49,7 @@ std::vector<InterfaceAddress> SearchTargets(const std::vector<std::uint32_t>& ad
     std::vector<InterfaceAddress> targets;
     if (!addresses.empty()) {
         for (const std::uint32_t address : addresses) {
-            targets.push_back({address, 0xFFFFFFFFU});
+            targets.push_back(UnicastTarget(address));
         }
         return targets;
     }

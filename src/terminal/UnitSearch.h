@@ -13,7 +13,8 @@
 class Interruption;
 
 // One search by the finder, waited for on the run's thread. It ends when the finder has
-// accepted a reply or run its course, when the deadline passes, or at once on Ctrl+C.
+// accepted a reply, at once on Ctrl+C, and otherwise when the deadline passes: the finder's
+// passes are run again as long as time is left. Without a deadline it ends with the passes.
 class UnitSearch {
 public:
     using Clock = std::chrono::steady_clock;
@@ -27,6 +28,8 @@ public:
 
     // Every valid reply from an admitted sender, whatever the flags (worker thread).
     void SetReplyObserver(CUnitFinder::ReplyObserver observer);
+    // Why the finder's port could not be had (errno), 0 when it is bound.
+    int PortError() const { return m_finder.PortError(); }
 
     End Run(std::uint32_t searchFlags, std::uint16_t versionBound,
             const std::vector<InterfaceAddress>& targets,
@@ -40,7 +43,6 @@ private:
 };
 
 // What a search probes: the computer's own interfaces (loopback left out), each by its
-// directed broadcast address, or the addresses the user named, each as an entry whose
-// "directed broadcast" is the address itself and whose subnet is that address alone, so
-// that the probe goes out unicast and only that address may answer.
+// directed broadcast address, or the addresses the user named, each probed by unicast
+// (UnicastTarget), so that only that address may answer.
 std::vector<InterfaceAddress> SearchTargets(const std::vector<std::uint32_t>& addresses);

@@ -74,13 +74,17 @@ TEST(FirewallProfile, TheUfwProfileOpensTheFindersPort) {
     EXPECT_EQ(keys.size(), 3U);
 }
 
+// Each program names itself in the hint it writes.
 TEST(FirewallProfile, TheNotFoundHintIsOneLineThatOpensTheFindersPort) {
-    const std::string hint = FirewallHint();
-    const std::string port = kPort.toStdString();
-    EXPECT_EQ(hint.find('\n'), std::string::npos);
-    EXPECT_NE(hint.find("UDP port " + port), std::string::npos) << hint;
-    EXPECT_NE(hint.find("ufw allow " + port + "/udp"), std::string::npos) << hint;
-    EXPECT_NE(hint.find("firewall-cmd --add-port=" + port + "/udp"), std::string::npos) << hint;
+    for (const std::string program : {"zel-updater", "zel-update"}) {
+        const std::string hint = FirewallHint(program);
+        const std::string port = kPort.toStdString();
+        EXPECT_EQ(hint.rfind(program + ": no unit answered.", 0), 0U) << hint;
+        EXPECT_EQ(hint.find('\n'), std::string::npos);
+        EXPECT_NE(hint.find("UDP port " + port), std::string::npos) << hint;
+        EXPECT_NE(hint.find("ufw allow " + port + "/udp"), std::string::npos) << hint;
+        EXPECT_NE(hint.find("firewall-cmd --add-port=" + port + "/udp"), std::string::npos) << hint;
+    }
 }
 
 } // namespace

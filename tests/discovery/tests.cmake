@@ -22,3 +22,6 @@ zel_add_test(discovery_neighbour_table_test NETWORK SOURCES discovery/NeighbourT
     ${discovery_libs} LABELS tsan)
 zel_add_test(discovery_firewall_profile_test SOURCES discovery/FirewallProfileTest.cpp ${discovery_libs}
     LABELS tsan)
+# Why a search found nothing (the finder's port held, no interface, a firewall), which
+# addresses may be a unit's, and which interface leads to a unit.
+zel_add_test(discovery_not_found_test NETWORK SOURCES discovery/NotFoundCauseTest.cpp ${discovery_libs})

@@ -5,6 +5,7 @@
 #include "app/CMainFrame.h"
 #include "app/CZELUpdaterApp.h"
 #include "discovery/CDlgProg.h"
+#include "discovery/NotFoundTexts.h"
 #include "image/CZELUpdaterDoc.h"
 #include "platform/Translations.h"
 #include "support/CannedClient.h"
@@ -102,11 +103,42 @@ void ReadSearchDialog(std::uint32_t mode, Shown& shown) {
         if (searching && dialog.TimerId() == 0) {
             poll.stop();
             read("notFound");
+            // Below the texts: the cause (no interface to search here) and the field.
+            const std::string more = key + ".notFound.";
+            shown[more + "cause"] = Child<QLabel>(dialog, "causeLabel")->text();
+            shown[more + "addressLabel"] = Child<QLabel>(dialog, "addressLabel")->text();
+            auto* field = Child<QLineEdit>(dialog, "addressField");
+            shown[more + "addressField.name"] = field->accessibleName();
+            shown[more + "addressField.placeholder"] = field->placeholderText();
+            auto* button = Child<QPushButton>(dialog, "addressButton");
+            shown[more + "addressButton"] = button->text();
+            shown[more + "addressButton.name"] = button->accessibleName();
+            field->setText(QStringLiteral("unit"));
+            button->click();
+            shown[more + "message"] = Child<QLabel>(dialog, "addressMessage")->text();
             dialog.reject();
         }
     });
     poll.start(2);
     dialog.exec();
+}
+
+// Every cause the not-found state can name, and every word about a typed address.
+void ReadNotFoundTexts(Shown& shown) {
+    using Kind = NotFoundCause::Kind;
+    shown["cause.portByProgram"] =
+        NotFoundCauseText({Kind::PortInUse, PortHolder{0, 4321, "zel-unit-sim"}});
+    shown["cause.portByUser"] = NotFoundCauseText({Kind::PortInUse, PortHolder{65534, 0, {}}});
+    shown["cause.port"] = NotFoundCauseText({Kind::PortInUse, std::nullopt});
+    shown["cause.firewall"] = NotFoundCauseText({Kind::Firewall, std::nullopt});
+    const auto message = [](UnitAddressProblem problem) {
+        return UnitAddressMessage({0x0A4D00FF, problem, {}});
+    };
+    shown["address.broadcast"] = message(UnitAddressProblem::SubnetBroadcast);
+    shown["address.network"] = message(UnitAddressProblem::SubnetNetwork);
+    shown["address.loopback"] = message(UnitAddressProblem::Loopback);
+    shown["address.unusable"] = message(UnitAddressProblem::Multicast);
+    shown["address.noAnswer"] = NoAnswerMessage(0x0A4D0009);
 }
 
 void ReadMessageBoxes(Shown& shown) {
@@ -182,6 +214,60 @@ const Row kRows[] = {
     {"search1.notFound.lineLabel3", "親機を接続したら、再度アップデートボタンを押してください。",
      "Once the base unit is connected, press the update button again."},
     {"search1.notFound.button", "戻る", "Back"},
+    {"search1.notFound.cause",
+     "IPv4アドレスを持つネットワークインターフェースが有効になっていないため、LAN上の機器に"
+     "届きません。LANケーブルやWi-Fiの接続をご確認ください。",
+     "No network interface is up with an IPv4 address, so nothing on the LAN can be reached. "
+     "Check the network cable or the Wi-Fi connection."},
+    {"search1.notFound.addressLabel", "IPアドレス(&I):", "&IP address:"},
+    {"search1.notFound.addressField.name", "親機のIPアドレス", "Base unit IP address"},
+    {"search1.notFound.addressField.placeholder", "例: 192.168.1.20", "e.g. 192.168.1.20"},
+    {"search1.notFound.addressButton", "アドレスを指定して探す", "Search this address"},
+    {"search1.notFound.addressButton.name", "アドレスを指定して探す", "Search this address"},
+    {"search1.notFound.message", "IPv4アドレスを「192.168.1.20」のような形で入力してください。",
+     "Type an IPv4 address, such as 192.168.1.20."},
+    {"cause.portByProgram",
+     "UDPポート12104を別のプログラム「zel-unit-sim」（PID 4321）が使用しているため、応答を受け"
+     "取れません。そのプログラムを終了してから、もう一度お試しください。",
+     "UDP port 12104 is in use by another program, zel-unit-sim (PID 4321), so no answer can "
+     "reach this one. Quit that program and try again."},
+    {"cause.portByUser",
+     "UDPポート12104をユーザー「nobody」のプログラムが使用しているため、応答を受け取れません。"
+     "そのプログラムを終了してもらってから、もう一度お試しください。",
+     "UDP port 12104 is in use by a program of the user nobody, so no answer can reach this "
+     "one. Have that program quit and try again."},
+    {"cause.port",
+     "UDPポート12104を別のプログラムが使用しているため、応答を受け取れません。そのプログラムを"
+     "終了してから、もう一度お試しください。",
+     "UDP port 12104 is in use by another program, so no answer can reach this one. Quit that "
+     "program and try again."},
+    {"cause.firewall",
+     "このコンピューターのファイアウォールが、UDPポート12104に届く応答を止めている可能性があり"
+     "ます。管理者（root）として次のどちらかを実行すると受け取れるようになります。\n"
+     "ufw allow 12104/udp\nfirewall-cmd --add-port=12104/udp\n"
+     "ファイアウォールの設定を変えない場合は、親機のIPアドレス（ルーターの機器一覧などで確認"
+     "できます）を下に入力してください。",
+     "A firewall on this computer may be dropping the answers that come to UDP port 12104. To "
+     "let them in, run one of these as root:\n"
+     "ufw allow 12104/udp\nfirewall-cmd --add-port=12104/udp\n"
+     "Or, leaving the firewall as it is, type the unit's IP address below (the router's list "
+     "of devices shows it)."},
+    {"address.broadcast",
+     "10.77.0.255 はブロードキャストアドレスです。親機そのもののアドレスを入力してください。",
+     "10.77.0.255 is a broadcast address. Type the unit's own address."},
+    {"address.network",
+     "10.77.0.255 はネットワークアドレスです。親機そのもののアドレスを入力してください。",
+     "10.77.0.255 is a network address. Type the unit's own address."},
+    {"address.loopback",
+     "10.77.0.255 はこのコンピューター自身を指すアドレスです。親機のアドレスを入力してください。",
+     "10.77.0.255 points to this computer itself. Type the unit's address."},
+    {"address.unusable",
+     "10.77.0.255 は機器に割り当てられるアドレスではありません。親機のアドレスを入力して"
+     "ください。",
+     "10.77.0.255 is not an address a device can have. Type the unit's address."},
+    {"address.noAnswer",
+     "10.77.0.9 から応答がありませんでした。アドレスと親機の電源をご確認ください。",
+     "No answer came from 10.77.0.9. Check the address and that the unit is switched on."},
     {"search2.searching.lineLabel2", "子機を探しています。", "Looking for the child unit."},
     {"search2.notFound.caption", "子機が見つかりませんでした。", "The child unit was not found."},
     {"search2.notFound.lineLabel1",
@@ -212,6 +298,7 @@ TEST_F(Language, EveryWindowAndBoxSpeaksTheLanguageOfTheRun) {
     ReadAboutBox(shown);
     ReadSearchDialog(1, shown);
     ReadSearchDialog(2, shown);
+    ReadNotFoundTexts(shown);
     ASSERT_NO_FATAL_FAILURE(ReadMessageBoxes(shown));
     const bool english = RunExpectsEnglish();
     for (const Row& row : kRows) {

@@ -5,11 +5,10 @@
 #include "support/Fixtures.h"
 #include "support/HostFirewall.h"
 #include "support/SimulatedUnit.h"
+#include "support/StderrCapture.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -135,11 +134,13 @@ TEST(SearchDialog, NotFoundTextsByMode) {
     }
 }
 
+// The limit is kept in 16 bits: past 1170 interfaces it stays at the largest it can be,
+// instead of wrapping round to a negative limit that would end the search at the first tick.
 TEST(SearchDialog, OneTickLimitPerInterfaceAndTwentyEightWithNone) {
     const struct {
         int interfaces;
         int limit;
-    } cases[] = {{0, 28}, {1, 28}, {2, 56}, {3, 84}};
+    } cases[] = {{0, 28}, {1, 28}, {2, 56}, {3, 84}, {1170, 32760}, {1171, 32767}, {1200, 32767}};
     for (const auto& c : cases) {
         CDlgProg dialog(1, nullptr, Interfaces(c.interfaces));
         dialog.SetTickPeriod(1h); // no tick: only the set-up is looked at
@@ -220,50 +221,6 @@ TEST(SearchDialog, UnitAnsweringAfterNotFoundIsNotTakenOver) {
     EXPECT_EQ(dialog.GetFoundAddress(), 0U);
 }
 
-// Standard error of this process, caught in a file while the object lives.
-class StderrCapture {
-public:
-    StderrCapture() : m_file(std::tmpfile()) {
-        std::fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        if (m_file != nullptr) {
-            ::dup2(::fileno(m_file), STDERR_FILENO);
-        }
-    }
-    ~StderrCapture() {
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-        if (m_file != nullptr) {
-            std::fclose(m_file);
-        }
-    }
-    StderrCapture(const StderrCapture&) = delete;
-    StderrCapture& operator=(const StderrCapture&) = delete;
-    StderrCapture(StderrCapture&&) = delete;
-    StderrCapture& operator=(StderrCapture&&) = delete;
-
-    // The lines written so far.
-    std::vector<std::string> Lines() const {
-        std::fflush(stderr);
-        std::vector<std::string> lines;
-        if (m_file == nullptr) {
-            return lines;
-        }
-        std::rewind(m_file);
-        std::string text;
-        char chunk[512];
-        while (std::fgets(chunk, sizeof chunk, m_file) != nullptr) {
-            text += chunk;
-        }
-        return zeltest::Lines(text);
-    }
-
-private:
-    std::FILE* m_file;
-    int m_saved = -1;
-};
-
 // Behind a stateful host firewall the unit's answer to a broadcast is dropped: it comes
 // from the unit's own address, not the broadcast address the probe went to. The unit is
 // still found, at the real tick and within two seconds, by the probe to its own address
@@ -289,7 +246,7 @@ TEST(SearchDialog, BehindAHostFirewallTheUnitIsFoundAndOnlyANotFoundWritesTheHin
         std::vector<std::string> stderrLines;
         qint64 took = -1;
         {
-            const StderrCapture capture;
+            const zeltest::StderrCapture capture;
             CDlgProg dialog(1); // the system's interfaces: the test LAN
             if (c.found == 0) {
                 dialog.SetTickPeriod(20ms);
@@ -317,7 +274,8 @@ TEST(SearchDialog, BehindAHostFirewallTheUnitIsFoundAndOnlyANotFoundWritesTheHin
                         c.why, static_cast<long long>(took));
             EXPECT_LT(took, 2000);
         }
-        const auto hints = std::count(stderrLines.begin(), stderrLines.end(), FirewallHint());
+        const auto hints =
+            std::count(stderrLines.begin(), stderrLines.end(), FirewallHint("zel-updater"));
         EXPECT_EQ(hints, c.found == 0 ? 1 : 0);
         if (c.unitOptions.empty()) {
             const auto sent = unit.Events("sent");

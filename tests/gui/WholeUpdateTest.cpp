@@ -7,10 +7,12 @@
 #include "image/UpdateImage.h"
 #include "platform/InstanceLock.h"
 #include "support/Fixtures.h"
+#include "support/HostFirewall.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SimulatedUnit.h"
 #include "view/CZELUpdaterView.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -212,6 +214,57 @@ TEST_F(WholeUpdate, CancelWhileSearchingLeavesTheWindowOpen) {
     EXPECT_TRUE(Address().isEmpty());
     EXPECT_TRUE(boxes.Calls().empty());
     EXPECT_TRUE(m_frame->close());
+    ExpectEndsAndReleasesTheLock();
+}
+
+// Behind a stateful host firewall nothing answers the search: a device on host B that
+// never answers, and the unit on host A switched on only once the dialog has given up.
+// The user types the unit's address, whose answer to a probe sent to it the firewall lets
+// in, and the update goes on as after a search that found it.
+TEST_F(WholeUpdate, ATypedAddressFindsTheUnitBehindAFirewallAndTheUpdateGoesOn) {
+    const zeltest::HostFirewall firewall;
+    ASSERT_TRUE(firewall.Active()) << "nft could not set up the firewall";
+    zeltest::SimulatedUnit silent({"--reply=silent", "--no-http"}, zeltest::UnitHost::B);
+    ASSERT_TRUE(silent.Ready());
+    m_app.SetSearchStep([] {
+        CDlgProg dialog(1);
+        dialog.SetTickPeriod(10ms);
+        dialog.exec();
+        return dialog.GetFoundAddress();
+    });
+    bool typed = false;
+    QString backButton;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = SearchDialog();
+        if (dialog == nullptr || typed) {
+            return;
+        }
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("addressField"));
+        if (field == nullptr || !field->isVisible()) {
+            return;
+        }
+        typed = true;
+        backButton = dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->text();
+        StartUnit();
+        field->setText(QStringLiteral("10.77.0.2"));
+        dialog->findChild<QPushButton*>(QStringLiteral("addressButton"))->click();
+    });
+    poll.start(5);
+    QString address;
+    zeltest::MessageBoxRecorder boxes(
+        [&](const platform::MessageBoxCall&) { address = Address(); });
+    ASSERT_TRUE(RunUntilClosed(60s));
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(backButton, QStringLiteral("戻る"));
+    ASSERT_EQ(boxes.Calls().size(), 1U);
+    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("アップデートを完了しました。"));
+    EXPECT_EQ(address, QStringLiteral("10.77.0.2"));
+    EXPECT_TRUE(UnitSaid("http-payload blocks=32 sha256=" + zeltest::EmbeddedPayloadSha256()));
+    // The search's broadcast reached the silent device; the unit was probed at its address.
+    EXPECT_FALSE(silent.Events("received").empty());
+    const auto probes = m_unit->Events("received");
+    EXPECT_TRUE(std::ranges::any_of(probes, [](const auto& p) { return p["to"] == "10.77.0.2"; }));
     ExpectEndsAndReleasesTheLock();
 }
 

@@ -1,5 +1,6 @@
 zel_add_test(main_frame_test GUI LIBS zel_app SOURCES gui/MainFrameTest.cpp)
-zel_add_test(search_dialog_test GUI NETWORK LIBS zel_search_dialog SOURCES gui/SearchDialogTest.cpp)
+zel_add_test(search_dialog_test GUI NETWORK LIBS zel_search_dialog
+    SOURCES gui/SearchDialogTest.cpp gui/NotFoundStateTest.cpp)
 zel_add_test(updater_view_test GUI LIBS zel_app SOURCES gui/UpdaterViewTest.cpp)
 zel_add_test(whole_update_test GUI NETWORK LIBS zel_app SOURCES gui/WholeUpdateTest.cpp)
 # Not found after 7 s per interface at the real tick; the Scaled rows of the same test run

@@ -10,12 +10,22 @@ namespace {
 using namespace std::chrono_literals;
 using Action = TerminalCommand::Action;
 
+// The computer's own networks, as the parser is given them: a LAN, a /30 link, a /31 link
+// and a VPN's /32.
+const std::vector<InterfaceAddress> kSubnets = {
+    {0xC0A80105, 0xFFFFFF00}, // 192.168.1.5/24
+    {0x0A4D0001, 0xFFFFFF00}, // 10.77.0.1/24
+    {0xAC100001, 0xFFFFFFFC}, // 172.16.0.1/30
+    {0xAC100102, 0xFFFFFFFE}, // 172.16.1.2/31
+    {0x0A080001, 0xFFFFFFFF}, // 10.8.0.1/32
+};
+
 TerminalCommand Parse(const std::vector<const char*>& args) {
     QStringList list;
     for (const char* a : args) {
         list << QString::fromUtf8(a);
     }
-    return ParseTerminalCommand(list);
+    return ParseTerminalCommand(list, kSubnets);
 }
 
 TEST(TerminalCommand, ReadsEachCommandAndItsOptions) {
@@ -86,6 +96,22 @@ TEST(TerminalCommand, RefusesWhatMakesNoSenseAndSaysWhy) {
         {{"probe", "--address", "unit.local"}, "IPv4 address"},
         {{"probe", "--address", " 10.77.0.2"}, "IPv4 address"},
         {{"probe", "--address="}, "IPv4 address"},
+        // Addresses that name no unit, each with its reason.
+        {{"probe", "--address", "0.1.2.3"},
+         "IPv4 address, e.g. 192.168.1.20, not '0.1.2.3': 0.0.0.0/8 names no host"},
+        {{"probe", "--address", "127.0.0.1"}, "not '127.0.0.1': 127.0.0.0/8 is this computer"},
+        {{"send", "--address", "127.1.2.3"}, "127.0.0.0/8 is this computer"},
+        {{"probe", "--address", "192.168.1.255"},
+         "not '192.168.1.255': that is the broadcast address of 192.168.1.0/24"},
+        {{"probe", "--address", "10.77.0.2", "--address", "10.77.0.255"},
+         "that is the broadcast address of 10.77.0.0/24"},
+        {{"send", "--address", "192.168.1.0"},
+         "not '192.168.1.0': that is the network address of 192.168.1.0/24"},
+        {{"probe", "--address", "172.16.0.3"}, "the broadcast address of 172.16.0.0/30"},
+        {{"probe", "--address", "172.16.0.0"}, "the network address of 172.16.0.0/30"},
+        {{"probe", "--address", "255.255.255.255"}, "that is the broadcast address"},
+        {{"probe", "--address", "224.0.0.1"}, "that is a multicast address"},
+        {{"probe", "--address", "250.1.2.3"}, "that is a reserved address"},
         {{"probe", "--timeout=0"}, "--timeout wants seconds"},
         {{"probe", "--timeout=-1"}, "--timeout wants seconds"},
         {{"probe", "--timeout=soon"}, "--timeout wants seconds"},
@@ -108,6 +134,25 @@ TEST(TerminalCommand, RefusesWhatMakesNoSenseAndSaysWhy) {
     }
 }
 
+// In a /31 or /32 network every address is a host's; the host part of a wider network,
+// and an address on no local network at all, may be a unit's.
+TEST(TerminalCommand, TakesEveryAddressThatMayBeAUnits) {
+    for (const auto& [text, address] : std::vector<std::pair<const char*, std::uint32_t>>{
+             {"172.16.1.2", 0xAC100102},
+             {"172.16.1.3", 0xAC100103},
+             {"10.8.0.1", 0x0A080001},
+             {"172.16.0.2", 0xAC100002},
+             {"192.168.1.254", 0xC0A801FE},
+             {"192.168.2.255", 0xC0A802FF},
+             {"1.0.0.0", 0x01000000},
+             {"223.255.255.255", 0xDFFFFFFF},
+         }) {
+        const TerminalCommand command = Parse({"probe", "--address", text});
+        ASSERT_EQ(command.action, Action::Probe) << text << ": " << command.error.toStdString();
+        EXPECT_EQ(command.addresses, std::vector<std::uint32_t>{address}) << text;
+    }
+}
+
 TEST(TerminalCommand, HelpAndVersionAreAnsweredBesideAnythingElse) {
     EXPECT_EQ(Parse({"--help", "--frobnicate"}).action, Action::Help);
     EXPECT_EQ(Parse({"send", "-h"}).action, Action::Help);
@@ -127,7 +172,8 @@ TEST(TerminalCommand, HelpNamesEveryOptionAndExitStatus) {
     for (const char* part :
          {"probe", "send", "--address IP", "--timeout S", "--json", "--yes", "--verify[=S]",
           "--help", "--version", "0 done", "1 refused", "2 usage", "3 no unit found",
-          "4 another copy", "5 not verified", "130 interrupted", "12104"}) {
+          "4 another copy", "5 not verified", "6 UDP port 12104 in use", "130 interrupted", "12104",
+          "in as many passes as fit"}) {
         EXPECT_NE(help.find(part), std::string::npos) << part;
     }
 }

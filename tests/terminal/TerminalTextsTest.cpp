@@ -13,6 +13,12 @@ using namespace std::chrono_literals;
 const TerminalTexts kUtf8(true);
 const TerminalTexts kAscii(false);
 
+const NotFoundCause kFirewall{NotFoundCause::Kind::Firewall, std::nullopt};
+const NotFoundCause kNoInterface{NotFoundCause::Kind::NoInterface, std::nullopt};
+const NotFoundCause kPortHeld{NotFoundCause::Kind::PortInUse,
+                              PortHolder{std::nullopt, 4321, "zel-unit-sim"}};
+const NotFoundCause kPortInUse{NotFoundCause::Kind::PortInUse, std::nullopt};
+
 bool IsAscii(const std::string& text) {
     return std::ranges::all_of(text, [](char c) { return (c & 0x80) == 0; });
 }
@@ -52,10 +58,30 @@ TEST(TerminalTexts, OutcomesAreTheProductsOwnOnUtf8AndEnglishElsewhere) {
         {"a Japanese client text, ASCII", kAscii.Failed(badUrl),
          "The update failed. URL???????\nStatus = 0\nBlock 3 was not accepted; "
          "the unit took 3 of 32 blocks."},
-        {"not found", kUtf8.NotFound(),
-         "親機が見つかりませんでした。\n" + FirewallHint() +
+        // Each line names the program that prints it.
+        {"not found", kUtf8.NotFound(kFirewall, {}),
+         "親機が見つかりませんでした。\n" + FirewallHint("zel-update") +
              "\nIf you know the unit's address, name it with --address IP: a probe sent "
              "straight to it gets through such a firewall."},
+        {"not found, ASCII", kAscii.NotFound(kFirewall, {}),
+         "The base unit was not found.\nzel-update: no unit answered. A host firewall may be "
+         "dropping the unit's replies to UDP port 12104; open it as root with 'ufw allow "
+         "12104/udp' or 'firewall-cmd --add-port=12104/udp'.\nIf you know the unit's address, "
+         "name it with --address IP: a probe sent straight to it gets through such a firewall."},
+        // A probe sent to an address gets through a firewall: no hint about one.
+        {"not found at the addresses named", kAscii.NotFound(kFirewall, {0x0A4D0009, 0x0A4D000A}),
+         "The base unit was not found.\nzel-update: no unit answered at 10.77.0.9, 10.77.0.10. "
+         "Check the address (the router's list of devices shows it) and that the unit is "
+         "switched on."},
+        {"no interface", kAscii.NotFound(kNoInterface, {}),
+         "The base unit was not found.\nzel-update: no unit answered. No network interface is "
+         "up with an IPv4 address; connect the computer to the unit's LAN."},
+        {"port in use, by whom", kAscii.PortInUse(kPortHeld),
+         "UDP port 12104 is in use by zel-unit-sim (pid 4321), so no unit's answer can reach "
+         "this program; quit that program and try again."},
+        {"port in use, by someone", kAscii.PortInUse(kPortInUse),
+         "UDP port 12104 is in use by another program, so no unit's answer can reach this "
+         "program; quit that program and try again."},
         {"found", kUtf8.FoundUnit({0x0A4D0002, 0x80, 0x0120}, 0x0130),
          "10.77.0.2: Ver.1.20 → Ver.1.30"},
         {"found, ASCII", kAscii.FoundUnit({0x0A4D0002, 0x80, 0x0120}, 0x0130),
@@ -81,23 +107,37 @@ TEST(TerminalTexts, EveryTextOfAnAsciiTerminalIsAscii) {
     TransferOutcome outcome;
     outcome.errorText = QStringLiteral("URLが不適切です。");
     for (const std::string& text :
-         {kAscii.Done(), kAscii.Failed(outcome), kAscii.NotFound(), kAscii.Searching(),
-          kAscii.Listening(), kAscii.FoundUnit({1, 0x80, 0x0120}, 0x0130),
-          kAscii.ProgressBar(7, 32, 3e6), kAscii.ProgressLine(7, 32),
-          kAscii.VerifyWaiting(1, 0x0130, 90s), kAscii.UpdateRunning(), kAscii.Interrupted()}) {
+         {kAscii.Done(), kAscii.Failed(outcome), kAscii.NotFound(kFirewall, {}),
+          kAscii.NotFound(kNoInterface, {1}), kAscii.Searching(), kAscii.Listening({}),
+          kAscii.Listening(2500ms),
+          kAscii.PortInUse({NotFoundCause::Kind::PortInUse, PortHolder{std::nullopt, 7, "café"}}),
+          kAscii.UnitLine({1, 0x80, 0x0120}, "wlp1s0é"),
+          kAscii.FoundUnit({1, 0x80, 0x0120}, 0x0130), kAscii.ProgressBar(7, 32, 3e6),
+          kAscii.ProgressLine(7, 32), kAscii.VerifyWaiting(1, 0x0130, 90s), kAscii.UpdateRunning(),
+          kAscii.Interrupted()}) {
         EXPECT_TRUE(IsAscii(text)) << text;
     }
 }
 
+// With the interface it answered on, when that is known.
 TEST(TerminalTexts, ProbeListsAUnitAsALineOrAsJson) {
     const SearchResult base{0x0A4D0002, 0x80, 0x0120};
     const SearchResult child{0xC0A80114, 0x81, 0x0131};
-    EXPECT_EQ(kUtf8.UnitLine(base), "10.77.0.2        base unit   Ver.1.20");
-    EXPECT_EQ(kUtf8.UnitLine(child), "192.168.1.20     child unit  Ver.1.31");
-    EXPECT_EQ(TerminalTexts::UnitJson(base),
-              R"({"address":"10.77.0.2","kind":"base","unit_type":128,"version":"Ver.1.20"})");
-    EXPECT_EQ(TerminalTexts::UnitJson(child),
-              R"({"address":"192.168.1.20","kind":"child","unit_type":129,"version":"Ver.1.31"})");
+    EXPECT_EQ(kUtf8.UnitLine(base, "ztbr0"), "10.77.0.2        base unit   Ver.1.20  ztbr0");
+    EXPECT_EQ(kUtf8.UnitLine(child, "wlp2s0"), "192.168.1.20     child unit  Ver.1.31  wlp2s0");
+    EXPECT_EQ(kUtf8.UnitLine(child, std::nullopt), "192.168.1.20     child unit  Ver.1.31");
+    EXPECT_EQ(TerminalTexts::UnitJson(base, "ztbr0"),
+              R"({"address":"10.77.0.2","interface":"ztbr0","kind":"base","unit_type":128,)"
+              R"("version":"Ver.1.20"})");
+    EXPECT_EQ(TerminalTexts::UnitJson(child, std::nullopt),
+              R"({"address":"192.168.1.20","interface":null,"kind":"child","unit_type":129,)"
+              R"("version":"Ver.1.31"})");
+}
+
+TEST(TerminalTexts, AProbeSaysHowLongItListens) {
+    EXPECT_EQ(kUtf8.Listening({}),
+              "Probing for units (about 6 s per network interface or address)…");
+    EXPECT_EQ(kAscii.Listening(8500ms), "Probing for units for 8.5 s...");
 }
 
 TEST(TerminalTexts, TheProgressBarFillsWithTheBlocks) {

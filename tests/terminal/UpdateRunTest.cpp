@@ -5,6 +5,7 @@
 #include "support/HostFirewall.h"
 #include "support/SimulatedUnit.h"
 #include "support/Subprocess.h"
+#include "support/UdpPeer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,6 +39,7 @@ constexpr int kUsage = 2;
 constexpr int kNotFound = 3;
 constexpr int kLocked = 4;
 constexpr int kNotVerified = 5;
+constexpr int kPortInUse = 6;
 constexpr int kInterrupted = 130;
 
 // A search pass lasts 5 to 6.5 s; a whole update to the simulated unit well under 20 s.
@@ -102,9 +105,10 @@ TEST_F(UpdateRun, ProbeListsEveryUnitWithKindAndVersionAsTextAndJson) {
     ASSERT_EQ(Finish(*text, kPass), kDone) << Trace(*text);
     // Every unit answers the first probe, and still the pass runs its course.
     EXPECT_GE(Clock::now() - start, 4500ms);
+    // Each with the interface it answered on.
     const std::vector<std::string> expected = {
-        "10.77.0.2        base unit   Ver.1.20",
-        "10.77.0.3        child unit  Ver.1.31",
+        "10.77.0.2        base unit   Ver.1.20  ztbr0",
+        "10.77.0.3        child unit  Ver.1.31  ztbr0",
     };
     EXPECT_EQ(Lines(text->Out()), expected) << Trace(*text);
 
@@ -127,6 +131,7 @@ TEST_F(UpdateRun, ProbeListsEveryUnitWithKindAndVersionAsTextAndJson) {
         EXPECT_EQ(o.value("kind").toString().toStdString(), units[i].kind);
         EXPECT_EQ(o.value("unit_type").toInt(), units[i].unitType);
         EXPECT_EQ(o.value("version").toString().toStdString(), units[i].version);
+        EXPECT_EQ(o.value("interface").toString().toStdString(), "ztbr0");
     }
 
     for (SimulatedUnit* unit : {&base, &child}) {
@@ -147,7 +152,7 @@ TEST_F(UpdateRun, ProbeWithAnAddressGoesStraightToThatUnit) {
     auto probe = Run({"probe", "--address", "10.77.0.3", "--timeout", "1.5"});
     ASSERT_EQ(Finish(*probe, kPass), kDone) << Trace(*probe);
     EXPECT_EQ(Lines(probe->Out()),
-              std::vector<std::string>{"10.77.0.3        child unit  Ver.1.30"});
+              std::vector<std::string>{"10.77.0.3        child unit  Ver.1.30  ztbr0"});
     const auto probes = child.Events("received");
     ASSERT_FALSE(probes.empty());
     EXPECT_EQ(probes.front()["to"], "10.77.0.3");
@@ -200,10 +205,87 @@ TEST_F(UpdateRun, NoUnitEndsWithStatusThreeWithinTheSearchTime) {
         auto run = Run(args);
         ASSERT_EQ(Finish(*run, kPass), kNotFound) << Trace(*run);
         EXPECT_LT(Clock::now() - start, kPass);
-        EXPECT_NE(run->Err().find(FirewallHint()), std::string::npos) << Trace(*run);
+        EXPECT_NE(run->Err().find(FirewallHint("zel-update")), std::string::npos) << Trace(*run);
+        // Each program names itself.
+        EXPECT_EQ(run->Err().find("zel-updater:"), std::string::npos) << Trace(*run);
         EXPECT_NE(run->Err().find("--address"), std::string::npos) << Trace(*run);
         EXPECT_EQ(run->Out(), "");
     }
+}
+
+// Another program holds UDP port 12104 (here this test itself): no unit's answer could
+// reach zel-update, so it says so at once, names the holder, and ends with a status of its
+// own instead of searching and blaming a firewall.
+TEST_F(UpdateRun, PortInUseIsSaidAtOnceWithItsHolderAndStatusSix) {
+    const zeltest::UdpPeer squatter(0, 12104);
+    ASSERT_TRUE(squatter.IsOpen());
+    SimulatedUnit unit({}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    const std::string expected = "zel-update: UDP port 12104 is in use by terminal_run_test (pid " +
+                                 std::to_string(::getpid()) +
+                                 "), so no unit's answer can reach this program; quit that "
+                                 "program and try again.\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"send", "--yes"}, std::vector<std::string>{"probe"},
+          std::vector<std::string>{"probe", "--address=10.77.0.2", "--timeout=30"}}) {
+        SCOPED_TRACE(args.back());
+        const auto start = Clock::now();
+        auto run = Run(args);
+        ASSERT_EQ(Finish(*run, kPass), kPortInUse) << Trace(*run);
+        EXPECT_LT(Clock::now() - start, 2s);
+        EXPECT_EQ(run->Err(), expected) << Trace(*run);
+        EXPECT_EQ(run->Out(), "");
+    }
+    EXPECT_TRUE(unit.Events("received").empty());
+}
+
+// --address refuses what cannot be a unit's address on this computer's networks, before
+// anything goes out.
+TEST_F(UpdateRun, AddressesThatNameNoUnitAreRefusedWithStatusTwo) {
+    SimulatedUnit a({}, UnitHost::A);
+    SimulatedUnit b({"--no-http"}, UnitHost::B);
+    ASSERT_TRUE(a.Ready() && b.Ready());
+    const struct {
+        const char* address;
+        const char* why;
+    } cases[] = {
+        {"10.77.0.255", "that is the broadcast address of 10.77.0.0/24"},
+        {"10.77.0.0", "that is the network address of 10.77.0.0/24"},
+        {"127.0.0.1", "127.0.0.0/8 is this computer itself"},
+        {"0.1.2.3", "0.0.0.0/8 names no host"},
+        {"255.255.255.255", "that is the broadcast address"},
+        {"239.1.2.3", "that is a multicast address"},
+    };
+    for (const auto& c : cases) {
+        for (const char* command : {"probe", "send"}) {
+            SCOPED_TRACE(std::string(command) + " " + c.address);
+            const std::string address = std::string("--address=") + c.address;
+            auto run = std::string(command) == "send" ? Run({command, "--yes", address})
+                                                      : Run({command, address});
+            ASSERT_EQ(Finish(*run, 5s), kUsage) << Trace(*run);
+            EXPECT_NE(run->Err().find(std::string("not '") + c.address + "': " + c.why),
+                      std::string::npos)
+                << Trace(*run);
+        }
+    }
+    EXPECT_TRUE(a.Events("received").empty());
+    EXPECT_TRUE(b.Events("received").empty());
+}
+
+// --timeout is the whole search time, even beyond the passes: a unit that answers only
+// after 7 s, when the one pass over the test LAN is over, is found in a further pass.
+TEST_F(UpdateRun, ATimeoutLongerThanAPassKeepsProbingUntilItEnds) {
+    SimulatedUnit unit({"--answer-after-ms=7000", "--no-http"}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    const auto start = Clock::now();
+    auto probe = Run({"probe", "--timeout=9"});
+    ASSERT_EQ(Finish(*probe, 15s), kDone) << Trace(*probe);
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, 9s);
+    EXPECT_LT(took, 11s);
+    EXPECT_EQ(Lines(probe->Out()),
+              std::vector<std::string>{"10.77.0.2        base unit   Ver.1.30  ztbr0"});
+    EXPECT_NE(probe->Err().find("Probing for units for 9 s"), std::string::npos) << Trace(*probe);
 }
 
 // Behind a stateful host firewall the unit's answer to a broadcast is dropped, but the
@@ -219,7 +301,7 @@ TEST_F(UpdateRun, BehindAHostFirewallTheUnitIsFoundAndUpdated) {
     auto probe = Run({"probe", "--timeout=2"});
     ASSERT_EQ(Finish(*probe, kPass), kDone) << Trace(*probe);
     EXPECT_EQ(Lines(probe->Out()),
-              std::vector<std::string>{"10.77.0.2        base unit   Ver.1.30"})
+              std::vector<std::string>{"10.77.0.2        base unit   Ver.1.30  ztbr0"})
         << Trace(*probe);
     const auto received = unit.Events("received");
     ASSERT_FALSE(received.empty());

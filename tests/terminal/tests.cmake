@@ -3,6 +3,10 @@ zel_add_test(terminal_unit_test LIBS zel_terminal LABELS tsan
     SOURCES terminal/TerminalCommandTest.cpp terminal/TerminalTextsTest.cpp
             terminal/ProgressPrinterTest.cpp terminal/InterruptionTest.cpp)
 
+# A search's whole time, in scaled time against a stand-in unit on loopback.
+zel_add_test(terminal_search_test NETWORK LIBS zel_terminal LABELS tsan
+    SOURCES terminal/UnitSearchTest.cpp)
+
 # The real program against simulated units. The ThreadSanitizer stage runs it on its own
 # build of zel-update.
 zel_add_test(terminal_run_test NETWORK TIMEOUT 240 LIBS zel_discovery
@@ -15,6 +19,8 @@ foreach(split IN ITEMS
         "probe_pass/realtime:ProbeListsEvery*"
         "probe:ProbeWithAnAddress*"
         "not_found/realtime:NoUnit*"
+        "timeout/realtime:ATimeoutLongerThanAPass*"
+        "refused:PortInUse*:AddressesThatNameNoUnit*"
         "send:SendUpdates*:ARefused*:WithoutUtf8*"
         "firewall:BehindAHostFirewall*"
         "verify:Verify*:AUnitThatComesBack*"

@@ -6,7 +6,8 @@
 //   about     the About box
 //   update    a unit answers: search dialog, main window mid-transfer, success box
 //   failure   the unit refuses a block: failure box
-//   notfound  no unit answers: the search dialog's not-found state
+//   notfound  no unit answers: the search dialog's not-found state, with the likely cause
+//             and the address field
 #include "WindowPicture.h"
 #include "app/CAboutBox.h"
 #include "app/CMainFrame.h"
@@ -115,11 +116,19 @@ int ShotUpdate(const QString& dir) {
     });
 }
 
+// The not-found state with the likely cause and the address field below its texts.
 int ShotNotFound(const QString& dir) {
     bool saved = false;
     return RunProgram(dir, QString(), [&] {
         QWidget* dialog = SearchDialog();
-        if (dialog == nullptr || saved) {
+        if (saved) {
+            // Once the dialog is gone the sequence has returned, and the window may close.
+            if (dialog == nullptr && !MainFrame()->GetActiveView()->IsSequenceRunning()) {
+                MainFrame()->close();
+            }
+            return;
+        }
+        if (dialog == nullptr) {
             return;
         }
         // Once shown, the dialog's tick timer stops only when the time is up.
@@ -128,7 +137,6 @@ int ShotNotFound(const QString& dir) {
         if (search != nullptr && search->TimerId() == 0) {
             saved = SavePicture(dialog, dir, QStringLiteral("search-not-found"));
             button->click();
-            MainFrame()->close();
         }
     });
 }
