@@ -1,6 +1,7 @@
 #pragma once
 
 #include "discovery/CLocalAddressTable.h"
+#include "discovery/SearchResult.h"
 
 #include <chrono>
 #include <cstdint>
@@ -34,6 +35,8 @@ public:
     // The unit's address, host byte order; 0 when none was found or the search was
     // cancelled.
     std::uint32_t GetFoundAddress() const { return m_nFoundAddress; }
+    // The unit found, with its type and version; address 0 as above.
+    SearchResult GetFoundUnit() const;
 
     // Time between two ticks; set before the dialog runs (tests shorten it).
     void SetTickPeriod(std::chrono::milliseconds period) { m_tickPeriod = period; }

@@ -18,6 +18,8 @@ foreach(split IN ITEMS
         "send:SendUpdates*:ARefused*:WithoutUtf8*"
         "firewall:AnAddressGetsThrough*"
         "verify:Verify*:AUnitThatComesBack*"
+        "versions:WithYesAUnitOnTheSame*:OnATerminalASameOrNewer*"
+        "history:TheHistory*:AnUnwritableHistory*"
         "question:WithoutATerminal*:OnATerminalAnAnswer*"
         "interrupt:ASecondInterrupt*:AnInterruptDuringTheSearch*"
         "lock:TheWindowAndTheTerminal*"
