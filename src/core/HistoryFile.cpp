@@ -198,6 +198,48 @@ QByteArray Line(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
+// Rewrites the history with the last `kept` - 1 of `attempts`, one line each, to a new file
+// that replaces it; `file` is then the new one, locked. The new file is locked before it
+// takes the name, so that no other writer appends to it before this one has; the lock on
+// the old one keeps other writers out meanwhile, and makes a leftover of an earlier run
+// safe to remove.
+std::string Trim(int dir, const std::string& directory, const std::vector<HistoryRecord>& attempts,
+                 std::size_t kept, Fd& file) {
+    QByteArray lines;
+    for (std::size_t i = attempts.size() >= kept ? attempts.size() - (kept - 1) : 0;
+         i < attempts.size(); ++i) {
+        lines += Line(attempts[i].ToJson());
+    }
+    const std::string newPath = directory + "/" + kTrimName;
+    ::unlinkat(dir, kTrimName, 0);
+    Fd trimmed(::openat(dir, kTrimName,
+                        O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!trimmed.Valid() || Flock(trimmed.Get(), LOCK_EX) != 0) {
+        return Failure(newPath, errno);
+    }
+    if (std::string error = WriteAll(trimmed.Get(), lines, newPath); !error.empty()) {
+        ::unlinkat(dir, kTrimName, 0);
+        return error;
+    }
+    if (::renameat(dir, kTrimName, dir, HistoryFile::kFileName) != 0) {
+        const int error = errno;
+        ::unlinkat(dir, kTrimName, 0);
+        return Failure(directory + "/" + HistoryFile::kFileName, error);
+    }
+    file = std::move(trimmed);
+    return {};
+}
+
+// Whether the file is empty or its last byte ends a line.
+bool EndsALine(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size == 0) {
+        return true;
+    }
+    char last = '\n';
+    return ::pread(fd, &last, 1, st.st_size - 1) != 1 || last == '\n';
+}
+
 std::string HomeDirectory() {
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
         return home;
@@ -241,51 +283,26 @@ std::string HistoryFile::Append(const QJsonObject& part, bool beginsAttempt) con
         !error.empty()) {
         return error;
     }
-    QByteArray text;
-    if (std::string error = ReadAll(file.Get(), path, text); !error.empty()) {
-        return error;
-    }
     bool renamed = false;
     if (beginsAttempt) {
+        QByteArray text;
+        if (std::string error = ReadAll(file.Get(), path, text); !error.empty()) {
+            return error;
+        }
         const Contents contents = Parse(text);
         if (contents.attempts.size() >= m_keptAttempts ||
             static_cast<std::size_t>(text.count('\n')) > kLinesPerAttempt * m_keptAttempts) {
-            // The new file is locked before it takes the name, so that no other writer
-            // appends to it before this one has.
-            QByteArray kept;
-            const std::size_t first = contents.attempts.size() >= m_keptAttempts
-                                          ? contents.attempts.size() - (m_keptAttempts - 1)
-                                          : 0;
-            for (std::size_t i = first; i < contents.attempts.size(); ++i) {
-                kept += Line(contents.attempts[i].ToJson());
-            }
-            ::unlinkat(dir.Get(), kTrimName, 0);
-            Fd trimmed(::openat(dir.Get(), kTrimName,
-                                O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                0600));
-            if (!trimmed.Valid()) {
-                return Failure(m_directory + "/" + kTrimName, errno);
-            }
-            if (Flock(trimmed.Get(), LOCK_EX) != 0) {
-                return Failure(m_directory + "/" + kTrimName, errno);
-            }
-            if (std::string error = WriteAll(trimmed.Get(), kept, path); !error.empty()) {
-                ::unlinkat(dir.Get(), kTrimName, 0);
+            if (std::string error =
+                    Trim(dir.Get(), m_directory, contents.attempts, m_keptAttempts, file);
+                !error.empty()) {
                 return error;
             }
-            if (::renameat(dir.Get(), kTrimName, dir.Get(), kFileName) != 0) {
-                const int error = errno;
-                ::unlinkat(dir.Get(), kTrimName, 0);
-                return Failure(path, error);
-            }
-            file = std::move(trimmed);
-            text = kept;
             renamed = true;
         }
     }
     // A line left unfinished by a full disk stays one damaged line, not the start of ours.
     QByteArray line = Line(part);
-    if (!text.isEmpty() && !text.endsWith('\n')) {
+    if (!EndsALine(file.Get())) {
         line.prepend('\n');
     }
     if (std::string error = WriteAll(file.Get(), line, path); !error.empty()) {

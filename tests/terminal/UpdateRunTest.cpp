@@ -454,8 +454,7 @@ TEST_F(UpdateRun, OnATerminalASameOrNewerVersionIsAskedAbout) {
 
 QJsonObject JsonLine(const std::string& line) {
     QJsonParseError error{};
-    const QJsonObject object =
-        QJsonDocument::fromJson(QByteArray::fromStdString(line), &error).object();
+    QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error).object();
     EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
     return object;
 }

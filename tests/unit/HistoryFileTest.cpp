@@ -254,10 +254,10 @@ TEST_F(History, TwoWritersAtOnceLoseNothingTheyKeep) {
     for (const std::size_t kept : {std::size_t{7}, HistoryFile::kKeptAttempts}) {
         SCOPED_TRACE(kept);
         ASSERT_TRUE(QDir(QString::fromStdString(Dir())).removeRecursively());
-        constexpr int kEach = 60;
+        constexpr std::size_t kEach = 60;
         const auto writer = [this, kept](const QString& name) {
             const HistoryFile file = File(kept);
-            for (int i = 0; i < kEach; ++i) {
+            for (std::size_t i = 0; i < kEach; ++i) {
                 const HistoryRecord record =
                     Started(QStringLiteral("%1-%2").arg(name).arg(i), name, Gone());
                 EXPECT_EQ(file.Append(record.StartPart(), true), "");
