@@ -105,9 +105,9 @@ int main(int argc, char** argv) {
     if (!app.InitInstance()) {
         return app.ExitInstance();
     }
-    // The update history, beside the design's program: a record of each transfer that
-    // outlives a cut. Once the lock is held no other update runs, so one left unfinished
-    // was cut; the window's sequence stays as it is, and says so on standard error only.
+    // The update history: a record of each transfer that outlives a cut. Once the lock is
+    // held no other update runs, so one left unfinished was cut; the window's sequence
+    // stays as it is, and this is said on standard error only.
     const auto warn = [](const std::string& text) {
         std::fprintf(stderr, "zel-updater: %s\n", text.c_str());
     };

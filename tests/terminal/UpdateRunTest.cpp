@@ -331,6 +331,30 @@ TEST_F(UpdateRun, VerifyTakesOnlyAnAnswerFromAfterTheRestart) {
     }
 }
 
+// Ctrl+C during the wait ends it at once, with status 130; the history keeps that the
+// check was cut short, beside the update that was done.
+TEST_F(UpdateRun, VerifyEndsAtOnceOnCtrlC) {
+    SimulatedUnit unit({"--unit-version=0x0120", "--restart-ms=60000"}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    auto send = Run({"send", "--yes", "--verify=60"});
+    ASSERT_TRUE(send->WaitForErr("Waiting up to 60 s", kUpdate)) << Trace(*send);
+    ASSERT_TRUE(unit.WaitForEvents("unanswered", 2, 5s));
+    const auto interrupted = Clock::now();
+    send->Signal(SIGINT);
+    ASSERT_EQ(Finish(*send, 5s), kInterrupted) << Trace(*send);
+    EXPECT_LT(Clock::now() - interrupted, 1s);
+
+    auto history = Run({"history", "--json"});
+    ASSERT_EQ(Finish(*history, 5s), kDone) << Trace(*history);
+    const auto lines = Lines(history->Out());
+    ASSERT_EQ(lines.size(), 1U) << Trace(*history);
+    QJsonParseError error{};
+    const QJsonObject o =
+        QJsonDocument::fromJson(QByteArray::fromStdString(lines[0]), &error).object();
+    EXPECT_EQ(o.value("outcome").toString(), QStringLiteral("done"));
+    EXPECT_EQ(o.value("verify").toString(), QStringLiteral("interrupted"));
+}
+
 // ---- the question -----------------------------------------------------------------------
 
 // No terminal to ask on and no --yes: refused before anything goes out.

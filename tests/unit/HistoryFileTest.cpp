@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -273,15 +274,24 @@ TEST_F(History, TwoWritersAtOnceLoseNothingTheyKeep) {
         EXPECT_TRUE(read.damaged.empty()) << read.damaged.front();
         EXPECT_EQ(read.attempts.size(), std::min<std::size_t>(kept, 2 * kEach));
         std::set<QString> ids;
+        std::map<QString, std::set<int>> byWriter;
         for (const HistoryRecord& attempt : read.attempts) {
             EXPECT_EQ(attempt.outcome, Outcome::Done) << attempt.id.toStdString();
             EXPECT_TRUE(attempt.started.isValid()) << attempt.id.toStdString();
             ids.insert(attempt.id);
+            byWriter[attempt.address].insert(attempt.id.section(u'-', 1).toInt());
         }
         EXPECT_EQ(ids.size(), read.attempts.size());
-        // Each writer's last attempt is among the newest.
-        EXPECT_TRUE(ids.contains(QStringLiteral("10.77.0.2-%1").arg(kEach - 1)));
-        EXPECT_TRUE(ids.contains(QStringLiteral("10.77.0.3-%1").arg(kEach - 1)));
+        // The newest are kept: of each writer, whose attempts follow one another, a run
+        // that ends with its last attempt, or none once the other wrote on long enough.
+        for (const auto& [writer, numbers] : byWriter) {
+            SCOPED_TRACE(writer.toStdString());
+            EXPECT_EQ(*numbers.rbegin(), static_cast<int>(kEach) - 1);
+            EXPECT_EQ(numbers.size(), kEach - static_cast<std::size_t>(*numbers.begin()));
+        }
+        if (kept >= 2 * kEach) {
+            EXPECT_EQ(byWriter.size(), 2U);
+        }
     }
 }
 
