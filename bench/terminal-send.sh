@@ -20,6 +20,7 @@ export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 nsenter -t "$ZEL_UNIT_HOST_A" -n -- taskset -c "$(($(nproc) - 1))" "$build/zel-unit-sim" \
+    --unit-version=0x0120 \
     >"$work/sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do grep -q '^ready' "$work/sim.log" && break; sleep 0.05; done

@@ -1,14 +1,19 @@
+#include "app/CMainFrame.h"
 #include "app/CZELUpdaterApp.h"
 #include "app/CommandLine.h"
 #include "app/VersionInfo.h"
+#include "core/TransferHistory.h"
+#include "image/CZELUpdaterDoc.h"
 #include "platform/AppIcon.h"
 #include "platform/FontSetup.h"
 #include "platform/QtMessageBoxPresenter.h"
 #include "platform/Translations.h"
+#include "view/CZELUpdaterView.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -100,6 +105,22 @@ int main(int argc, char** argv) {
     if (!app.InitInstance()) {
         return app.ExitInstance();
     }
+    // The update history: a record of each transfer that outlives a cut. Once the lock is
+    // held no other update runs, so one left unfinished was cut; the window's sequence
+    // stays as it is, and this is said on standard error only.
+    const auto warn = [](const std::string& text) {
+        std::fprintf(stderr, "zel-updater: %s\n", text.c_str());
+    };
+    const HistoryFile historyFile = HistoryFile::ForUser();
+    for (const std::string& notice : TransferHistory::CutNotices(historyFile)) {
+        warn(notice);
+    }
+    CZELUpdaterDoc& doc = *app.GetDocument();
+    TransferHistory history(
+        TransferHistory::FrontEnd::Window, historyFile, doc.GetVersion(),
+        [&app] { return app.GetMainWnd()->GetActiveView()->FoundUnit(); }, warn);
+    doc.AddTransferObserver(&history);
     QApplication::exec();
+    doc.RemoveTransferObserver(&history);
     return app.ExitInstance();
 }

@@ -203,6 +203,14 @@ void CDlgProg::OnSearchAddress() {
     m_lock.release();
 }
 
+SearchResult CDlgProg::GetFoundUnit() const {
+    SearchResult unit;
+    if (m_nFoundAddress != 0) {
+        m_pFinder->GetResult(unit);
+    }
+    return unit;
+}
+
 void CDlgProg::reject() {
     OnCancel();
 }

@@ -3,6 +3,7 @@
 #include "discovery/CLocalAddressTable.h"
 #include "discovery/InterfaceAddress.h"
 #include "discovery/NotFoundCause.h"
+#include "discovery/SearchResult.h"
 
 #include <chrono>
 #include <cstdint>
@@ -40,6 +41,8 @@ public:
     // The unit's address, host byte order; 0 when none was found or the search was
     // cancelled.
     std::uint32_t GetFoundAddress() const { return m_nFoundAddress; }
+    // The unit found, with its type and version; address 0 as above.
+    SearchResult GetFoundUnit() const;
 
     // Time between two ticks; set before the dialog runs (tests shorten it).
     void SetTickPeriod(std::chrono::milliseconds period) { m_tickPeriod = period; }

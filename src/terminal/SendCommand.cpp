@@ -5,6 +5,7 @@
 #include "discovery/NotFoundCause.h"
 #include "http/CHttp.h"
 #include "image/CZELUpdaterDoc.h"
+#include "image/UpdateImage.h"
 #include "terminal/Console.h"
 #include "terminal/ExitCode.h"
 #include "terminal/Interruption.h"
@@ -51,26 +52,65 @@ bool IsYes(std::string answer) {
 } // namespace
 
 SendCommand::SendCommand(const TerminalCommand& command, Console& console,
-                         const TerminalTexts& texts, Interruption& interruption, int input)
+                         const TerminalTexts& texts, Interruption& interruption, int input,
+                         HistoryFile history)
     : m_command(command), m_console(console), m_texts(texts), m_interruption(interruption),
-      m_hInput(input) {}
+      m_hInput(input),
+      m_history(
+          TransferHistory::FrontEnd::Terminal, std::move(history),
+          UpdateImage::ReadVersion(UpdateImage::Embedded().data()), [this] { return m_unit; },
+          [this](const std::string& text) { m_console.Err(text); }) {
+    // Only a transfer that the user cut short with the second Ctrl+C fails while this holds.
+    m_history.SetAbortedTest([this] { return m_interruption.Requested(); });
+}
 
 int SendCommand::Run() {
     CZELUpdaterDoc doc;
-    SearchResult unit;
-    if (const int status = Find(unit); status != kExitDone) {
+    if (const int status = Find(m_unit); status != kExitDone) {
         return status;
     }
-    m_console.Out(m_texts.FoundUnit(unit, doc.GetVersion()));
-    if (!m_command.yes && !Confirm()) {
-        if (m_interruption.Requested()) {
-            m_console.Note(m_texts.Interrupted());
-            return kExitInterrupted;
-        }
-        m_console.Out(m_texts.NotUpdated());
-        return kExitFailed;
+    m_console.Out(m_texts.FoundUnit(m_unit, doc.GetVersion()));
+    if (const std::optional<int> refused = Approve(doc.GetVersion())) {
+        return *refused;
     }
-    return Send(doc, unit.address);
+    doc.AddTransferObserver(&m_history);
+    const int status = Send(doc, m_unit.address);
+    doc.RemoveTransferObserver(&m_history);
+    return status;
+}
+
+std::optional<int> SendCommand::Approve(std::uint16_t imageVersion) {
+    const bool same = m_unit.version == imageVersion;
+    const bool older = m_unit.version > imageVersion;
+    if (same) {
+        m_console.Out(m_texts.AlreadyRuns(m_unit));
+    } else if (older) {
+        m_console.Out(m_texts.WouldInstallOlder(m_unit, imageVersion));
+    }
+    if (m_command.yes) {
+        // Nothing is sent on a script's word alone that the user would have been asked.
+        if (same && !m_command.allowReinstall) {
+            m_console.Err(m_texts.ReinstallRefused());
+            return kExitUsage;
+        }
+        if (older && !m_command.allowOlder) {
+            m_console.Err(m_texts.OlderRefused());
+            return kExitUsage;
+        }
+        return std::nullopt;
+    }
+    const std::string question = same    ? m_texts.ReinstallQuestion(imageVersion)
+                                 : older ? m_texts.OlderQuestion(imageVersion)
+                                         : m_texts.Question();
+    if (Confirm(question)) {
+        return std::nullopt;
+    }
+    if (m_interruption.Requested()) {
+        m_console.Note(m_texts.Interrupted());
+        return kExitInterrupted;
+    }
+    m_console.Out(m_texts.NotUpdated());
+    return kExitFailed;
 }
 
 int SendCommand::Find(SearchResult& unit) {
@@ -107,8 +147,8 @@ int SendCommand::Find(SearchResult& unit) {
     return kExitDone;
 }
 
-bool SendCommand::Confirm() {
-    m_console.Prompt(m_texts.Question());
+bool SendCommand::Confirm(const std::string& question) {
+    m_console.Prompt(question);
     std::string answer;
     for (;;) {
         pollfd fds[2] = {{m_hInput, POLLIN, 0}, {m_interruption.Handle(), POLLIN, 0}};
@@ -168,16 +208,23 @@ int SendCommand::Send(CZELUpdaterDoc& doc, std::uint32_t address) {
 int SendCommand::Verify(std::uint32_t address, std::uint16_t imageVersion) {
     UpdateVerifier verifier(m_interruption);
     m_console.Note(m_texts.VerifyWaiting(address, imageVersion, *m_command.verify));
-    switch (verifier.Run(address, imageVersion, *m_command.verify)) {
+    switch (verifier.Run(address, imageVersion, m_unit.version, *m_command.verify)) {
     case UpdateVerifier::End::Verified:
+        m_history.VerifyEnded(HistoryRecord::Verify::Verified, verifier.Heard(), {});
         m_console.Out(m_texts.Verified(address, verifier.Heard().value_or(imageVersion)));
         return kExitDone;
     case UpdateVerifier::End::Interrupted:
+        m_history.VerifyEnded(HistoryRecord::Verify::Interrupted, verifier.Heard(), {});
         m_console.Note(m_texts.Interrupted());
         return kExitInterrupted;
     case UpdateVerifier::End::NotVerified:
         break;
     }
-    m_console.Err(m_texts.NotVerified(address, imageVersion, *m_command.verify, verifier.Heard()));
+    const bool noProof = verifier.Heard() && !verifier.WentSilent();
+    m_history.VerifyEnded(
+        HistoryRecord::Verify::NotVerified, verifier.Heard(),
+        QString::fromStdString(noProof ? m_texts.NeverRestarted() : std::string()));
+    m_console.Err(m_texts.NotVerified(address, imageVersion, *m_command.verify, verifier.Heard(),
+                                      verifier.WentSilent()));
     return kExitNotVerified;
 }

@@ -1,30 +1,39 @@
 #pragma once
 
+#include "core/TransferHistory.h"
+#include "discovery/SearchResult.h"
+
 #include <cstdint>
+#include <optional>
+#include <string>
 
 class CZELUpdaterDoc;
 class Console;
 class Interruption;
 class TerminalTexts;
-struct SearchResult;
 struct TerminalCommand;
 
 // zel-update send: finds the base unit (the first valid reply, as the window does) or
 // probes the address named, asks unless told not to, sends the built-in image by the
 // document's block transfer with a progress line, reports the outcome, and with --verify
-// waits for the unit to come back with the new version. Returns the exit status.
+// waits for the unit to come back with the new version. A unit that already runs the
+// image's version, or a newer one, is only updated when the user says so. Each transfer
+// is kept in the update history. Returns the exit status.
 class SendCommand {
 public:
     // `input` is where the answer to the question is read from.
     SendCommand(const TerminalCommand& command, Console& console, const TerminalTexts& texts,
-                Interruption& interruption, int input);
+                Interruption& interruption, int input, HistoryFile history);
 
     int Run();
 
 private:
     int Find(SearchResult& unit);
-    // Asks on the terminal; true for yes.
-    bool Confirm();
+    // Whether the update may go ahead: asked on the terminal, or with --yes by the options
+    // that allow a reinstall or an older version. The exit status when it may not.
+    std::optional<int> Approve(std::uint16_t imageVersion);
+    // Asks `question` on the terminal; true for yes.
+    bool Confirm(const std::string& question);
     int Send(CZELUpdaterDoc& doc, std::uint32_t address);
     int Verify(std::uint32_t address, std::uint16_t imageVersion);
 
@@ -33,4 +42,6 @@ private:
     const TerminalTexts& m_texts;
     Interruption& m_interruption;
     int m_hInput;
+    SearchResult m_unit; // as it answered the search, before the update
+    TransferHistory m_history;
 };

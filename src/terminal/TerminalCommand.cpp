@@ -126,7 +126,10 @@ TerminalCommand ParseTerminalCommand(const QStringList& arguments,
     const QCommandLineOption json(QStringLiteral("json"));
     const QCommandLineOption yes(QStringList{QStringLiteral("y"), QStringLiteral("yes")});
     const QCommandLineOption verify(QStringLiteral("verify"), {}, QStringLiteral("S"));
-    parser.addOptions({help, version, address, timeout, json, yes, verify});
+    const QCommandLineOption allowReinstall(QStringLiteral("allow-reinstall"));
+    const QCommandLineOption allowOlder(QStringLiteral("allow-older"));
+    parser.addOptions(
+        {help, version, address, timeout, json, yes, verify, allowReinstall, allowOlder});
     const bool parsed =
         parser.parse(QStringList{QStringLiteral("zel-update")} + WithVerifyDefault(arguments));
 
@@ -145,7 +148,7 @@ TerminalCommand ParseTerminalCommand(const QStringList& arguments,
     }
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty()) {
-        return Usage(QStringLiteral("name a command: probe or send"));
+        return Usage(QStringLiteral("name a command: probe, send or history"));
     }
     if (words.size() > 1) {
         return Usage(QStringLiteral("unexpected argument '%1'").arg(words[1]));
@@ -154,10 +157,23 @@ TerminalCommand ParseTerminalCommand(const QStringList& arguments,
         command.action = TerminalCommand::Action::Probe;
     } else if (words[0] == QLatin1String("send")) {
         command.action = TerminalCommand::Action::Send;
+    } else if (words[0] == QLatin1String("history")) {
+        command.action = TerminalCommand::Action::History;
     } else {
-        return Usage(QStringLiteral("unknown command '%1' (probe or send)").arg(words[0]));
+        return Usage(QStringLiteral("unknown command '%1' (probe, send or history)").arg(words[0]));
     }
     const bool probe = command.action == TerminalCommand::Action::Probe;
+    const bool history = command.action == TerminalCommand::Action::History;
+    if (history) {
+        for (const QCommandLineOption* option :
+             {&address, &timeout, &yes, &verify, &allowReinstall, &allowOlder}) {
+            if (parser.isSet(*option)) {
+                return Usage(QStringLiteral("history takes only --json"));
+            }
+        }
+        command.json = parser.isSet(json);
+        return command;
+    }
 
     for (const QString& text : parser.values(address)) {
         const UnitAddressCheck check = CheckUnitAddress(text.toStdString(), localSubnets);
@@ -178,6 +194,8 @@ TerminalCommand ParseTerminalCommand(const QStringList& arguments,
     }
     command.json = parser.isSet(json);
     command.yes = parser.isSet(yes);
+    command.allowReinstall = parser.isSet(allowReinstall);
+    command.allowOlder = parser.isSet(allowOlder);
     if (parser.isSet(verify)) {
         command.verify = ParseSeconds(parser.value(verify));
         if (!command.verify) {
@@ -185,11 +203,12 @@ TerminalCommand ParseTerminalCommand(const QStringList& arguments,
                              .arg(parser.value(verify)));
         }
     }
-    if (probe && (command.yes || command.verify)) {
-        return Usage(QStringLiteral("--yes and --verify belong to send"));
+    if (probe && (command.yes || command.verify || command.allowReinstall || command.allowOlder)) {
+        return Usage(
+            QStringLiteral("--yes, --verify, --allow-reinstall and --allow-older belong to send"));
     }
     if (!probe && command.json) {
-        return Usage(QStringLiteral("--json belongs to probe"));
+        return Usage(QStringLiteral("--json belongs to probe and history"));
     }
     return command;
 }
@@ -197,7 +216,10 @@ TerminalCommand ParseTerminalCommand(const QStringList& arguments,
 QString TerminalHelpText() {
     return QStringLiteral(
                "Usage: zel-update probe [--address IP]... [--timeout S] [--json]\n"
-               "       zel-update send [--address IP] [--yes] [--verify[=S]] [--timeout S]\n"
+               "       zel-update send [--address IP] [--yes] [--allow-reinstall] "
+               "[--allow-older]\n"
+               "                       [--verify[=S]] [--timeout S]\n"
+               "       zel-update history [--json]\n"
                "       zel-update --help | --version\n"
                "Updates the firmware of the ZEL-K720T base unit from a terminal, with the "
                "built-in\nimage (%1), as the zel-updater window does.\n"
@@ -207,6 +229,8 @@ QString TerminalHelpText() {
                "                 (base unit or child unit) and firmware version\n"
                "  send           find the base unit (the first that answers) and send it the\n"
                "                 image in 32 blocks, with a progress line\n"
+               "  history        list the update attempts of the window and of zel-update,\n"
+               "                 from %3\n"
                "\n"
                "Options:\n"
                "  --address IP   probe this address directly (unicast) instead of each\n"
@@ -217,10 +241,16 @@ QString TerminalHelpText() {
                "  --timeout S    search for S seconds in all, in as many passes as fit; send\n"
                "                 stops at the first base unit [one pass of about 6 s per\n"
                "                 interface or address]\n"
-               "  --json         probe: one JSON object per unit\n"
-               "  -y, --yes      send: do not ask; needed when standard input is no terminal\n"
-               "  --verify[=S]   send: after the last block, probe the unit every 2 s until it\n"
-               "                 answers with the new version or S seconds pass [%2]\n"
+               "  --json         probe: one JSON object per unit; history: per attempt\n"
+               "  -y, --yes      send: do not ask; needed when standard input is no terminal.\n"
+               "                 A unit that already runs the image's version, or a newer\n"
+               "                 one, is then left alone (status 2) unless:\n"
+               "  --allow-reinstall  send: with --yes, install the same version again\n"
+               "  --allow-older  send: with --yes, install over a newer version\n"
+               "  --verify[=S]   send: after the last block, probe the unit every 0.25 s until\n"
+               "                 it answers with the new version, after a restart (it went\n"
+               "                 silent) or with a version other than before; or S seconds pass\n"
+               "                 [%2]\n"
                "  -h, --help     show this help and exit\n"
                "  -v, --version  show the version and exit\n"
                "\n"
@@ -228,13 +258,15 @@ QString TerminalHelpText() {
                "warns; a second one within 3 s aborts the request in flight.\n"
                "\n"
                "Exit status: 0 done (and verified, if asked); 1 refused or failed transfer;\n"
-               "2 usage; 3 no unit found; 4 another copy of the updater (window or terminal)\n"
-               "runs; 5 not verified; 6 UDP port 12104 in use by another program;\n"
-               "130 interrupted.\n"
+               "2 usage, or a reinstall or older version refused; 3 no unit found;\n"
+               "4 another copy of the updater (window or terminal) runs; 5 not verified;\n"
+               "6 UDP port 12104 in use by another program; 130 interrupted.\n"
+               "history: 0 listed (also when empty); 1 the history could not be read.\n"
                "The unit's replies come to UDP port 12104: a host firewall must let them in, or\n"
                "name the unit with --address. See zel-update(1).\n")
         .arg(VersionOfImage())
-        .arg(TerminalCommand::kDefaultVerify.count());
+        .arg(TerminalCommand::kDefaultVerify.count())
+        .arg(QStringLiteral("$XDG_STATE_HOME/zel-updater/history.jsonl"));
 }
 
 QString TerminalVersionText() {

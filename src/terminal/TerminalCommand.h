@@ -11,17 +11,19 @@
 #include <QString>
 #include <QStringList>
 
-// zel-update's command line: a subcommand, probe or send, and its options.
+// zel-update's command line: a subcommand, probe, send or history, and its options.
 struct TerminalCommand {
-    enum class Action { Probe, Send, Help, Version, UsageError };
+    enum class Action { Probe, Send, History, Help, Version, UsageError };
 
     static constexpr std::chrono::seconds kDefaultVerify{90};
 
     Action action = Action::UsageError;
     std::vector<std::uint32_t> addresses;             // --address, host order
     std::optional<std::chrono::milliseconds> timeout; // --timeout: the whole search time
-    bool json = false;                                // probe --json
+    bool json = false;                                // probe, history --json
     bool yes = false;                                 // send --yes
+    bool allowReinstall = false;                      // send --allow-reinstall
+    bool allowOlder = false;                          // send --allow-older
     std::optional<std::chrono::milliseconds> verify;  // send --verify[=S]
     QString error;                                    // what is wrong (UsageError)
 };

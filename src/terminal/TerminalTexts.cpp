@@ -1,5 +1,6 @@
 #include "terminal/TerminalTexts.h"
 
+#include "core/HistoryFile.h"
 #include "discovery/DiscoveryDatagram.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/UpdateImage.h"
@@ -155,6 +156,34 @@ std::string TerminalTexts::Question() const {
     return "Update? [y/N] ";
 }
 
+std::string TerminalTexts::AlreadyRuns(const SearchResult& unit) const {
+    return Address(unit.address) + " already runs " + Version(unit.version) +
+           ", the version of the image.";
+}
+
+std::string TerminalTexts::WouldInstallOlder(const SearchResult& unit,
+                                             std::uint16_t imageVersion) const {
+    return Address(unit.address) + " runs " + Version(unit.version) + ", newer than the image's " +
+           Version(imageVersion) + ": this would install an older version.";
+}
+
+std::string TerminalTexts::ReinstallQuestion(std::uint16_t imageVersion) const {
+    return "Install " + Version(imageVersion) + " again? [y/N] ";
+}
+
+std::string TerminalTexts::OlderQuestion(std::uint16_t imageVersion) const {
+    return "Install the older " + Version(imageVersion) + "? [y/N] ";
+}
+
+std::string TerminalTexts::ReinstallRefused() const {
+    return "nothing sent: the unit already runs this version; add --allow-reinstall to install "
+           "it again";
+}
+
+std::string TerminalTexts::OlderRefused() const {
+    return "nothing sent: this would install an older version; add --allow-older to do so";
+}
+
 std::string TerminalTexts::NotUpdated() const {
     return "Not updated.";
 }
@@ -226,10 +255,19 @@ std::string TerminalTexts::Verified(std::uint32_t address, std::uint16_t version
 
 std::string TerminalTexts::NotVerified(std::uint32_t address, std::uint16_t version,
                                        std::chrono::milliseconds limit,
-                                       std::optional<std::uint16_t> heard) const {
-    return Address(address) + " did not come back with " + Version(version) + " or later within " +
-           Seconds(limit) +
-           (heard ? "; it answers with " + Version(*heard) : std::string("; it did not answer"));
+                                       std::optional<std::uint16_t> heard, bool restarted) const {
+    std::string text = Address(address) + " did not come back with " + Version(version) +
+                       " or later within " + Seconds(limit);
+    if (!heard) {
+        return text + "; it did not answer";
+    }
+    text += "; it answers with " + Version(*heard);
+    return restarted ? text : text + ", but " + NeverRestarted();
+}
+
+std::string TerminalTexts::NeverRestarted() const {
+    return "it never stopped answering: it did not visibly restart, so its answer does not show "
+           "that it took the image";
 }
 
 std::string TerminalTexts::Interrupted() const {
@@ -248,4 +286,98 @@ std::string TerminalTexts::Locked() const {
 
 std::string TerminalTexts::NoNetworkLibrary() const {
     return "the network library (libcurl) could not be set up";
+}
+
+namespace {
+
+std::string OutcomeText(const HistoryRecord& attempt) {
+    using Outcome = HistoryRecord::Outcome;
+    switch (attempt.outcome) {
+    case Outcome::Unfinished:
+        return attempt.IsRunning() ? "running" : "cut: did not finish";
+    case Outcome::Done:
+        return "done";
+    case Outcome::Refused:
+        return Format("refused at block %u, Status = %u", attempt.acceptedBlocks, attempt.status);
+    case Outcome::Failed:
+        return Format("failed at block %u", attempt.acceptedBlocks) +
+               (attempt.errorText.isEmpty() ? "" : ": " + attempt.errorText.toStdString()) +
+               Format(", Status = %u", attempt.status);
+    case Outcome::Aborted:
+        return Format("aborted at block %u", attempt.acceptedBlocks);
+    }
+    return {};
+}
+
+std::string VerifyText(const HistoryRecord& attempt) {
+    using Verify = HistoryRecord::Verify;
+    const std::string version = attempt.verifyVersion.toStdString();
+    switch (attempt.verify) {
+    case Verify::NotAsked:
+        return {};
+    case Verify::Verified:
+        return ", verified: " + version;
+    case Verify::NotVerified:
+        return version.empty() ? ", not verified (no answer)"
+                               : ", not verified (answers " + version + ")";
+    case Verify::Interrupted:
+        return ", check interrupted";
+    }
+    return {};
+}
+
+constexpr const char* kHistoryRow = "%-19s  %-8s  %-15s  %-8s  %-6s  %-6s  %s";
+
+} // namespace
+
+std::string TerminalTexts::HistoryHeader() const {
+    return Format(kHistoryRow, "Started", "By", "Unit", "Before", "Blocks", "Took", "Outcome");
+}
+
+std::string TerminalTexts::HistoryLine(const HistoryRecord& attempt) const {
+    const std::string started = attempt.started.isValid()
+                                    ? attempt.started.toLocalTime()
+                                          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                          .toStdString()
+                                    : "?";
+    const bool ended = attempt.outcome != HistoryRecord::Outcome::Unfinished;
+    const std::string blocks =
+        ended ? Format("%u/%u", attempt.acceptedBlocks, UpdateImage::kBlockCount) : "-";
+    std::string took = "-";
+    if (attempt.durationMs) {
+        const double seconds = static_cast<double>(*attempt.durationMs) / 1000;
+        took = seconds < 10 ? Format("%.1f s", seconds) : Format("%.0f s", seconds);
+    }
+    const std::string before =
+        attempt.versionBefore.isEmpty() ? "?" : attempt.versionBefore.toStdString();
+    const std::string unit = attempt.address.isEmpty() ? "?" : attempt.address.toStdString();
+    return Printable(Format(kHistoryRow, started.c_str(), attempt.frontEnd.toStdString().c_str(),
+                            unit.c_str(), before.c_str(), blocks.c_str(), took.c_str(),
+                            (OutcomeText(attempt) + VerifyText(attempt)).c_str()));
+}
+
+std::string TerminalTexts::HistoryJson(const HistoryRecord& attempt) {
+    QJsonObject object = attempt.ToJson();
+    object.remove(QStringLiteral("process"));
+    if (attempt.outcome == HistoryRecord::Outcome::Unfinished) {
+        object.insert(QStringLiteral("outcome"),
+                      attempt.IsRunning() ? QStringLiteral("running") : QStringLiteral("cut"));
+    }
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
+std::string TerminalTexts::HistoryEmpty(const std::string& path) const {
+    return "No update has been recorded yet (" + Printable(path) + ").";
+}
+
+std::string TerminalTexts::HistoryDamaged(const std::string& path, const std::string& what) const {
+    return Printable(path) + ": " + what + "; skipped";
+}
+
+std::string TerminalTexts::HistoryUnreadable(const std::string& error) const {
+    return "cannot read the update history: " + Printable(error);
+}
+
+std::string TerminalTexts::Cut(const HistoryRecord& attempt) const {
+    return Printable(CutNotice(attempt));
 }

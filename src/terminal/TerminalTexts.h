@@ -1,6 +1,7 @@
 #pragma once
 
 #include "discovery/NotFoundCause.h"
+#include "core/HistoryRecord.h"
 #include "discovery/SearchResult.h"
 #include "image/TransferOutcome.h"
 #include "platform/Texts.h"
@@ -42,6 +43,14 @@ public:
     std::string Searching() const;
     std::string FoundUnit(const SearchResult& unit, std::uint16_t imageVersion) const;
     std::string Question() const;
+    // The unit already runs the image's version, or a newer one.
+    std::string AlreadyRuns(const SearchResult& unit) const;
+    std::string WouldInstallOlder(const SearchResult& unit, std::uint16_t imageVersion) const;
+    std::string ReinstallQuestion(std::uint16_t imageVersion) const;
+    std::string OlderQuestion(std::uint16_t imageVersion) const;
+    // --yes alone does not stand for the answer to these.
+    std::string ReinstallRefused() const;
+    std::string OlderRefused() const;
     std::string NotUpdated() const;
     std::string UpdateRunning() const;
     std::string ProgressBar(std::uint32_t accepted, std::uint32_t total,
@@ -53,9 +62,22 @@ public:
     std::string VerifyWaiting(std::uint32_t address, std::uint16_t version,
                               std::chrono::milliseconds limit) const;
     std::string Verified(std::uint32_t address, std::uint16_t version) const;
+    // `restarted`: the unit stopped answering at some point of the wait.
     std::string NotVerified(std::uint32_t address, std::uint16_t version,
-                            std::chrono::milliseconds limit,
-                            std::optional<std::uint16_t> heard) const;
+                            std::chrono::milliseconds limit, std::optional<std::uint16_t> heard,
+                            bool restarted) const;
+    // Why an answer from a unit that never went silent proves nothing.
+    std::string NeverRestarted() const;
+
+    // history
+    std::string HistoryHeader() const;
+    std::string HistoryLine(const HistoryRecord& attempt) const;
+    static std::string HistoryJson(const HistoryRecord& attempt);
+    std::string HistoryEmpty(const std::string& path) const;
+    std::string HistoryDamaged(const std::string& path, const std::string& what) const;
+    std::string HistoryUnreadable(const std::string& error) const;
+    // An update that did not finish, as either front end says at its start.
+    std::string Cut(const HistoryRecord& attempt) const;
 
     // Either command.
     std::string Interrupted() const;

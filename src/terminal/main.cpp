@@ -1,9 +1,11 @@
 // zel-update: the update from a terminal, with no display. A thin main over the
 // terminal library.
+#include "core/HistoryFile.h"
 #include "platform/InstanceLock.h"
 #include "platform/Translations.h"
 #include "terminal/Console.h"
 #include "terminal/ExitCode.h"
+#include "terminal/HistoryCommand.h"
 #include "terminal/Interruption.h"
 #include "terminal/ProbeCommand.h"
 #include "terminal/SendCommand.h"
@@ -39,6 +41,8 @@ int main(int argc, char** argv) {
     case TerminalCommand::Action::UsageError:
         console.Err(command.error.toStdString() + "\nTry 'zel-update --help'.");
         return kExitUsage;
+    case TerminalCommand::Action::History:
+        return RunHistory(command, console, texts, HistoryFile::ForUser());
     case TerminalCommand::Action::Probe:
     case TerminalCommand::Action::Send:
         break;
@@ -56,6 +60,11 @@ int main(int argc, char** argv) {
         console.Err(texts.Locked());
         return kExitLocked;
     }
+    // With the lock held no other update runs: an unfinished one was cut.
+    const HistoryFile history = HistoryFile::ForUser();
+    for (const HistoryRecord& cut : history.Read().CutAttempts()) {
+        console.Err(texts.Cut(cut));
+    }
 
     Interruption interruption([&] { console.Note(texts.UpdateRunning()); });
     // Before any other thread, so that each inherits the blocked SIGINT.
@@ -71,5 +80,5 @@ int main(int argc, char** argv) {
     if (command.action == TerminalCommand::Action::Probe) {
         return RunProbe(command, console, texts, interruption);
     }
-    return SendCommand(command, console, texts, interruption, STDIN_FILENO).Run();
+    return SendCommand(command, console, texts, interruption, STDIN_FILENO, history).Run();
 }

@@ -16,7 +16,10 @@ constexpr int kPayloadSize = static_cast<int>(UpdateImage::kPayloadSize);
 
 CZELUpdaterView::CZELUpdaterView(CZELUpdaterDoc& doc, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::CZELUpdaterView>()), m_doc(doc),
-      m_searchStep(SearchWithDialog) {
+      m_searchStep([this] {
+          m_foundUnit = SearchWithDialog();
+          return m_foundUnit.address;
+      }) {
     ui->setupUi(this);
     setObjectName(QStringLiteral("updaterView"));
     // The read-only fields lie on the form's own background, as labels would.
@@ -77,10 +80,10 @@ void CZELUpdaterView::OnDraw() {
     UpdateData();
 }
 
-std::uint32_t CZELUpdaterView::SearchWithDialog() {
+SearchResult CZELUpdaterView::SearchWithDialog() {
     CDlgProg dialog(kBaseUnit, nullptr);
     dialog.exec();
-    return dialog.GetFoundAddress();
+    return dialog.GetFoundUnit();
 }
 
 QString CZELUpdaterView::FormatAddress(std::uint32_t address) {

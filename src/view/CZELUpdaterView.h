@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discovery/SearchResult.h"
 #include "image/DocumentView.h"
 
 #include <cstdint>
@@ -46,7 +47,10 @@ public:
     void SetSearchStep(SearchStep step) { m_searchStep = std::move(step); }
 
     // The search the sequence runs by default: the modal search dialog for the base unit.
-    static std::uint32_t SearchWithDialog();
+    static SearchResult SearchWithDialog();
+    // The unit that search found, with its type and version; address 0 before, or when
+    // another search step ran.
+    const SearchResult& FoundUnit() const { return m_foundUnit; }
 
     // "%u.%u.%u.%u", most significant byte first.
     static QString FormatAddress(std::uint32_t address);
@@ -69,5 +73,6 @@ protected:
 
 private:
     SearchStep m_searchStep;
+    SearchResult m_foundUnit;
     int m_initialUpdates = 0;
 };

@@ -31,3 +31,5 @@ foreach(setting "ja|LANGUAGE=ja|ja" "en|LANGUAGE=en|en" "en_US_ja|LANGUAGE=en_US
         COMMAND env ${variable} ZEL_EXPECT_LANGUAGE=${expected} $<TARGET_FILE:language_test>
             --gtest_filter=Language.EveryWindowAndBoxSpeaksTheLanguageOfTheRun)
 endforeach()
+# The window's update history: the real program, cut once and let run once.
+zel_add_test(window_history_test NETWORK LIBS zel_core SOURCES gui/WindowHistoryTest.cpp)

@@ -59,6 +59,8 @@ TEST(TerminalCommand, ReadsEachCommandAndItsOptions) {
         {{"--verify", "send"}, Action::Send, {}, {}, false, false, 90s},
         {{"send", "--verify=12"}, Action::Send, {}, {}, false, false, 12s},
         {{"send", "--verify", "--timeout=0.2"}, Action::Send, {}, 200ms, false, false, 90s},
+        {{"history"}, Action::History, {}, {}, false, false, {}},
+        {{"history", "--json"}, Action::History, {}, {}, true, false, {}},
     };
     for (const auto& c : cases) {
         const TerminalCommand command = Parse(c.args);
@@ -124,6 +126,12 @@ TEST(TerminalCommand, RefusesWhatMakesNoSenseAndSaysWhy) {
         {{"probe", "--yes"}, "belong to send"},
         {{"probe", "--verify"}, "belong to send"},
         {{"send", "--json"}, "belongs to probe"},
+        {{"probe", "--allow-reinstall"}, "belong to send"},
+        {{"probe", "--allow-older"}, "belong to send"},
+        {{"history", "--yes"}, "history takes only --json"},
+        {{"history", "--address", "10.77.0.2"}, "history takes only --json"},
+        {{"history", "--allow-older"}, "history takes only --json"},
+        {{"history", "send"}, "unexpected argument 'send'"},
     };
     for (const auto& c : cases) {
         const TerminalCommand command = Parse(c.args);
@@ -153,6 +161,26 @@ TEST(TerminalCommand, TakesEveryAddressThatMayBeAUnits) {
     }
 }
 
+// A reinstall and an older version are allowed each by its own option, and only those.
+TEST(TerminalCommand, EachVersionAllowanceHasItsOwnOption) {
+    const struct {
+        std::vector<const char*> args;
+        bool reinstall;
+        bool older;
+    } cases[] = {
+        {{"send", "--yes"}, false, false},
+        {{"send", "--yes", "--allow-reinstall"}, true, false},
+        {{"send", "--allow-older", "-y"}, false, true},
+        {{"send", "--allow-older", "--allow-reinstall"}, true, true},
+    };
+    for (const auto& c : cases) {
+        const TerminalCommand command = Parse(c.args);
+        ASSERT_EQ(command.action, Action::Send) << command.error.toStdString();
+        EXPECT_EQ(command.allowReinstall, c.reinstall);
+        EXPECT_EQ(command.allowOlder, c.older);
+    }
+}
+
 TEST(TerminalCommand, HelpAndVersionAreAnsweredBesideAnythingElse) {
     EXPECT_EQ(Parse({"--help", "--frobnicate"}).action, Action::Help);
     EXPECT_EQ(Parse({"send", "-h"}).action, Action::Help);
@@ -169,11 +197,29 @@ TEST(TerminalCommand, VersionNamesTheProgramAndTheBuiltInImage) {
 
 TEST(TerminalCommand, HelpNamesEveryOptionAndExitStatus) {
     const std::string help = TerminalHelpText().toStdString();
-    for (const char* part :
-         {"probe", "send", "--address IP", "--timeout S", "--json", "--yes", "--verify[=S]",
-          "--help", "--version", "0 done", "1 refused", "2 usage", "3 no unit found",
-          "4 another copy", "5 not verified", "6 UDP port 12104 in use", "130 interrupted", "12104",
-          "in as many passes as fit"}) {
+    for (const char* part : {"probe",
+                             "send",
+                             "history",
+                             "--address IP",
+                             "--timeout S",
+                             "--json",
+                             "--yes",
+                             "--verify[=S]",
+                             "--allow-reinstall",
+                             "--allow-older",
+                             "history.jsonl",
+                             "--help",
+                             "--version",
+                             "0 done",
+                             "1 refused",
+                             "2 usage",
+                             "3 no unit found",
+                             "4 another copy",
+                             "5 not verified",
+                             "6 UDP port 12104 in use",
+                             "130 interrupted",
+                             "12104",
+                             "in as many passes as fit"}) {
         EXPECT_NE(help.find(part), std::string::npos) << part;
     }
 }

@@ -4,6 +4,9 @@
 
 #include "discovery/FirewallHint.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,11 +95,27 @@ TEST(TerminalTexts, OutcomesAreTheProductsOwnOnUtf8AndEnglishElsewhere) {
         {"interrupted at once", kUtf8.TransferInterrupted(0),
          "Interrupted before the unit accepted any block. The update is incomplete."},
         {"verified", kUtf8.Verified(0xC0A80114, 0x0130), "192.168.1.20 now runs Ver.1.30"},
-        {"not verified, heard", kUtf8.NotVerified(0x0A4D0002, 0x0130, 90s, 0x0120),
+        {"not verified, heard", kUtf8.NotVerified(0x0A4D0002, 0x0130, 90s, 0x0120, true),
          "10.77.0.2 did not come back with Ver.1.30 or later within 90 s; it answers with "
          "Ver.1.20"},
-        {"not verified, silent", kUtf8.NotVerified(0x0A4D0002, 0x0130, 2500ms, std::nullopt),
+        {"not verified, silent", kUtf8.NotVerified(0x0A4D0002, 0x0130, 2500ms, std::nullopt, false),
          "10.77.0.2 did not come back with Ver.1.30 or later within 2.5 s; it did not answer"},
+        {"not verified, never restarted", kUtf8.NotVerified(0x0A4D0002, 0x0130, 3s, 0x0130, false),
+         "10.77.0.2 did not come back with Ver.1.30 or later within 3 s; it answers with "
+         "Ver.1.30, but it never stopped answering: it did not visibly restart, so its answer "
+         "does not show that it took the image"},
+        {"same version", kUtf8.AlreadyRuns({0x0A4D0002, 0x80, 0x0130}),
+         "10.77.0.2 already runs Ver.1.30, the version of the image."},
+        {"newer version", kUtf8.WouldInstallOlder({0x0A4D0002, 0x80, 0x0131}, 0x0130),
+         "10.77.0.2 runs Ver.1.31, newer than the image's Ver.1.30: this would install an older "
+         "version."},
+        {"reinstall question", kUtf8.ReinstallQuestion(0x0130), "Install Ver.1.30 again? [y/N] "},
+        {"older question", kUtf8.OlderQuestion(0x0130), "Install the older Ver.1.30? [y/N] "},
+        {"reinstall refused", kUtf8.ReinstallRefused(),
+         "nothing sent: the unit already runs this version; add --allow-reinstall to install it "
+         "again"},
+        {"older refused", kUtf8.OlderRefused(),
+         "nothing sent: this would install an older version; add --allow-older to do so"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.text, c.expected) << c.why;
@@ -106,15 +125,30 @@ TEST(TerminalTexts, OutcomesAreTheProductsOwnOnUtf8AndEnglishElsewhere) {
 TEST(TerminalTexts, EveryTextOfAnAsciiTerminalIsAscii) {
     TransferOutcome outcome;
     outcome.errorText = QStringLiteral("URLが不適切です。");
+    HistoryRecord failed;
+    failed.outcome = HistoryRecord::Outcome::Failed;
+    failed.errorText = outcome.errorText;
     for (const std::string& text :
-         {kAscii.Done(), kAscii.Failed(outcome), kAscii.NotFound(kFirewall, {}),
-          kAscii.NotFound(kNoInterface, {1}), kAscii.Searching(), kAscii.Listening({}),
+         {kAscii.Done(),
+          kAscii.Failed(outcome),
+          kAscii.NotFound(kFirewall, {}),
+          kAscii.NotFound(kNoInterface, {1}),
+          kAscii.Searching(),
+          kAscii.Listening({}),
           kAscii.Listening(2500ms),
           kAscii.PortInUse({NotFoundCause::Kind::PortInUse, PortHolder{std::nullopt, 7, "café"}}),
           kAscii.UnitLine({1, 0x80, 0x0120}, "wlp1s0é"),
-          kAscii.FoundUnit({1, 0x80, 0x0120}, 0x0130), kAscii.ProgressBar(7, 32, 3e6),
-          kAscii.ProgressLine(7, 32), kAscii.VerifyWaiting(1, 0x0130, 90s), kAscii.UpdateRunning(),
-          kAscii.Interrupted()}) {
+          kAscii.FoundUnit({1, 0x80, 0x0120}, 0x0130),
+          kAscii.ProgressBar(7, 32, 3e6),
+          kAscii.ProgressLine(7, 32),
+          kAscii.VerifyWaiting(1, 0x0130, 90s),
+          kAscii.UpdateRunning(),
+          kAscii.Interrupted(),
+          kAscii.AlreadyRuns({1, 0x80, 0x0130}),
+          kAscii.WouldInstallOlder({1, 0x80, 0x0131}, 0x0130),
+          kAscii.NotVerified(1, 0x0130, 3s, 0x0130, false),
+          kAscii.HistoryHeader(),
+          kAscii.HistoryLine(failed)}) {
         EXPECT_TRUE(IsAscii(text)) << text;
     }
 }
@@ -159,6 +193,107 @@ TEST(TerminalTexts, TheProgressBarFillsWithTheBlocks) {
         EXPECT_EQ(kAscii.ProgressBar(c.accepted, 32, c.rate), c.ascii);
     }
     EXPECT_EQ(kUtf8.ProgressLine(7, 32), "7/32 blocks accepted (140/640 KiB)");
+}
+
+// zel-update history: one line per attempt under a header, the outcome last in words, and
+// the same attempt as one JSON object.
+TEST(TerminalTexts, HistoryListsEachAttemptAsALineOrAsJson) {
+    HistoryRecord base;
+    base.id = QStringLiteral("a1");
+    base.frontEnd = QStringLiteral("terminal");
+    base.address = QStringLiteral("10.77.0.2");
+    base.unitType = 0x80;
+    base.versionBefore = QStringLiteral("Ver.1.20");
+    base.imageVersion = QStringLiteral("Ver.1.30");
+    base.started = QDateTime(QDate(2025, 5, 1), QTime(10, 0, 3), Qt::LocalTime).toUTC();
+    HistoryRecord ended = base;
+    ended.ended = base.started.addMSecs(412);
+    ended.durationMs = 412;
+    ended.outcome = HistoryRecord::Outcome::Done;
+    ended.acceptedBlocks = 32;
+    ended.status = 200;
+
+    HistoryRecord verified = ended;
+    verified.verify = HistoryRecord::Verify::Verified;
+    verified.verifyVersion = QStringLiteral("Ver.1.30");
+    HistoryRecord notVerified = ended;
+    notVerified.verify = HistoryRecord::Verify::NotVerified;
+    notVerified.verifyVersion = QStringLiteral("Ver.1.20");
+    HistoryRecord refused = ended;
+    refused.frontEnd = QStringLiteral("window");
+    refused.outcome = HistoryRecord::Outcome::Refused;
+    refused.acceptedBlocks = 5;
+    refused.status = 500;
+    refused.durationMs = 12345;
+    HistoryRecord failed = ended;
+    failed.outcome = HistoryRecord::Outcome::Failed;
+    failed.acceptedBlocks = 3;
+    failed.status = 0;
+    failed.errorText = QStringLiteral("Timeout was reached");
+    HistoryRecord aborted = ended;
+    aborted.outcome = HistoryRecord::Outcome::Aborted;
+    aborted.acceptedBlocks = 10;
+    HistoryRecord cut = base; // its writer is no process at all
+    HistoryRecord running = base;
+    running.writer = ProcessIdentity::Current();
+
+    EXPECT_EQ(kUtf8.HistoryHeader(),
+              "Started              By        Unit             Before    Blocks  Took    Outcome");
+    const struct {
+        const HistoryRecord& attempt;
+        std::string line;
+        std::string outcome; // in JSON
+    } cases[] = {
+        {verified,
+         "2025-05-01 10:00:03  terminal  10.77.0.2        Ver.1.20  32/32   0.4 s   done, "
+         "verified: Ver.1.30",
+         "done"},
+        {notVerified,
+         "2025-05-01 10:00:03  terminal  10.77.0.2        Ver.1.20  32/32   0.4 s   done, not "
+         "verified (answers Ver.1.20)",
+         "done"},
+        {refused,
+         "2025-05-01 10:00:03  window    10.77.0.2        Ver.1.20  5/32    12 s    refused at "
+         "block 5, Status = 500",
+         "refused"},
+        {failed,
+         "2025-05-01 10:00:03  terminal  10.77.0.2        Ver.1.20  3/32    0.4 s   failed at "
+         "block 3: Timeout was reached, Status = 0",
+         "failed"},
+        {aborted,
+         "2025-05-01 10:00:03  terminal  10.77.0.2        Ver.1.20  10/32   0.4 s   aborted at "
+         "block 10",
+         "aborted"},
+        {cut,
+         "2025-05-01 10:00:03  terminal  10.77.0.2        Ver.1.20  -       -       cut: did not "
+         "finish",
+         "cut"},
+        {running,
+         "2025-05-01 10:00:03  terminal  10.77.0.2        Ver.1.20  -       -       running",
+         "running"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kUtf8.HistoryLine(c.attempt), c.line);
+        QJsonParseError error{};
+        const QJsonObject json =
+            QJsonDocument::fromJson(
+                QByteArray::fromStdString(TerminalTexts::HistoryJson(c.attempt)), &error)
+                .object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError);
+        EXPECT_EQ(json.value("outcome").toString().toStdString(), c.outcome);
+        EXPECT_EQ(json.value("address").toString(), QStringLiteral("10.77.0.2"));
+        EXPECT_EQ(json.value("unit_type").toInt(), 0x80);
+        EXPECT_EQ(json.value("version_before").toString(), QStringLiteral("Ver.1.20"));
+        EXPECT_FALSE(json.contains("process")) << "the writer's identity is the file's own";
+    }
+    const QJsonObject json =
+        QJsonDocument::fromJson(QByteArray::fromStdString(TerminalTexts::HistoryJson(verified)))
+            .object();
+    EXPECT_EQ(json.value("blocks_accepted").toInt(), 32);
+    EXPECT_EQ(json.value("duration_ms").toInt(), 412);
+    EXPECT_EQ(json.value("verify").toString(), QStringLiteral("verified"));
+    EXPECT_EQ(json.value("verify_version").toString(), QStringLiteral("Ver.1.30"));
+    EXPECT_EQ(json.value("front_end").toString(), QStringLiteral("terminal"));
 }
 
 } // namespace

@@ -16,6 +16,10 @@
 #include <thread>
 #include <unistd.h>
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -55,19 +59,28 @@ std::size_t Count(const std::string& text, const std::string& part) {
 }
 
 // Every zel-update of a test shares one private runtime directory, as one user's session,
-// and so one single-instance lock.
+// and so one single-instance lock, and one private state directory, so one update history.
 class UpdateRun : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_runtime.isValid()); }
+    void SetUp() override { ASSERT_TRUE(m_runtime.isValid() && m_state.isValid()); }
 
     std::unique_ptr<UpdateProcess> Run(const std::vector<std::string>& args,
                                        UpdateProcess::Options options = {}) {
         options.env.push_back(RuntimeEnv());
+        if (std::ranges::none_of(options.env, [](const std::string& e) {
+                return e.starts_with("XDG_STATE_HOME=");
+            })) {
+            options.env.push_back(StateEnv());
+        }
         auto process = std::make_unique<UpdateProcess>(args, options);
         EXPECT_TRUE(process->Started());
         return process;
     }
     std::string RuntimeEnv() const { return "XDG_RUNTIME_DIR=" + m_runtime.path().toStdString(); }
+    std::string StateEnv() const { return "XDG_STATE_HOME=" + m_state.path().toStdString(); }
+    std::string HistoryPath() const {
+        return m_state.filePath(QStringLiteral("zel-updater/history.jsonl")).toStdString();
+    }
 
     // Runs zel-update to its end; its exit status. A sanitizer's report fails the test
     // whatever the status (a report may end the program with a status a case expects).
@@ -79,6 +92,7 @@ protected:
     }
 
     QTemporaryDir m_runtime;
+    QTemporaryDir m_state;
 };
 
 std::string Trace(const UpdateProcess& p) {
@@ -183,7 +197,7 @@ TEST_F(UpdateRun, SendUpdatesTheUnitAndItHoldsThePayload) {
 // The unit refuses block 5: the window's failure text with the status, then nothing more
 // goes to the unit.
 TEST_F(UpdateRun, ARefusedBlockEndsTheRunWithStatusOne) {
-    SimulatedUnit unit({"--http-script=5:status=500"}, UnitHost::A);
+    SimulatedUnit unit({"--unit-version=0x0120", "--http-script=5:status=500"}, UnitHost::A);
     ASSERT_TRUE(unit.Ready());
     auto send = Run({"send", "--yes"});
     ASSERT_EQ(Finish(*send, kUpdate), kFailed) << Trace(*send);
@@ -295,7 +309,7 @@ TEST_F(UpdateRun, ATimeoutLongerThanAPassKeepsProbingUntilItEnds) {
 TEST_F(UpdateRun, BehindAHostFirewallTheUnitIsFoundAndUpdated) {
     const zeltest::HostFirewall firewall;
     ASSERT_TRUE(firewall.Active()) << "nft could not set up the firewall";
-    SimulatedUnit unit({}, UnitHost::A);
+    SimulatedUnit unit({"--unit-version=0x0120"}, UnitHost::A);
     ASSERT_TRUE(unit.Ready());
 
     auto probe = Run({"probe", "--timeout=2"});
@@ -363,6 +377,77 @@ TEST_F(UpdateRun, AUnitThatComesBackWithItsOldVersionIsNotVerified) {
     EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
 }
 
+// A unit that already ran the image's version may still answer from its old firmware
+// before it restarts. Only an answer after it went silent, or one that names a version
+// other than before, counts: the answer from before the restart is no proof, and a unit
+// that never goes silent is not verified.
+TEST_F(UpdateRun, VerifyTakesOnlyAnAnswerFromAfterTheRestart) {
+    const struct {
+        const char* why;
+        std::vector<std::string> unit;
+        int status;
+        std::string says;    // on standard output when verified, else on standard error
+        bool throughSilence; // probes went unanswered while the unit restarted
+    } cases[] = {
+        {"answers first, comes back older",
+         {"--restart-delay-ms=700", "--restart-ms=700", "--version-after=0x0120"},
+         kNotVerified,
+         "10.77.0.2 did not come back with Ver.1.30 or later within 3 s; it answers with "
+         "Ver.1.20\n",
+         true},
+        {"never restarts",
+         {},
+         kNotVerified,
+         "10.77.0.2 did not come back with Ver.1.30 or later within 3 s; it answers with "
+         "Ver.1.30, but it never stopped answering",
+         false},
+        {"answers first, comes back with the image's version",
+         {"--restart-delay-ms=700", "--restart-ms=700"},
+         kDone,
+         "10.77.0.2 now runs Ver.1.30\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SimulatedUnit unit(c.unit, UnitHost::A);
+        ASSERT_TRUE(unit.Ready());
+        auto send = Run({"send", "--yes", "--allow-reinstall", "--verify=3"});
+        ASSERT_EQ(Finish(*send, kUpdate), c.status) << Trace(*send);
+        EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
+        EXPECT_NE((c.status == kDone ? send->Out() : send->Err()).find(c.says), std::string::npos)
+            << Trace(*send);
+        const auto silent = unit.Events("unanswered");
+        if (c.throughSilence) {
+            // It heard the old firmware's answers and went on probing through the restart.
+            EXPECT_GE(silent.size(), 2U);
+        }
+    }
+}
+
+// Ctrl+C during the wait ends it at once, with status 130; the history keeps that the
+// check was cut short, beside the update that was done.
+TEST_F(UpdateRun, VerifyEndsAtOnceOnCtrlC) {
+    SimulatedUnit unit({"--unit-version=0x0120", "--restart-ms=60000"}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    auto send = Run({"send", "--yes", "--verify=60"});
+    ASSERT_TRUE(send->WaitForErr("Waiting up to 60 s", kUpdate)) << Trace(*send);
+    ASSERT_TRUE(unit.WaitForEvents("unanswered", 2, 5s));
+    const auto interrupted = Clock::now();
+    send->Signal(SIGINT);
+    ASSERT_EQ(Finish(*send, 5s), kInterrupted) << Trace(*send);
+    EXPECT_LT(Clock::now() - interrupted, 1s);
+
+    auto history = Run({"history", "--json"});
+    ASSERT_EQ(Finish(*history, 5s), kDone) << Trace(*history);
+    const auto lines = Lines(history->Out());
+    ASSERT_EQ(lines.size(), 1U) << Trace(*history);
+    QJsonParseError error{};
+    const QJsonObject o =
+        QJsonDocument::fromJson(QByteArray::fromStdString(lines[0]), &error).object();
+    EXPECT_EQ(o.value("outcome").toString(), QStringLiteral("done"));
+    EXPECT_EQ(o.value("verify").toString(), QStringLiteral("interrupted"));
+}
+
 // ---- the question -----------------------------------------------------------------------
 
 // No terminal to ask on and no --yes: refused before anything goes out.
@@ -378,7 +463,7 @@ TEST_F(UpdateRun, WithoutATerminalAndWithoutYesNothingReachesTheUnit) {
 
 // On a terminal the run asks; anything but yes sends nothing.
 TEST_F(UpdateRun, OnATerminalAnAnswerOtherThanYesSendsNothing) {
-    SimulatedUnit unit({}, UnitHost::A);
+    SimulatedUnit unit({"--unit-version=0x0120"}, UnitHost::A);
     ASSERT_TRUE(unit.Ready());
     for (const char* answer : {"n\n", "\n", "maybe\n"}) {
         SCOPED_TRACE(answer);
@@ -389,6 +474,295 @@ TEST_F(UpdateRun, OnATerminalAnAnswerOtherThanYesSendsNothing) {
         EXPECT_NE(send->Out().find("Not updated."), std::string::npos) << Trace(*send);
     }
     EXPECT_TRUE(unit.Events("http-request").empty());
+}
+
+// ---- a unit on the image's version, or a newer one ---------------------------------------
+
+// With --yes, a unit that already runs the image's version, or a newer one, is left alone
+// unless the matching option allows it: status 2, and not one request reaches the unit.
+TEST_F(UpdateRun, WithYesAUnitOnTheSameOrANewerVersionIsLeftAlone) {
+    const struct {
+        const char* unitVersion;
+        std::vector<std::string> args;
+        std::string note;    // on standard output
+        std::string refusal; // on standard error
+    } cases[] = {
+        {"--unit-version=0x0130",
+         {"send", "--yes"},
+         "10.77.0.2 already runs Ver.1.30, the version of the image.",
+         "add --allow-reinstall"},
+        {"--unit-version=0x0130",
+         {"send", "--yes", "--allow-older"},
+         "already runs Ver.1.30",
+         "add --allow-reinstall"},
+        {"--unit-version=0x0131",
+         {"send", "--yes"},
+         "10.77.0.2 runs Ver.1.31, newer than the image's Ver.1.30: this would install an older "
+         "version.",
+         "add --allow-older"},
+        {"--unit-version=0x0131",
+         {"send", "--yes", "--allow-reinstall", "--verify=5"},
+         "this would install an older version",
+         "add --allow-older"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unitVersion + std::string(" ") + c.args.back());
+        SimulatedUnit unit({c.unitVersion}, UnitHost::A);
+        ASSERT_TRUE(unit.Ready());
+        auto send = Run(c.args);
+        ASSERT_EQ(Finish(*send, kPass), kUsage) << Trace(*send);
+        EXPECT_NE(send->Out().find(c.note), std::string::npos) << Trace(*send);
+        EXPECT_NE(send->Err().find("zel-update: nothing sent"), std::string::npos) << Trace(*send);
+        EXPECT_NE(send->Err().find(c.refusal), std::string::npos) << Trace(*send);
+        EXPECT_TRUE(unit.Events("http-request").empty());
+    }
+    // Nothing went out, so the history holds nothing.
+    auto history = Run({"history", "--json"});
+    ASSERT_EQ(Finish(*history, 5s), kDone) << Trace(*history);
+    EXPECT_EQ(history->Out(), "");
+
+    // With the option that allows it, the update goes ahead.
+    const struct {
+        const char* unitVersion;
+        const char* allow;
+    } allowed[] = {{"--unit-version=0x0130", "--allow-reinstall"},
+                   {"--unit-version=0x0131", "--allow-older"}};
+    for (const auto& a : allowed) {
+        SCOPED_TRACE(a.allow);
+        SimulatedUnit unit({a.unitVersion}, UnitHost::A);
+        ASSERT_TRUE(unit.Ready());
+        auto send = Run({"send", "--yes", a.allow});
+        ASSERT_EQ(Finish(*send, kUpdate), kDone) << Trace(*send);
+        EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
+    }
+}
+
+// On a terminal the run asks in words that say what would happen; no sends nothing, yes
+// sends the image.
+TEST_F(UpdateRun, OnATerminalASameOrNewerVersionIsAskedAbout) {
+    const struct {
+        const char* unitVersion;
+        const char* question;
+        const char* answer;
+        int status;
+    } cases[] = {
+        {"--unit-version=0x0130", "Install Ver.1.30 again? [y/N] ", "n\n", kFailed},
+        {"--unit-version=0x0131", "Install the older Ver.1.30? [y/N] ", "\n", kFailed},
+        {"--unit-version=0x0131", "Install the older Ver.1.30? [y/N] ", "yes\n", kDone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question + std::string(c.answer));
+        SimulatedUnit unit({c.unitVersion}, UnitHost::A);
+        ASSERT_TRUE(unit.Ready());
+        auto send = Run({"send"}, {.env = {}, .terminal = true});
+        ASSERT_TRUE(send->WaitForOut(c.question, kPass)) << Trace(*send);
+        send->Type(c.answer);
+        ASSERT_EQ(Finish(*send, kUpdate), c.status) << Trace(*send);
+        if (c.status == kDone) {
+            EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
+        } else {
+            EXPECT_NE(send->Out().find("Not updated."), std::string::npos) << Trace(*send);
+            EXPECT_TRUE(unit.Events("http-request").empty());
+        }
+    }
+}
+
+// ---- the update history -----------------------------------------------------------------
+
+QJsonObject JsonLine(const std::string& line) {
+    QJsonParseError error{};
+    QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error).object();
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
+    return object;
+}
+
+// Each update leaves one record, and `zel-update history` lists it: as a table for a
+// person and as JSON lines for a script.
+TEST_F(UpdateRun, TheHistoryListsEachUpdateWithItsOutcome) {
+    {
+        SimulatedUnit unit({"--unit-version=0x0120", "--restart-ms=600", "--version-after=0x0130"},
+                           UnitHost::A);
+        ASSERT_TRUE(unit.Ready());
+        auto send = Run({"send", "--yes", "--verify=10"});
+        ASSERT_EQ(Finish(*send, kUpdate), kDone) << Trace(*send);
+    }
+    {
+        SimulatedUnit unit({"--unit-version=0x0120", "--http-script=5:status=500"}, UnitHost::A);
+        ASSERT_TRUE(unit.Ready());
+        auto send = Run({"send", "--yes"});
+        ASSERT_EQ(Finish(*send, kUpdate), kFailed) << Trace(*send);
+    }
+
+    auto text = Run({"history"});
+    ASSERT_EQ(Finish(*text, 5s), kDone) << Trace(*text);
+    EXPECT_EQ(text->Err(), "");
+    const auto lines = Lines(text->Out());
+    ASSERT_EQ(lines.size(), 3U) << Trace(*text);
+    EXPECT_EQ(lines[0],
+              "Started              By        Unit             Before    Blocks  Took    Outcome");
+    const QRegularExpression row(QRegularExpression::anchoredPattern(
+        R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  terminal  10\.77\.0\.2        Ver\.1\.20  )"
+        R"((\d+/32) +[0-9.]+ s +(.*))"));
+    const struct {
+        const char* blocks;
+        const char* outcome;
+    } expected[] = {{"32/32", "done, verified: Ver.1.30"},
+                    {"5/32", "refused at block 5, Status = 500"}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto match = row.match(QString::fromStdString(lines[i + 1]));
+        ASSERT_TRUE(match.hasMatch()) << lines[i + 1];
+        EXPECT_EQ(match.captured(1).toStdString(), expected[i].blocks);
+        EXPECT_EQ(match.captured(2).toStdString(), expected[i].outcome);
+    }
+
+    auto json = Run({"history", "--json"});
+    ASSERT_EQ(Finish(*json, 5s), kDone) << Trace(*json);
+    const auto objects = Lines(json->Out());
+    ASSERT_EQ(objects.size(), 2U) << Trace(*json);
+    const QJsonObject done = JsonLine(objects[0]);
+    const QJsonObject refused = JsonLine(objects[1]);
+    for (const QJsonObject& o : {done, refused}) {
+        EXPECT_EQ(o.value("front_end").toString(), QStringLiteral("terminal"));
+        EXPECT_EQ(o.value("address").toString(), QStringLiteral("10.77.0.2"));
+        EXPECT_EQ(o.value("unit_type").toInt(), 0x80);
+        EXPECT_EQ(o.value("version_before").toString(), QStringLiteral("Ver.1.20"));
+        EXPECT_EQ(o.value("image_version").toString(), QStringLiteral("Ver.1.30"));
+        const QDateTime started =
+            QDateTime::fromString(o.value("started").toString(), Qt::ISODateWithMs);
+        const QDateTime ended =
+            QDateTime::fromString(o.value("ended").toString(), Qt::ISODateWithMs);
+        EXPECT_TRUE(started.isValid() && ended.isValid() && started <= ended);
+        EXPECT_GE(o.value("duration_ms").toInt(-1), 0);
+        EXPECT_NE(o.value("id").toString(), QString());
+    }
+    EXPECT_NE(done.value("id"), refused.value("id"));
+    EXPECT_EQ(done.value("outcome").toString(), QStringLiteral("done"));
+    EXPECT_EQ(done.value("blocks_accepted").toInt(), 32);
+    EXPECT_EQ(done.value("verify").toString(), QStringLiteral("verified"));
+    EXPECT_EQ(done.value("verify_version").toString(), QStringLiteral("Ver.1.30"));
+    EXPECT_EQ(refused.value("outcome").toString(), QStringLiteral("refused"));
+    EXPECT_EQ(refused.value("blocks_accepted").toInt(), 5);
+    EXPECT_EQ(refused.value("status").toInt(), 500);
+    EXPECT_FALSE(refused.contains("verify"));
+}
+
+// A transfer cut by SIGKILL leaves its start without an end. While it ran, the history
+// said so; after, it lists it as cut, and the next start of zel-update says so on
+// screen until an update of that unit runs to its end.
+TEST_F(UpdateRun, TheHistoryTellsOfAnUpdateThatWasCut) {
+    const std::string notice = "zel-update: the update of 10.77.0.2 started at ";
+    const std::string noticeEnd = " did not finish: run the update again";
+    {
+        SimulatedUnit unit({"--unit-version=0x0120", "--http-script=*:delay=150"}, UnitHost::A);
+        ASSERT_TRUE(unit.Ready());
+        auto send = Run({"send", "--yes"});
+        ASSERT_TRUE(send->WaitForOut("5/32 blocks accepted", kUpdate)) << Trace(*send);
+        auto running = Run({"history", "--json"});
+        ASSERT_EQ(Finish(*running, 5s), kDone) << Trace(*running);
+        ASSERT_EQ(Lines(running->Out()).size(), 1U) << Trace(*running);
+        EXPECT_EQ(JsonLine(Lines(running->Out())[0]).value("outcome").toString(),
+                  QStringLiteral("running"));
+        send->Signal(SIGKILL);
+        ASSERT_EQ(Finish(*send, 5s), 128 + SIGKILL);
+        EXPECT_EQ(ReceivedPayload(unit), "") << "the cut transfer was not cut";
+    }
+
+    auto history = Run({"history"});
+    ASSERT_EQ(Finish(*history, 5s), kDone) << Trace(*history);
+    const auto lines = Lines(history->Out());
+    ASSERT_EQ(lines.size(), 2U) << Trace(*history);
+    EXPECT_TRUE(lines[1].ends_with("terminal  10.77.0.2        Ver.1.20  -       -       cut: did "
+                                   "not finish"))
+        << lines[1];
+
+    SimulatedUnit unit({"--unit-version=0x0120"}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    // The next start says so, whatever the command; so does the update that settles it.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"probe", "--timeout=1"},
+                                                 std::vector<std::string>{"send", "--yes"}}) {
+        SCOPED_TRACE(args.front());
+        auto run = Run(args);
+        ASSERT_EQ(Finish(*run, kUpdate), kDone) << Trace(*run);
+        const QRegularExpression line(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(QString::fromStdString(notice)) +
+            R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)" +
+            QRegularExpression::escape(QString::fromStdString(noticeEnd))));
+        const auto errors = Lines(run->Err());
+        EXPECT_EQ(std::ranges::count_if(errors,
+                                        [&](const std::string& e) {
+                                            return line.match(QString::fromStdString(e)).hasMatch();
+                                        }),
+                  1)
+            << Trace(*run);
+    }
+    EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
+    auto settled = Run({"probe", "--timeout=1"});
+    ASSERT_EQ(Finish(*settled, kPass), kDone) << Trace(*settled);
+    EXPECT_EQ(settled->Err().find("did not finish"), std::string::npos) << Trace(*settled);
+}
+
+// A damaged line is skipped with a warning that names it, and the rest is listed; an
+// empty history says so; a history that cannot be read ends with status 1.
+TEST_F(UpdateRun, TheHistorySkipsADamagedLineAndSaysWhatItCannotRead) {
+    auto empty = Run({"history"});
+    ASSERT_EQ(Finish(*empty, 5s), kDone) << Trace(*empty);
+    EXPECT_EQ(empty->Out(), "No update has been recorded yet (" + HistoryPath() + ").\n");
+
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(HistoryPath())).path()));
+    {
+        QFile file(QString::fromStdString(HistoryPath()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            R"({"id":"a1","front_end":"window","address":"10.77.0.2","started":"2025-05-01T10:00:03.000Z"})"
+            "\n"
+            R"({"id":"a1","ended":"2025-05-01T10:00:04.000Z","outcome":"done","blocks_accepted":32})"
+            "\n"
+            "\x01\x02 not a record\n"
+            R"({"id":"a2","front_end":"terminal","address":"10.77.0.3","started":"2025-05-02T10:00:03.000Z"})"
+            "\n"
+            R"({"id":"a2","ended":"2025-05-02T10:00:04.000Z","outcome":"refused","blocks_accepted":5,"status":404})"
+            "\n");
+    }
+    auto history = Run({"history"});
+    ASSERT_EQ(Finish(*history, 5s), kDone) << Trace(*history);
+    EXPECT_EQ(history->Err(),
+              "zel-update: " + HistoryPath() + ": line 3: not a JSON object; skipped\n");
+    const auto lines = Lines(history->Out());
+    ASSERT_EQ(lines.size(), 3U) << Trace(*history);
+    EXPECT_TRUE(lines[1].ends_with("done")) << lines[1];
+    EXPECT_TRUE(lines[2].ends_with("refused at block 5, Status = 404")) << lines[2];
+
+    QTemporaryDir other;
+    const std::string blocked = other.filePath(QStringLiteral("not-a-directory")).toStdString();
+    ASSERT_TRUE(QFile(QString::fromStdString(blocked)).open(QIODevice::WriteOnly));
+    auto unreadable = Run({"history"}, {.env = {"XDG_STATE_HOME=" + blocked}, .terminal = false});
+    ASSERT_EQ(Finish(*unreadable, 5s), kFailed) << Trace(*unreadable);
+    EXPECT_NE(unreadable->Err().find("zel-update: cannot read the update history: " + blocked),
+              std::string::npos)
+        << Trace(*unreadable);
+    EXPECT_EQ(unreadable->Out(), "");
+}
+
+// A state directory that cannot be written costs one line on standard error; the update
+// goes on and ends as it would have.
+TEST_F(UpdateRun, AnUnwritableHistoryCostsOneLineAndTheUpdateGoesOn) {
+    QTemporaryDir other;
+    const std::string blocked = other.filePath(QStringLiteral("not-a-directory")).toStdString();
+    ASSERT_TRUE(QFile(QString::fromStdString(blocked)).open(QIODevice::WriteOnly));
+    SimulatedUnit unit({"--unit-version=0x0120"}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    auto send = Run({"send", "--yes"}, {.env = {"XDG_STATE_HOME=" + blocked}, .terminal = false});
+    ASSERT_EQ(Finish(*send, kUpdate), kDone) << Trace(*send);
+    EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
+    const auto errors = Lines(send->Err());
+    EXPECT_EQ(std::ranges::count_if(errors,
+                                    [](const std::string& e) {
+                                        return e.find("cannot keep the update history") !=
+                                               std::string::npos;
+                                    }),
+              1)
+        << Trace(*send);
+    EXPECT_EQ(Lines(send->Out()).back(), "アップデートを完了しました。");
 }
 
 // ---- Ctrl+C -----------------------------------------------------------------------------
@@ -417,7 +791,7 @@ bool SawABlockTwiceAtOnce(const std::vector<SimEvent>& log) {
 // the request in flight: status 130, the last accepted block named, the connection closed,
 // and no block sent twice at once or after.
 TEST_F(UpdateRun, ASecondInterruptMidTransferAbortsTheRequestInFlight) {
-    SimulatedUnit unit({"--http-script=10:hang=1"}, UnitHost::A);
+    SimulatedUnit unit({"--unit-version=0x0120", "--http-script=10:hang=1"}, UnitHost::A);
     ASSERT_TRUE(unit.Ready());
     auto send = Run({"send", "--yes"});
     ASSERT_TRUE(send->WaitForOut("10/32 blocks accepted", kUpdate)) << Trace(*send);
@@ -582,11 +956,11 @@ TEST_F(UpdateRun, TheOutcomeFollowsTheLanguageAndTheLocale) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        SimulatedUnit unit({"--http-script=5:status=500"}, UnitHost::A);
+        SimulatedUnit unit({"--unit-version=0x0120", "--http-script=5:status=500"}, UnitHost::A);
         ASSERT_TRUE(unit.Ready());
         auto send = Run({"send", "--yes"}, {.env = c.env, .terminal = false});
         ASSERT_EQ(Finish(*send, kUpdate), kFailed) << Trace(*send);
-        EXPECT_NE(send->Out().find(std::string("10.77.0.2: Ver.1.30") + c.arrow + "Ver.1.30"),
+        EXPECT_NE(send->Out().find(std::string("10.77.0.2: Ver.1.20") + c.arrow + "Ver.1.30"),
                   std::string::npos)
             << Trace(*send);
         EXPECT_NE(send->Err().find(c.failed), std::string::npos) << Trace(*send);

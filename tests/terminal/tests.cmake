@@ -24,6 +24,8 @@ foreach(split IN ITEMS
         "send:SendUpdates*:ARefused*:WithoutUtf8*"
         "firewall:BehindAHostFirewall*"
         "verify:Verify*:AUnitThatComesBack*"
+        "versions:WithYesAUnitOnTheSame*:OnATerminalASameOrNewer*"
+        "history:TheHistory*:AnUnwritableHistory*"
         "question:WithoutATerminal*:OnATerminalAnAnswer*"
         "interrupt:ASecondInterrupt*:AnInterruptDuringTheSearch*"
         "lock:TheWindowAndTheTerminal*"

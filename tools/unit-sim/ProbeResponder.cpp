@@ -141,6 +141,9 @@ bool ProbeResponder::Options::Take(std::string_view arg, std::string& error) {
     if (key == "--restart-ms") {
         return number(600000, restartMs);
     }
+    if (key == "--restart-delay-ms") {
+        return number(600000, restartDelayMs);
+    }
     if (key == "--version-after") {
         std::uint16_t after = 0;
         number(0xFFFF, after);
@@ -188,6 +191,8 @@ const char* ProbeResponder::Options::Usage() {
            "  --junk-count=N        junk datagrams before the reply in junk-burst (8)\n"
            "  --flood-to=ADDR:PORT  also send a junk datagram there every period\n"
            "  --flood-every-ms=N    the flood's period (2)\n"
+           "  --restart-delay-ms=N  after a whole payload, answer with the old version for\n"
+           "                        N ms before the restart (0)\n"
            "  --restart-ms=N        after a whole payload, leave probes unanswered for N ms\n"
            "  --version-after=WORD  after a whole payload, the version in replies\n";
 }
@@ -305,11 +310,13 @@ void ProbeResponder::Restart() {
     if (m_options.restartMs == 0 && !m_options.versionAfter) {
         return;
     }
-    m_restartedAtMs.store(NowMs(), std::memory_order_release);
+    m_restartedAtMs.store(NowMs() + m_options.restartDelayMs, std::memory_order_release);
     std::array<char, 8> version{};
-    std::snprintf(version.data(), version.size(), "0x%04x", static_cast<unsigned>(Version()));
-    m_log.Event("restarting",
-                {{"ms", std::to_string(m_options.restartMs)}, {"version", version.data()}});
+    std::snprintf(version.data(), version.size(), "0x%04x",
+                  static_cast<unsigned>(m_options.versionAfter.value_or(m_options.version)));
+    m_log.Event("restarting", {{"ms", std::to_string(m_options.restartMs)},
+                               {"version", version.data()},
+                               {"after-ms", std::to_string(m_options.restartDelayMs)}});
 }
 
 std::int64_t ProbeResponder::NowMs() {
@@ -318,14 +325,18 @@ std::int64_t ProbeResponder::NowMs() {
         .count();
 }
 
+bool ProbeResponder::Restarted() const {
+    const std::int64_t at = m_restartedAtMs.load(std::memory_order_acquire);
+    return at >= 0 && NowMs() >= at;
+}
+
 bool ProbeResponder::Restarting() const {
     const std::int64_t at = m_restartedAtMs.load(std::memory_order_acquire);
-    return at >= 0 && NowMs() - at < m_options.restartMs;
+    return Restarted() && NowMs() - at < m_options.restartMs;
 }
 
 std::uint16_t ProbeResponder::Version() const {
-    const bool restarted = m_restartedAtMs.load(std::memory_order_acquire) >= 0;
-    return restarted && m_options.versionAfter ? *m_options.versionAfter : m_options.version;
+    return Restarted() && m_options.versionAfter ? *m_options.versionAfter : m_options.version;
 }
 
 bool ProbeResponder::TooEarly() const {

@@ -37,8 +37,10 @@ public:
         int junkCount = 8;
         std::optional<sockaddr_in> floodTo;
         int floodEveryMs = 2;
-        // After a whole payload: no answer for this long, as a unit that restarts, then
-        // answers with versionAfter (when given).
+        // After a whole payload: answers from the old firmware for restartDelayMs, then no
+        // answer for restartMs, as a unit that restarts, then answers with versionAfter
+        // (when given).
+        int restartDelayMs = 0;
         int restartMs = 0;
         std::optional<std::uint16_t> versionAfter;
 
@@ -70,6 +72,7 @@ private:
     bool Pause(int ms) const; // false when stopped meanwhile
     bool TooEarly() const;
     bool Restarting() const;
+    bool Restarted() const; // the restart has begun
     std::uint16_t Version() const;
     static std::int64_t NowMs();
 
@@ -78,7 +81,8 @@ private:
     UniqueFd m_socket;
     UniqueFd m_wake;
     std::chrono::steady_clock::time_point m_started;
-    std::atomic<std::int64_t> m_restartedAtMs{-1}; // steady clock; -1: never restarted
+    // When the restart begins, steady clock; -1: no payload taken yet.
+    std::atomic<std::int64_t> m_restartedAtMs{-1};
     std::unique_ptr<JunkFlood> m_flood;
     std::thread m_thread;
 };

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/ProcessIdentity.h"
+
+#include <cstdint>
+#include <optional>
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+// One update attempt as the history keeps it. It is written in parts, one JSON line each,
+// all with the attempt's id: what was known as the first block went out, how the transfer
+// ended, and how a check of the unit afterwards went. Read back, the parts are merged in
+// file order. An attempt that never got its end was cut (or still runs).
+struct HistoryRecord {
+    enum class Outcome {
+        Unfinished, // no end written
+        Done,       // every block accepted
+        Refused,    // the unit answered a block with a status other than 200 or 204
+        Failed,     // the client reported an error (no answer, a time-out, ...)
+        Aborted,    // the user's deliberate abort
+    };
+    enum class Verify { NotAsked, Verified, NotVerified, Interrupted };
+
+    QString id;
+    QString frontEnd; // "window" or "terminal"
+    QString address;  // dotted decimal
+    std::optional<int> unitType;
+    QString versionBefore; // "Ver.1.20"; empty when the search did not say
+    QString imageVersion;
+    QDateTime started; // UTC
+    ProcessIdentity writer;
+
+    QDateTime ended; // invalid while unfinished
+    Outcome outcome = Outcome::Unfinished;
+    std::uint32_t acceptedBlocks = 0;
+    std::uint32_t status = 0; // of the last request
+    QString errorText;
+    std::optional<std::int64_t> durationMs;
+
+    Verify verify = Verify::NotAsked;
+    QString verifyVersion; // what the unit last answered with
+    QString verifyNote;    // why it was not taken as proof
+
+    // The parts as written, each with the id.
+    QJsonObject StartPart() const;
+    QJsonObject EndPart() const;
+    QJsonObject VerifyPart() const;
+    // Everything known, as one line (a trimmed file keeps attempts so).
+    QJsonObject ToJson() const;
+
+    // Takes the fields `part` carries. False, with the record unchanged, when one of them
+    // has the wrong type or value.
+    bool Merge(const QJsonObject& part);
+
+    // Unfinished and its process gone: the transfer was cut.
+    bool WasCut() const;
+    bool IsRunning() const;
+
+    static QString OutcomeName(Outcome outcome);
+    static QString VerifyName(Verify verify);
+};

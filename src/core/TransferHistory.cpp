@@ -1,0 +1,96 @@
+#include "core/TransferHistory.h"
+
+#include "image/CZELUpdaterDoc.h"
+
+#include <QUuid>
+
+namespace {
+
+QString DottedAddress(std::uint32_t address) {
+    return QString::asprintf("%u.%u.%u.%u", (address >> 24) & 0xFFU, (address >> 16) & 0xFFU,
+                             (address >> 8) & 0xFFU, address & 0xFFU);
+}
+
+HistoryRecord::Outcome OutcomeOf(const TransferOutcome& outcome, bool aborted) {
+    if (outcome.success) {
+        return HistoryRecord::Outcome::Done;
+    }
+    if (aborted) {
+        return HistoryRecord::Outcome::Aborted;
+    }
+    // The unit said no in words of its own; anything else is the client's failure.
+    const bool unitAnswered =
+        outcome.result == 0 && outcome.errorText.isEmpty() && outcome.status != 0;
+    return unitAnswered ? HistoryRecord::Outcome::Refused : HistoryRecord::Outcome::Failed;
+}
+
+} // namespace
+
+TransferHistory::TransferHistory(FrontEnd frontEnd, HistoryFile file, std::uint16_t imageVersion,
+                                 UnitSource unit, Warn warn)
+    : m_frontEnd(frontEnd), m_file(std::move(file)), m_imageVersion(imageVersion),
+      m_unit(std::move(unit)), m_warn(std::move(warn)) {}
+
+void TransferHistory::Write(const QJsonObject& part, bool beginsAttempt) {
+    const std::string error = m_file.Append(part, beginsAttempt);
+    if (!error.empty() && !m_warned) {
+        m_warned = true;
+        if (m_warn) {
+            m_warn("cannot keep the update history (" + error + "); the update goes on");
+        }
+    }
+}
+
+void TransferHistory::TransferStarted(std::uint32_t address) {
+    m_record = HistoryRecord();
+    m_record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_record.frontEnd =
+        m_frontEnd == FrontEnd::Window ? QStringLiteral("window") : QStringLiteral("terminal");
+    m_record.address = DottedAddress(address);
+    if (m_unit) {
+        if (const SearchResult unit = m_unit(); unit.address == address) {
+            m_record.unitType = unit.unitType;
+            m_record.versionBefore = CZELUpdaterDoc::FormatVersionText(unit.version);
+        }
+    }
+    m_record.imageVersion = CZELUpdaterDoc::FormatVersionText(m_imageVersion);
+    m_record.started = QDateTime::currentDateTimeUtc();
+    m_record.writer = ProcessIdentity::Current();
+    m_startedAt = std::chrono::steady_clock::now();
+    m_started = true;
+    Write(m_record.StartPart(), true);
+}
+
+void TransferHistory::TransferEnded(std::uint32_t /*address*/, const TransferOutcome& outcome) {
+    if (!m_started) {
+        return;
+    }
+    m_record.ended = QDateTime::currentDateTimeUtc();
+    m_record.outcome = OutcomeOf(outcome, m_aborted && m_aborted());
+    m_record.acceptedBlocks = outcome.acceptedBlocks;
+    m_record.status = outcome.status;
+    m_record.errorText = outcome.errorText;
+    m_record.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - m_startedAt)
+                              .count();
+    Write(m_record.EndPart(), false);
+}
+
+void TransferHistory::VerifyEnded(HistoryRecord::Verify verify, std::optional<std::uint16_t> heard,
+                                  const QString& note) {
+    if (!m_started) {
+        return;
+    }
+    m_record.verify = verify;
+    m_record.verifyVersion = heard ? CZELUpdaterDoc::FormatVersionText(*heard) : QString();
+    m_record.verifyNote = note;
+    Write(m_record.VerifyPart(), false);
+}
+
+std::vector<std::string> TransferHistory::CutNotices(const HistoryFile& file) {
+    std::vector<std::string> notices;
+    for (const HistoryRecord& attempt : file.Read().CutAttempts()) {
+        notices.push_back(CutNotice(attempt));
+    }
+    return notices;
+}

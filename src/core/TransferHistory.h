@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/HistoryFile.h"
+#include "core/HistoryRecord.h"
+#include "discovery/SearchResult.h"
+#include "image/TransferObserver.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+// Keeps the update history of one front end: a record of each transfer, begun before the
+// first block goes out and ended once the last answer was judged, both on disk before
+// the transfer goes on. A history that cannot be written costs one line on standard error
+// and nothing else: the update goes on.
+class TransferHistory final : public TransferObserver {
+public:
+    enum class FrontEnd { Window, Terminal };
+    // The unit the search found; its address is 0, or another one, when unknown.
+    using UnitSource = std::function<SearchResult()>;
+    using Warn = std::function<void(const std::string&)>;
+
+    TransferHistory(FrontEnd frontEnd, HistoryFile file, std::uint16_t imageVersion,
+                    UnitSource unit, Warn warn);
+
+    // Whether a transfer that failed was the user's deliberate abort (zel-update).
+    void SetAbortedTest(std::function<bool()> aborted) { m_aborted = std::move(aborted); }
+
+    void TransferStarted(std::uint32_t address) override;
+    void TransferEnded(std::uint32_t address, const TransferOutcome& outcome) override;
+    // After a transfer: how the check that the unit came back went.
+    void VerifyEnded(HistoryRecord::Verify verify, std::optional<std::uint16_t> heard,
+                     const QString& note);
+
+    // The notices for the updates that were cut, one per unit, oldest first.
+    static std::vector<std::string> CutNotices(const HistoryFile& file);
+
+    const HistoryRecord& Record() const { return m_record; }
+
+private:
+    void Write(const QJsonObject& part, bool beginsAttempt);
+
+    FrontEnd m_frontEnd;
+    HistoryFile m_file;
+    std::uint16_t m_imageVersion;
+    UnitSource m_unit;
+    Warn m_warn;
+    std::function<bool()> m_aborted;
+    HistoryRecord m_record;
+    std::chrono::steady_clock::time_point m_startedAt{};
+    bool m_started = false;
+    bool m_warned = false;
+};

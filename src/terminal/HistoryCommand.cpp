@@ -1,0 +1,34 @@
+#include "terminal/HistoryCommand.h"
+
+#include "core/HistoryFile.h"
+#include "terminal/Console.h"
+#include "terminal/ExitCode.h"
+#include "terminal/TerminalCommand.h"
+#include "terminal/TerminalTexts.h"
+
+int RunHistory(const TerminalCommand& command, Console& console, const TerminalTexts& texts,
+               const HistoryFile& history) {
+    const HistoryFile::Contents contents = history.Read();
+    if (!contents.error.empty()) {
+        console.Err(texts.HistoryUnreadable(contents.error));
+        return kExitFailed;
+    }
+    for (const std::string& damaged : contents.damaged) {
+        console.Err(texts.HistoryDamaged(history.Path(), damaged));
+    }
+    if (contents.attempts.empty()) {
+        // A script reading JSON gets no lines; a person gets a word.
+        if (!command.json) {
+            console.Out(texts.HistoryEmpty(history.Path()));
+        }
+        return kExitDone;
+    }
+    if (!command.json) {
+        console.Out(texts.HistoryHeader());
+    }
+    for (const HistoryRecord& attempt : contents.attempts) {
+        console.Out(command.json ? TerminalTexts::HistoryJson(attempt)
+                                 : texts.HistoryLine(attempt));
+    }
+    return kExitDone;
+}

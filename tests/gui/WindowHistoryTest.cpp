@@ -1,0 +1,120 @@
+// The window keeps the update history too: the real zel-updater against the simulated
+// unit, cut by SIGKILL once and let run to its end once.
+#include "core/HistoryFile.h"
+#include "support/SimulatedUnit.h"
+#include "support/Subprocess.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <thread>
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Outcome = HistoryRecord::Outcome;
+using zeltest::SimulatedUnit;
+using zeltest::Subprocess;
+
+class WindowHistory : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_runtime.isValid() && m_state.isValid()); }
+
+    std::unique_ptr<Subprocess> StartWindow() {
+        auto window = std::make_unique<Subprocess>(
+            std::vector<std::string>{std::getenv("ZEL_APP")},
+            std::vector<std::string>{"XDG_RUNTIME_DIR=" + m_runtime.path().toStdString(),
+                                     "XDG_STATE_HOME=" + m_state.path().toStdString()});
+        EXPECT_TRUE(window->Started());
+        return window;
+    }
+    HistoryFile History() const {
+        return HistoryFile(m_state.filePath(QStringLiteral("zel-updater")).toStdString());
+    }
+    // Waits until the history holds `count` attempts, the last one ended.
+    bool WaitForEnded(std::size_t count, std::chrono::milliseconds limit) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto attempts = History().Read().attempts;
+            if (attempts.size() == count && attempts.back().outcome != Outcome::Unfinished) {
+                return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    QTemporaryDir m_runtime;
+    QTemporaryDir m_state;
+};
+
+// Cut mid-transfer, the window leaves the start of its record and nothing more; its next
+// start says so on standard error, and an update that runs to its end leaves a whole
+// record, written before its outcome is shown.
+TEST_F(WindowHistory, ATransferLeavesItsRecordAndACutOneIsToldOfAtTheNextStart) {
+    {
+        SimulatedUnit unit({"--unit-version=0x0120", "--http-script=*:delay=150"});
+        ASSERT_TRUE(unit.Ready());
+        auto window = StartWindow();
+        ASSERT_TRUE(unit.Said("block=5 verdict=ok", 30s));
+        const int status = window->Stop(SIGKILL);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    }
+    HistoryFile::Contents read = History().Read();
+    ASSERT_EQ(read.attempts.size(), 1U);
+    const HistoryRecord cut = read.attempts[0];
+    EXPECT_EQ(cut.frontEnd, QStringLiteral("window"));
+    EXPECT_EQ(cut.address, QStringLiteral("10.77.0.2"));
+    EXPECT_EQ(cut.unitType, 0x80);
+    EXPECT_EQ(cut.versionBefore, QStringLiteral("Ver.1.20"));
+    EXPECT_EQ(cut.imageVersion, QStringLiteral("Ver.1.30"));
+    EXPECT_TRUE(cut.WasCut());
+
+    SimulatedUnit unit({"--unit-version=0x0120"});
+    ASSERT_TRUE(unit.Ready());
+    auto window = StartWindow();
+    const QRegularExpression notice(QRegularExpression::anchoredPattern(
+        R"(zel-updater: the update of 10\.77\.0\.2 started at \d{4}-\d\d-\d\d \d\d:\d\d:\d\d )"
+        R"(did not finish: run the update again)"));
+    const auto line = window->WaitForLine(
+        [&](const std::string& l) { return notice.match(QString::fromStdString(l)).hasMatch(); },
+        20s);
+    ASSERT_TRUE(line.has_value()) << "no notice of the cut update";
+    // The end is on disk before the outcome box, which no one answers here.
+    ASSERT_TRUE(WaitForEnded(2, 60s));
+    EXPECT_TRUE(unit.Said("http-payload blocks=32", 5s));
+    window->Stop(SIGTERM);
+
+    read = History().Read();
+    EXPECT_TRUE(read.damaged.empty());
+    ASSERT_EQ(read.attempts.size(), 2U);
+    EXPECT_EQ(read.attempts[0].id, cut.id);
+    EXPECT_TRUE(read.attempts[0].WasCut());
+    const HistoryRecord& done = read.attempts[1];
+    EXPECT_EQ(done.frontEnd, QStringLiteral("window"));
+    EXPECT_EQ(done.address, QStringLiteral("10.77.0.2"));
+    EXPECT_EQ(done.unitType, 0x80);
+    EXPECT_EQ(done.versionBefore, QStringLiteral("Ver.1.20"));
+    EXPECT_EQ(done.outcome, Outcome::Done);
+    EXPECT_EQ(done.acceptedBlocks, 32U);
+    EXPECT_EQ(done.status, 200U);
+    EXPECT_TRUE(done.durationMs.has_value());
+    EXPECT_LE(done.started, done.ended);
+    EXPECT_EQ(done.verify, HistoryRecord::Verify::NotAsked);
+    // Settled: the next start says nothing of it.
+    EXPECT_TRUE(read.CutAttempts().empty());
+    // Exactly one notice in the second run.
+    std::size_t notices = 0;
+    for (const std::string& l : window->Lines()) {
+        notices += l.find("did not finish") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(notices, 1U);
+}
+
+} // namespace
