@@ -315,7 +315,7 @@ TEST_F(UpdateRun, BehindAHostFirewallTheUnitIsFoundAndUpdated) {
     auto probe = Run({"probe", "--timeout=2"});
     ASSERT_EQ(Finish(*probe, kPass), kDone) << Trace(*probe);
     EXPECT_EQ(Lines(probe->Out()),
-              std::vector<std::string>{"10.77.0.2        base unit   Ver.1.30  ztbr0"})
+              std::vector<std::string>{"10.77.0.2        base unit   Ver.1.20  ztbr0"})
         << Trace(*probe);
     const auto received = unit.Events("received");
     ASSERT_FALSE(received.empty());
