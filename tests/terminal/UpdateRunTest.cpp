@@ -182,10 +182,10 @@ TEST_F(UpdateRun, SendUpdatesTheUnitItselfWhateverProxyTheEnvironmentNames) {
     SimulatedUnit unit({}, UnitHost::A);
     SimulatedUnit proxy({"--no-udp", "--http-script", "*:status=200"}, UnitHost::B);
     ASSERT_TRUE(unit.Ready() && proxy.Ready());
-    const std::string proxyUrl = "http://" + zeltest::HostAddress(UnitHost::B) + ":80/";
+    const std::string proxyValue = "=http://" + zeltest::HostAddress(UnitHost::B) + ":80/";
     const std::vector<std::string> variables = {"http_proxy", "all_proxy", "ALL_PROXY"};
     for (const std::string& variable : variables) {
-        auto send = Run({"send", "--yes"}, {.env = {variable + "=" + proxyUrl}});
+        auto send = Run({"send", "--yes"}, {.env = {variable + proxyValue}});
         ASSERT_EQ(Finish(*send, kUpdate), kDone) << variable << "\n" << Trace(*send);
     }
     const auto payloads = unit.Events("http-payload");
