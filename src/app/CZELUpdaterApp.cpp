@@ -58,10 +58,15 @@ void CZELUpdaterApp::ShowError(const QString& text) const {
 
 bool CZELUpdaterApp::InitInstance() {
     // One running copy per user, across all of the user's sessions; a second copy ends
-    // silently. If no lock can be had at all (no private directory), start without one.
+    // silently. If no lock can be had at all (no private directory), start without one,
+    // and say so: the user may have a second copy running.
     auto lock = platform::InstanceLock::Acquire("ZELUpdater");
     if (lock.outcome == platform::InstanceLock::Outcome::HeldElsewhere) {
         return false;
+    }
+    if (lock.outcome == platform::InstanceLock::Outcome::Unavailable) {
+        std::fprintf(stderr, "zel-updater: %s\n",
+                     platform::InstanceLock::UnavailableText(lock.problem).c_str());
     }
     m_hInstanceMutex = std::move(lock.lock);
 
@@ -76,6 +81,9 @@ bool CZELUpdaterApp::InitInstance() {
     // No component-object runtime to start on this platform, and no control hosting.
 
     m_pDocument = std::make_unique<CZELUpdaterDoc>();
+    if (m_httpTiming) {
+        m_pDocument->SetHttpTiming(*m_httpTiming);
+    }
     m_pMainFrame = std::make_unique<CMainFrame>(*m_pDocument);
     if (m_searchStep) {
         m_pMainFrame->GetActiveView()->SetSearchStep(m_searchStep);

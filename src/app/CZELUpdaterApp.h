@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/HttpTiming.h"
 #include "platform/Application.h"
 #include "platform/WorkerIdle.h"
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QStringList>
 
@@ -63,6 +65,8 @@ public:
     // Test seam: replaces the search dialog of the update sequence; gives the address
     // found, 0 for none. Set before InitInstance.
     void SetSearchStep(std::function<std::uint32_t()> step) { m_searchStep = std::move(step); }
+    // Test seam: the HTTP client's times for the transfer. Set before InitInstance.
+    void SetHttpTiming(const http::HttpTiming& timing) { m_httpTiming = timing; }
 
 private:
     void OnAppCommand(unsigned id);
@@ -78,6 +82,7 @@ private:
     std::function<bool()> m_networkInit;
     std::function<void()> m_networkCleanup;
     std::function<std::uint32_t()> m_searchStep;
+    std::optional<http::HttpTiming> m_httpTiming;
     bool m_bNetworkReady = false;
     int m_nExitCode = 0;
 

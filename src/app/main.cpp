@@ -1,6 +1,7 @@
 #include "app/CMainFrame.h"
 #include "app/CZELUpdaterApp.h"
 #include "app/CommandLine.h"
+#include "app/DisplayCheck.h"
 #include "app/VersionInfo.h"
 #include "core/TransferHistory.h"
 #include "image/CZELUpdaterDoc.h"
@@ -11,30 +12,12 @@
 #include "view/CZELUpdaterView.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include <QApplication>
 #include <QFontDatabase>
 
 namespace {
-
-// Without a display the toolkit aborts; say why and fail cleanly instead.
-bool HasDisplay(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-platform") == 0) {
-            return true;
-        }
-    }
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && value[0] != '\0') {
-            return true;
-        }
-    }
-    return false;
-}
 
 void WarnWithoutJapaneseFont() {
     if (QFontDatabase::families(QFontDatabase::Japanese).isEmpty()) {
@@ -68,7 +51,10 @@ int Print(std::FILE* stream, const QString& text, int status) {
 int main(int argc, char** argv) {
     // Answered before the display check and before any application object: these work
     // over SSH and in scripts.
-    const CommandLine line = ParseCommandLine(ArgumentsAfterProgramName(argc, argv));
+    const QStringList arguments = ArgumentsAfterProgramName(argc, argv);
+    const CommandLine line = ParseCommandLine(arguments);
+    // Without a display the toolkit aborts; say why and fail cleanly instead.
+    const bool display = HasDisplay(arguments, [](const char* name) { return qgetenv(name); });
     switch (line.action) {
     case CommandLine::Action::Help:
         return Print(stdout, HelpText(), 0);
@@ -76,8 +62,9 @@ int main(int argc, char** argv) {
         return Print(stdout, VersionText(), 0);
     case CommandLine::Action::UsageError:
         // With a display the toolkit's own options (-platform, -style ...) may be what
-        // looked wrong here; the application reads the rest and reports in a box.
-        if (!HasDisplay(argc, argv)) {
+        // looked wrong here; the application reads the rest and reports in a box. A
+        // platform named that cannot be had is no usage error: there is no display.
+        if (!display && !NamesPlatform(arguments)) {
             return Print(stderr,
                          QStringLiteral("zel-updater: ") + line.faultText + u'\n' + HelpText(), 2);
         }
@@ -85,7 +72,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Run:
         break;
     }
-    if (!HasDisplay(argc, argv)) {
+    if (!display) {
         std::fputs("zel-updater: no display (set DISPLAY or WAYLAND_DISPLAY, or "
                    "QT_QPA_PLATFORM=offscreen)\n",
                    stderr);
@@ -99,9 +86,10 @@ int main(int argc, char** argv) {
     platform::InstallQtMessageBoxPresenter();
     WarnWithoutJapaneseFont();
 
-    QStringList arguments = QApplication::arguments();
-    arguments.removeFirst();
-    CZELUpdaterApp app(arguments);
+    // What the toolkit left of the command line, its own options taken out.
+    QStringList remaining = QApplication::arguments();
+    remaining.removeFirst();
+    CZELUpdaterApp app(remaining);
     if (!app.InitInstance()) {
         return app.ExitInstance();
     }

@@ -111,7 +111,7 @@ void CHttp::RunAttempts(std::int32_t* result) {
         Register(result);
         const auto deadline = Clock::now() + m_timing.watchdog;
         StartWorker(result);
-        const bool finished = m_pSession->AwaitCompletion(deadline);
+        const bool finished = m_pSession->AwaitCompletion(deadline, m_hooks.whileWaiting);
         DetachWorker();
         if (finished) {
             // An exchange that an abort cut short says so; one that finished first counts.
@@ -121,7 +121,7 @@ void CHttp::RunAttempts(std::int32_t* result) {
             return;
         }
         m_pSession->Abort();
-        if (!m_pSession->AwaitEnd(Clock::now() + m_timing.abortBound)) {
+        if (!m_pSession->AwaitEnd(Clock::now() + m_timing.abortBound, m_hooks.whileWaiting)) {
             // The abort wakes a blocked worker at once; one that still has not ended is
             // stuck outside the exchange. It owns all it still uses and ends by itself.
             // Another attempt beside it could put two copies of the body on the wire at
@@ -167,8 +167,10 @@ void CHttp::Register(std::int32_t* result) {
 
 // Between attempts; an abort ends the pause at once.
 void CHttp::Pause() {
+    const auto end = Clock::now() + m_timing.pause;
     std::unique_lock lock(m_abortMutex);
-    m_abortChanged.wait_for(lock, m_timing.pause, [this] { return m_bAborted; });
+    http::WaitInSlices(
+        lock, m_abortChanged, end, [this] { return m_bAborted; }, m_hooks.whileWaiting);
 }
 
 void CHttp::OpenSession(std::int32_t* result) {

@@ -20,7 +20,8 @@ class HttpSession;
 // Sends one HTTP request to a unit. Each attempt runs on its own worker thread while
 // the calling thread waits under a watchdog; an attempt still running when the
 // watchdog ends is aborted and made again, up to four attempts in all. A client serves
-// one caller at a time.
+// one caller at a time. While it waits, the calling thread runs the hooks' whileWaiting
+// call, if any, every few milliseconds; the worker never runs it.
 class CHttp final : public http::HttpClient {
 public:
     explicit CHttp(http::HttpTiming timing = {}, http::HttpHooks hooks = {});

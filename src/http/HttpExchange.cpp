@@ -9,6 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+// CURLOPT_PROTOCOLS_STR came with libcurl 7.85.0; configuring checks it first, with a message.
+static_assert(LIBCURL_VERSION_NUM >= 0x075500, "libcurl 7.85.0 or later is needed");
+
 namespace http {
 namespace {
 
@@ -76,6 +79,11 @@ bool HttpExchange::Configure() {
     const auto setup = {
         curl_easy_setopt(easy, CURLOPT_URL, m_setup.url.c_str()),
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http"),
+        // The unit has just answered a broadcast on a local subnet: no proxy can be right
+        // for it, whatever http_proxy or all_proxy say. A proxy that answered would take
+        // the image in the unit's place.
+        curl_easy_setopt(easy, CURLOPT_PROXY, ""),
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "*"),
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L),
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_curlError),
         curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0)),

@@ -47,13 +47,14 @@ void HttpSession::OnBodyStart() {
     m_changed.notify_all();
 }
 
-bool HttpSession::AwaitCompletion(Clock::time_point deadline) {
+bool HttpSession::AwaitCompletion(Clock::time_point deadline, const WaitingCall& waiting) {
     std::unique_lock lock(m_mutex);
     const auto ended = [this] { return !m_bBusy.load(std::memory_order_acquire); };
-    m_changed.wait_until(lock, deadline,
-                         [&] { return ended() || m_readingBody.load(std::memory_order_acquire); });
+    WaitInSlices(
+        lock, m_changed, deadline,
+        [&] { return ended() || m_readingBody.load(std::memory_order_acquire); }, waiting);
     if (m_readingBody.load(std::memory_order_acquire) && m_bodyFrom <= deadline) {
-        m_changed.wait(lock, ended);
+        WaitInSlices(lock, m_changed, Clock::time_point::max(), ended, waiting);
         return true;
     }
     // The worker's own time-outs start after the watchdog's; one that ended the
@@ -67,10 +68,11 @@ void HttpSession::Abort() {
     curl_multi_wakeup(m_multi);
 }
 
-bool HttpSession::AwaitEnd(Clock::time_point deadline) {
+bool HttpSession::AwaitEnd(Clock::time_point deadline, const WaitingCall& waiting) {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_until(lock, deadline,
-                                [this] { return !m_bBusy.load(std::memory_order_acquire); });
+    return WaitInSlices(
+        lock, m_changed, deadline, [this] { return !m_bBusy.load(std::memory_order_acquire); },
+        waiting);
 }
 
 } // namespace http

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/HttpExchange.h"
+#include "http/WaitingCall.h"
 
 #include <atomic>
 #include <chrono>
@@ -36,12 +37,13 @@ public:
     bool IsBusy() const { return m_bBusy.load(std::memory_order_acquire); }
     // Waits under the watchdog; true when the exchange finished by `deadline`. Only the
     // way to the response head is watched: a mode-0 body whose reading began in time is
-    // waited for (the transfer time-out ends it).
-    bool AwaitCompletion(Clock::time_point deadline);
+    // waited for (the transfer time-out ends it). `waiting` runs between slices of the
+    // wait; a worker that finished by `deadline` counts however late the wait looks.
+    bool AwaitCompletion(Clock::time_point deadline, const WaitingCall& waiting = {});
     // Makes the worker's blocked operation fail at once; any thread may call it.
     void Abort();
     // After an abort: false when the worker has not ended by `deadline`.
-    bool AwaitEnd(Clock::time_point deadline);
+    bool AwaitEnd(Clock::time_point deadline, const WaitingCall& waiting = {});
 
     // The worker's results; read only after busy was seen clear.
     std::int32_t WorkerResult() const { return m_outcome.workerResult; }

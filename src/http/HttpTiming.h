@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http/WaitingCall.h"
+
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -21,8 +23,11 @@ struct HttpTiming {
     std::chrono::milliseconds abortBound{2000};
 };
 
-// Test seams; empty in the program.
 struct HttpHooks {
+    // The requesting thread's call while it waits; the window's transfer sets it.
+    WaitingCall whileWaiting;
+
+    // Test seams; empty in the program.
     // Runs on each worker thread before its exchange.
     std::function<void()> inWorker;
     // Starts a worker thread; may throw std::system_error as std::thread does.

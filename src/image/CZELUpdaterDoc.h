@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/HttpTiming.h"
 #include "image/TransferOutcome.h"
 
 #include <cstdint>
@@ -34,14 +35,19 @@ public:
 
     // Sends the payload to the unit at `address` (host order) in 32 blocks, then shows
     // the outcome in a message box and tells the views. Blocks the calling (UI) thread;
-    // the progress view is refreshed after each accepted block and once at the end,
-    // and without a progress view the transfer runs all the same.
+    // the progress view is refreshed after each accepted block and once at the end, and
+    // while a request waits for the unit it is called every few milliseconds
+    // (DocumentView::WhileRequestWaits). Without a progress view the transfer runs all
+    // the same.
     void SendImage(std::uint32_t address);
     // The same through `http`, for a client other than the real one.
     void SendImage(std::uint32_t address, http::HttpClient& http);
     // The block transfer of SendImage alone: the same blocks, progress refreshes and
     // busy flag, and the outcome given back instead of shown. The views are not told.
     TransferOutcome TransferBlocks(std::uint32_t address, http::HttpClient& http);
+
+    // The times of SendImage's own client (tests scale them down).
+    void SetHttpTiming(const http::HttpTiming& timing) { m_httpTiming = timing; }
 
     static bool IsTransferBusy();
     static QString FormatVersionText(std::uint16_t version);
@@ -65,12 +71,14 @@ public:
 
 private:
     void RefreshProgress();
+    void WhileRequestWaits();
 
     const std::uint8_t* m_pImage;
     DocumentView* m_pProgressView = nullptr;
     QString m_strVersionText;
     std::uint32_t m_nSentBytes = 0;
     std::uint16_t m_wVersion = 0;
+    http::HttpTiming m_httpTiming;
 
     QString m_strPathName;
     std::vector<DocumentView*> m_views;

@@ -8,6 +8,10 @@ public:
     virtual void RefreshProgress() = 0;
     // The document changed: redraw from it on the next paint.
     virtual void OnUpdate() = 0;
+    // Called every few milliseconds while a request of the document's own transfer
+    // (SendImage with its built-in client) waits for the unit: a view that must stay live
+    // lets pending window messages through here, as between blocks. Nothing by default.
+    virtual void WhileRequestWaits() {}
 
 protected:
     DocumentView() = default;

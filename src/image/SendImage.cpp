@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Texts.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,7 +18,11 @@ constexpr const char* kUpdatePath = "update";
 } // namespace
 
 void CZELUpdaterDoc::SendImage(std::uint32_t address) {
-    CHttp http;
+    http::HttpHooks hooks;
+    // A block that hangs holds a request for up to four watchdogs: the view stays live
+    // meanwhile as it does between blocks, so the window keeps painting and answering.
+    hooks.whileWaiting.call = [this] { WhileRequestWaits(); };
+    CHttp http(m_httpTiming, std::move(hooks));
     SendImage(address, http);
 }
 
@@ -72,6 +77,12 @@ TransferOutcome CZELUpdaterDoc::TransferBlocks(std::uint32_t address, http::Http
         RefreshProgress();
     }
     return outcome;
+}
+
+void CZELUpdaterDoc::WhileRequestWaits() {
+    if (m_pProgressView != nullptr) {
+        m_pProgressView->WhileRequestWaits();
+    }
 }
 
 void CZELUpdaterDoc::RefreshProgress() {

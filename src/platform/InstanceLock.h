@@ -16,6 +16,8 @@ public:
     struct Result {
         Outcome outcome = Outcome::Unavailable;
         std::unique_ptr<InstanceLock> lock; // set only when acquired
+        // Unavailable: why, naming the directory (or the lock file in it).
+        std::string problem;
     };
 
     // Checks and takes the lock in one step. `name` is a plain file name.
@@ -25,10 +27,19 @@ public:
     // $XDG_RUNTIME_DIR, else ${TMPDIR:-/tmp}/zel-updater-<uid>, created private.
     // Either must be a real directory (no symlink) owned by this user with mode 0700.
     static std::string LockDirectory();
+    // The same; when there is none, `problem` names each directory tried and what is
+    // wrong with it.
+    static std::string LockDirectory(std::string& problem);
 
     // True for a real directory (not a symlink) owned by `owner` that no one else can
     // write to, list or enter.
     static bool IsPrivateDirectory(const std::string& path, unsigned owner);
+    // What keeps `path` from being such a directory ("is a symbolic link", ...); empty
+    // when it is one.
+    static std::string PrivateDirectoryProblem(const std::string& path, unsigned owner);
+
+    // The one line a front end writes (after its name) when it runs without the lock.
+    static std::string UnavailableText(const std::string& problem);
 
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;

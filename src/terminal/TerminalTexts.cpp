@@ -4,6 +4,7 @@
 #include "discovery/DiscoveryDatagram.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/UpdateImage.h"
+#include "platform/InstanceLock.h"
 #include "platform/Texts.h"
 
 #include <algorithm>
@@ -282,6 +283,10 @@ std::string TerminalTexts::NoTerminalForTheQuestion() const {
 std::string TerminalTexts::Locked() const {
     return "another copy of the updater (the window or zel-update) is running; try again once it "
            "has ended";
+}
+
+std::string TerminalTexts::LockUnavailable(const std::string& problem) const {
+    return Printable(platform::InstanceLock::UnavailableText(problem));
 }
 
 std::string TerminalTexts::NoNetworkLibrary() const {

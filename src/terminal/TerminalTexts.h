@@ -83,6 +83,8 @@ public:
     std::string Interrupted() const;
     std::string NoTerminalForTheQuestion() const;
     std::string Locked() const;
+    // No single-instance lock could be taken safely: `problem` names the directory.
+    std::string LockUnavailable(const std::string& problem) const;
     std::string NoNetworkLibrary() const;
 
 private:

@@ -54,11 +54,14 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     // The window's lock: one updater per user, whichever front end. Without a safe place
-    // for it the run goes on, as the window's does.
+    // for it the run goes on, as the window's does, and says so.
     const auto lock = platform::InstanceLock::Acquire("ZELUpdater");
     if (lock.outcome == platform::InstanceLock::Outcome::HeldElsewhere) {
         console.Err(texts.Locked());
         return kExitLocked;
+    }
+    if (lock.outcome == platform::InstanceLock::Outcome::Unavailable) {
+        console.Err(texts.LockUnavailable(lock.problem));
     }
     // With the lock held no other update runs: an unfinished one was cut.
     const HistoryFile history = HistoryFile::ForUser();

@@ -122,6 +122,10 @@ void CZELUpdaterView::RefreshProgress() {
     PumpMessages();
 }
 
+void CZELUpdaterView::WhileRequestWaits() {
+    PumpMessages();
+}
+
 void CZELUpdaterView::OnUpdate() {
     update();
 }

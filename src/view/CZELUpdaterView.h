@@ -36,6 +36,9 @@ public:
     void OnInitialUpdate();
     void RefreshProgress() override;
     void OnUpdate() override;
+    // Lets pending window messages through, with the guards of RefreshProgress: the
+    // transfer is busy, so close requests are refused and accelerators are off.
+    void WhileRequestWaits() override;
 
     // From the first paint, which schedules the sequence, until the sequence returns.
     bool IsSequenceRunning() const { return m_bSequenceRunning; }

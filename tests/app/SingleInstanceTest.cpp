@@ -4,8 +4,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <QTemporaryDir>
@@ -91,6 +93,49 @@ TEST_F(Copies, TheLockDiesWithACrashedCopy) {
     first->Stop(SIGKILL);
     auto next = Start();
     EXPECT_TRUE(Proceeds(*next));
+}
+
+// Without a safe place for the lock the program starts all the same, without it, and says
+// so in one line that names the directory: nothing else would tell the user that a second
+// copy could now run.
+TEST_F(Copies, ALockThatCannotBeTakenSafelyIsNamedAndTheProgramGoesOn) {
+    const std::string base = m_runtime.path().toStdString();
+    const std::string uid = std::to_string(::geteuid());
+    // A runtime directory open to others: the toolkit, which makes a missing one, leaves
+    // it as it is (with a warning), and the lock does not use it.
+    const std::string shared = base + "/shared";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0755), 0);
+    const std::string open = base + "/open";
+    ASSERT_EQ(::mkdir(open.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((open + "/zel-updater-" + uid).c_str(), 0700), 0);
+    ASSERT_EQ(::chmod((open + "/zel-updater-" + uid).c_str(), 0755), 0);
+    const struct {
+        const char* why;
+        std::string tmpdir;
+        std::string said;
+    } cases[] = {
+        {"no directory can be made", base + "/missing",
+         "cannot create " + base + "/missing/zel-updater-" + uid + ": "},
+        {"a directory open to others", open,
+         open + "/zel-updater-" + uid + " is open to other users (mode 0755)"},
+    };
+    for (const auto& c : cases) {
+        Subprocess p({std::getenv("ZEL_APP")}, {"XDG_RUNTIME_DIR=" + shared, "TMPDIR=" + c.tmpdir});
+        ASSERT_TRUE(p.Started()) << c.why;
+        const auto line = p.WaitForLine(
+            [](const std::string& l) {
+                return l.starts_with("zel-updater: running without the single-instance lock");
+            },
+            10s);
+        ASSERT_TRUE(line.has_value()) << c.why;
+        EXPECT_NE(line->find("XDG_RUNTIME_DIR " + shared + " is open to other users"),
+                  std::string::npos)
+            << c.why << ": " << *line;
+        EXPECT_NE(line->find(c.said), std::string::npos) << c.why << ": " << *line;
+        EXPECT_TRUE(Proceeds(p)) << c.why;
+        p.Stop();
+    }
 }
 
 } // namespace

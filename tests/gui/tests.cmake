@@ -9,6 +9,10 @@ zel_split_test(whole_update_test not_found_one_interface
     FILTER "Interfaces/NoUnit.*/RealTime1" LABELS realtime)
 zel_split_test(whole_update_test not_found_two_interfaces
     FILTER "Interfaces/NoUnit.*/RealTime2" LABELS realtime)
+# Block 3 hangs for the real 12 s watchdog while the window answers; the Scaled row of the
+# same test runs in every stage.
+zel_split_test(whole_update_test hung_block_realtime
+    FILTER "Timing/HungBlock.*/RealTime" LABELS realtime)
 # Faults on the way to the unit, end to end. The real-time runs of the real program are
 # split off; their scaled twins run in every stage.
 zel_add_test(fault_paths_test GUI NETWORK LIBS zel_app zel_http zel_test_curl

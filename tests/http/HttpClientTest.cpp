@@ -4,9 +4,13 @@
 #include "support/SimulatedUnit.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -298,19 +302,143 @@ TEST_F(HttpClient, ASlowAnswerThatKeepsMovingIsNotTimedOut) {
     EXPECT_GT(o.took, timing.transferTimeout);
 }
 
-TEST_F(HttpClient, TheProxyFromTheEnvironmentIsUsed) {
-    // Host A plays the proxy for a request to host B, where nothing listens.
-    SimulatedUnit unit({"--http-script", "*:status=299"});
+// Sets an environment variable for as long as it lives.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : m_name(name) {
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() { ::unsetenv(m_name); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+    ScopedVariable(ScopedVariable&&) = delete;
+    ScopedVariable& operator=(ScopedVariable&&) = delete;
+
+private:
+    const char* m_name;
+};
+
+// A POST to `url` by libcurl with its defaults, as any other program makes it; the status.
+long PlainCurlPost(const std::string& url) {
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(),
+                                                                   curl_easy_cleanup);
+    if (!easy) {
+        return -1;
+    }
+    curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDS, "x");
+    curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, 5000L);
+    curl_easy_setopt(easy.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(
+        easy.get(), CURLOPT_WRITEFUNCTION,
+        +[](char*, std::size_t size, std::size_t count, void*) { return size * count; });
+    long status = 0;
+    if (curl_easy_perform(easy.get()) != CURLE_OK ||
+        curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) {
+        return -1;
+    }
+    return status;
+}
+
+// The unit has just answered a broadcast on the local subnet, so no proxy can be right for
+// it: whatever proxy the environment names, the block goes to the unit itself. Host B
+// plays a proxy that answers everything with 299; libcurl left to its defaults goes
+// there, which shows that the setting is in force while the client runs.
+TEST_F(HttpClient, NoProxyFromTheEnvironmentIsEverUsed) {
+    const std::string proxyUrl = "http://" + HostAddress(UnitHost::B) + ":80/";
+    for (const char* variable : {"http_proxy", "all_proxy", "ALL_PROXY"}) {
+        SimulatedUnit unit({"--no-udp"});
+        SimulatedUnit proxy({"--no-udp", "--http-script", "*:status=299"}, UnitHost::B);
+        ASSERT_TRUE(unit.Ready() && proxy.Ready());
+        const ScopedVariable set(variable, proxyUrl);
+        ASSERT_STREQ(std::getenv(variable), proxyUrl.c_str());
+
+        CHttp http(ScaledTiming());
+        const Outcome o = SendBlock0(http);
+        EXPECT_EQ(o.result, http::kDone) << variable;
+        EXPECT_EQ(o.status, 200U) << variable;
+        EXPECT_EQ(o.error, "") << variable;
+        const std::string unitUrl = "http://" + HostAddress(UnitHost::A) + "/update";
+        EXPECT_EQ(PlainCurlPost(unitUrl), 299) << variable << ": libcurl's default ignored it";
+
+        const auto requests = unit.StopAndCollect("http-request");
+        ASSERT_EQ(requests.size(), 1U) << variable;
+        EXPECT_EQ(requests[0]["target"], "/update") << variable;
+        EXPECT_EQ(requests[0]["body"], "20486") << variable;
+        EXPECT_EQ(requests[0]["verdict"], "ok") << variable << ": " << requests[0]["reason"];
+        const auto proxied = proxy.StopAndCollect("http-request");
+        ASSERT_EQ(proxied.size(), 1U) << variable << ": only the plain request reaches the proxy";
+        EXPECT_EQ(proxied[0]["target"], unitUrl) << variable;
+    }
+}
+
+// While it waits, for an attempt and in the pause after a hung one, the calling thread
+// runs the waiting call, never longer apart than a slice (with room for a slow machine),
+// and only on itself.
+TEST_F(HttpClient, TheWaitingCallRunsOnTheCallingThreadThroughTheWaitAndThePause) {
+    SimulatedUnit unit({"--no-udp", "--http-script", "0:hang=1"});
     ASSERT_TRUE(unit.Ready());
-    ::setenv("http_proxy", ("http://" + HostAddress(UnitHost::A) + ":80/").c_str(), 1);
-    CHttp http(ScaledTiming());
-    const Outcome o = SendBlock0(http, SimulatedUnit::Address(UnitHost::B));
-    ::unsetenv("http_proxy");
+    http::HttpTiming timing = ScaledTiming();
+    timing.watchdog = 1500ms;
+    timing.pause = 1000ms;
+    std::vector<std::chrono::steady_clock::time_point> calls;
+    bool elsewhere = false;
+    const auto caller = std::this_thread::get_id();
+    http::HttpHooks hooks;
+    hooks.whileWaiting.call = [&] {
+        elsewhere = elsewhere || std::this_thread::get_id() != caller;
+        calls.push_back(std::chrono::steady_clock::now());
+    };
+    hooks.whileWaiting.every = 50ms;
+    CHttp http(timing, hooks);
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome o = SendBlock0(http);
     EXPECT_EQ(o.result, http::kDone);
-    EXPECT_EQ(o.status, 299U);
-    const auto requests = unit.StopAndCollect("http-request");
-    ASSERT_EQ(requests.size(), 1U);
-    EXPECT_EQ(requests[0]["target"], "http://" + HostAddress(UnitHost::B) + "/update");
+    EXPECT_EQ(o.status, 200U);
+    EXPECT_EQ(m_workers.Started(), 2);
+    EXPECT_FALSE(elsewhere);
+    ASSERT_FALSE(calls.empty());
+    // The hung attempt and the pause last 2.5 s; not one stretch of them goes uncalled.
+    EXPECT_LT(calls.front() - start, 400ms);
+    for (std::size_t i = 1; i < calls.size(); ++i) {
+        EXPECT_LT(calls[i] - calls[i - 1], 400ms) << "between call " << i - 1 << " and " << i;
+    }
+    EXPECT_GE(calls.back() - start, timing.watchdog + timing.pause - 400ms);
+    EXPECT_EQ(unit.StopAndCollect("http-request").size(), 2U);
+}
+
+// The waiting call may hold the thread past the watchdog (a nested modal loop does). When
+// it returns, an attempt whose answer came in time counts, and one still hanging is
+// aborted and made again.
+TEST_F(HttpClient, AWaitingCallThatReturnsLateLeavesTheWatchdogsVerdictAsItWas) {
+    const struct {
+        const char* script;
+        std::size_t requests;
+    } cases[] = {{"0:delay=100", 1}, {"0:hang=1", 2}};
+    for (const auto& c : cases) {
+        SimulatedUnit unit({"--no-udp", "--http-script", c.script});
+        ASSERT_TRUE(unit.Ready());
+        const http::HttpTiming timing = ScaledTiming(); // a 500 ms watchdog
+        bool held = false;
+        http::HttpHooks hooks;
+        hooks.whileWaiting.call = [&] {
+            if (!std::exchange(held, true)) {
+                std::this_thread::sleep_for(2 * timing.watchdog);
+            }
+        };
+        const int before = m_workers.Started();
+        CHttp http(timing, hooks);
+        const Outcome o = SendBlock0(http);
+        EXPECT_TRUE(held) << c.script;
+        EXPECT_EQ(o.result, http::kDone) << c.script;
+        EXPECT_EQ(o.status, 200U) << c.script;
+        EXPECT_EQ(o.error, "") << c.script;
+        EXPECT_GE(o.took, 2 * timing.watchdog) << c.script;
+        EXPECT_EQ(m_workers.Started() - before, static_cast<int>(c.requests)) << c.script;
+        const auto requests = unit.StopAndCollect("http-request");
+        ASSERT_EQ(requests.size(), c.requests) << c.script;
+        EXPECT_EQ(requests.back()["verdict"], "ok") << c.script;
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program's command line as a terminal user meets it, with no display: --help and
 # --version answer (status 0) before anything else happens, bad usage gives the usage text
-# on stderr and status 2, and everything else still needs a display (status 1).
+# on stderr and status 2, and everything else still needs a display (status 1). A copy that
+# gets past the display check may start its toolkit: it runs in a private network.
 #
 # usage: command_line_test.sh PROGRAM VERSION
 set -uo pipefail
@@ -74,6 +75,18 @@ for c in "${cases[@]}"; do
     fi
 done
 
+# A platform that needs a display server which is not there is no display either: the
+# same message and status, where the toolkit would abort.
+platforms=(xcb wayland "wayland;xcb" "xcb:nograb" wayland-egl)
+for platform in "${platforms[@]}"; do
+    run "${noscreen[@]}" "QT_QPA_PLATFORM=$platform" "$app"
+    [[ $status -eq 1 ]] && grep -qF "no display" "$tmp/err" ||
+        fail "QT_QPA_PLATFORM=$platform" "status $status; stderr: $(head -c 300 "$tmp/err")"
+done
+run "${noscreen[@]}" QT_QPA_PLATFORM=offscreen "$app" -platform xcb
+[[ $status -eq 1 ]] && grep -qF "no display" "$tmp/err" ||
+    fail "-platform xcb" "status $status; stderr: $(head -c 300 "$tmp/err")"
+
 # --help and --version leave no lock or directory behind: they never reach start-up.
 left=$(find "$tmp/runtime" "$tmp/tmpdir" -mindepth 1)
 [[ -z "$left" ]] || fail "no files" "made: $left"
@@ -87,6 +100,17 @@ run "${noscreen[@]}" QT_QPA_PLATFORM=offscreen "$app" --version {lock}>&-
     fail "lock held" "--version: status $status, $(cat "$tmp/out")"
 run "${noscreen[@]}" QT_QPA_PLATFORM=offscreen "$app" --help {lock}>&-
 [[ $status -eq 0 ]] && is_usage "$tmp/out" || fail "lock held" "--help: status $status"
+# Platforms that draw without a display server pass the check: the program starts, finds
+# the lock held and ends as a second copy does, at once and with status 0.
+for platform in "QT_QPA_PLATFORM=minimal" "QT_QPA_PLATFORM=xcb;offscreen" "-platform offscreen"; do
+    if [[ $platform == -* ]]; then
+        run "${noscreen[@]}" "$app" $platform {lock}>&-
+    else
+        run "${noscreen[@]}" "$platform" "$app" {lock}>&-
+    fi
+    [[ $status -eq 0 ]] && ! grep -qF "no display" "$tmp/err" ||
+        fail "lock held, $platform" "status $status; stderr: $(head -c 300 "$tmp/err")"
+done
 exec {lock}>&-
 
 # An answer that cannot be written is a failure, not a success.

@@ -72,12 +72,24 @@ contents() {
     [[ -s "$tmp/needed" ]] || fail "the packaged program needs no library?"
     # One query for all: "package:arch: /path/to/lib".
     dpkg -S $(sed 's|^|*/|' "$tmp/needed") >"$tmp/owners" 2>/dev/null
+    local curl_owner=
     while read -r lib; do
         owner=$(awk -v lib="$lib" '{n = split($NF, p, "/")} p[n] == lib {print $1; exit}' "$tmp/owners")
         owner=${owner%%:*}
         [[ -n "$owner" ]] || fail "no package on this machine owns $lib"
         [[ "$depends" == *",$owner,"* ]] || fail "Depends lacks $owner (for $lib): $(field Depends)"
+        [[ "$lib" == libcurl.so.* ]] && curl_owner=$owner
     done <"$tmp/needed"
+
+    # libcurl once, at the version whose options the client sets (CURLOPT_PROTOCOLS_STR came
+    # in 7.85.0); no symbol the program calls shows that.
+    [[ -n "$curl_owner" ]] || fail "the packaged program does not link libcurl?"
+    local curl_deps curl_minimum
+    mapfile -t curl_deps < <(field Depends | tr ',' '\n' | sed 's/^ *//' | grep -E "^$curl_owner( |$)")
+    [[ ${#curl_deps[@]} -eq 1 ]] || fail "Depends names $curl_owner ${#curl_deps[@]} times: $(field Depends)"
+    curl_minimum=$(sed -n 's/^[^(]*(>= *\([^)]*\)).*/\1/p' <<<"${curl_deps[0]}")
+    [[ -n "$curl_minimum" ]] && dpkg --compare-versions "$curl_minimum" ge 7.85.0 ||
+        fail "Depends: '${curl_deps[0]}': the client needs libcurl 7.85.0 or later"
 
     # Every file under /etc is a conffile, and only those are.
     grep '^/etc/' "$tmp/files" >"$tmp/etc"

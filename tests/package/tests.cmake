@@ -2,7 +2,7 @@
 zel_add_test(command_line_test SOURCES package/CommandLineTest.cpp LIBS zel_app LABELS package)
 
 # The built program from a terminal with no display.
-zel_register_test(command_line_run_test LABELS package
+zel_register_test(command_line_run_test NETWORK LABELS package
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/package/command_line_test.sh" $<TARGET_FILE:zel-updater>
             ${PROJECT_VERSION})
 
@@ -10,6 +10,9 @@ zel_register_test(command_line_run_test LABELS package
 # script, so the sanitizer stages leave it out.
 zel_register_test(sanitize_option_test TIMEOUT 300 COST 50 LABELS package script
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/package/sanitize_option_test.sh" "${PROJECT_SOURCE_DIR}")
+# A libcurl older than the client needs stops configuring, with a message.
+zel_register_test(curl_minimum_test TIMEOUT 300 COST 20 LABELS package script
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/package/curl_minimum_test.sh" "${PROJECT_SOURCE_DIR}")
 
 # scripts/package builds the package once, from a build tree of its own; the checks then
 # look at what it made. It starts first, beside the tests that mostly wait. Its tree sits

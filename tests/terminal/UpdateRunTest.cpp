@@ -194,6 +194,26 @@ TEST_F(UpdateRun, SendUpdatesTheUnitAndItHoldsThePayload) {
     EXPECT_EQ(unit.Events("http-request").size(), 32U);
 }
 
+// A proxy named in the environment gets nothing: the unit answered a broadcast on the
+// local subnet, and the blocks go to it directly.
+TEST_F(UpdateRun, SendUpdatesTheUnitItselfWhateverProxyTheEnvironmentNames) {
+    SimulatedUnit unit({}, UnitHost::A);
+    SimulatedUnit proxy({"--no-udp", "--http-script", "*:status=200"}, UnitHost::B);
+    ASSERT_TRUE(unit.Ready() && proxy.Ready());
+    const std::string proxyValue = "=http://" + zeltest::HostAddress(UnitHost::B) + ":80/";
+    const std::vector<std::string> variables = {"http_proxy", "all_proxy", "ALL_PROXY"};
+    for (const std::string& variable : variables) {
+        auto send = Run({"send", "--yes"}, {.env = {variable + proxyValue}});
+        ASSERT_EQ(Finish(*send, kUpdate), kDone) << variable << "\n" << Trace(*send);
+    }
+    const auto payloads = unit.Events("http-payload");
+    ASSERT_EQ(payloads.size(), variables.size());
+    for (const SimEvent& payload : payloads) {
+        EXPECT_EQ(payload["sha256"], zeltest::EmbeddedPayloadSha256());
+    }
+    EXPECT_TRUE(proxy.StopAndCollect("http-request").empty());
+}
+
 // The unit refuses block 5: the window's failure text with the status, then nothing more
 // goes to the unit.
 TEST_F(UpdateRun, ARefusedBlockEndsTheRunWithStatusOne) {
@@ -873,6 +893,24 @@ TEST_F(UpdateRun, TheWindowAndTheTerminalShareTheSingleInstanceLock) {
         EXPECT_TRUE(probe->Running());
         EXPECT_EQ(Finish(*probe, kPass), kNotFound) << Trace(*probe);
     }
+}
+
+// Without a safe place for the lock, zel-update runs without it and says so in one line
+// that names the directory.
+TEST_F(UpdateRun, ALockThatCannotBeTakenSafelyIsNamedAndTheRunGoesOn) {
+    const std::string missing = m_runtime.filePath(QStringLiteral("missing")).toStdString();
+    UpdateProcess probe({"probe", "--timeout=1"},
+                        {.env = {"XDG_RUNTIME_DIR=" + missing, "TMPDIR=" + missing}});
+    ASSERT_TRUE(probe.Started());
+    ASSERT_EQ(Finish(probe, kPass), kNotFound) << Trace(probe);
+    const std::string said = "zel-update: running without the single-instance lock";
+    EXPECT_EQ(Count(probe.Err(), said), 1U) << Trace(probe);
+    const auto lines = Lines(probe.Err());
+    const auto line =
+        std::ranges::find_if(lines, [&](const std::string& l) { return l.starts_with(said); });
+    ASSERT_NE(line, lines.end()) << Trace(probe);
+    const std::string dir = missing + "/zel-updater-" + std::to_string(::geteuid());
+    EXPECT_NE(line->find("cannot create " + dir + ": "), std::string::npos) << *line;
 }
 
 // ---- the progress line ------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include <QTemporaryDir>
 
@@ -122,10 +123,75 @@ TEST_F(LockDirs, AFallbackPlantedByAnotherUserIsNeverUsed) {
     }
 }
 
+// When no lock can be taken safely, the reason names each directory tried and what is
+// wrong with it: the front ends show it, as the user runs without the lock then.
+TEST_F(LockDirs, WithoutASafeDirectoryTheProblemNamesIt) {
+    const std::string open = m_tmp.filePath(QStringLiteral("open")).toStdString();
+    ASSERT_EQ(::mkdir(open.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0755), 0);
+    const std::string missing = m_tmp.filePath(QStringLiteral("missing")).toStdString();
+    const std::string uid = std::to_string(::geteuid());
+    const struct {
+        const char* why;
+        std::string runtime; // empty: unset
+        std::string tmpdir;
+        std::function<bool()> plant;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"no runtime directory, and none can be made",
+         missing,
+         missing,
+         [] { return true; },
+         {"XDG_RUNTIME_DIR " + missing + " No such file or directory",
+          "cannot create " + missing + "/zel-updater-" + uid + ": No such file or directory"}},
+        {"a fallback open to all",
+         "",
+         m_tmpdir,
+         [&] {
+             return ::mkdir(Fallback().c_str(), 0700) == 0 &&
+                    ::chmod(Fallback().c_str(), 0755) == 0;
+         },
+         {Fallback() + " is open to other users (mode 0755)"}},
+        {"a fallback that is a symlink",
+         open,
+         m_tmpdir,
+         [&] { return ::symlink(open.c_str(), Fallback().c_str()) == 0; },
+         {"XDG_RUNTIME_DIR " + open + " is open to other users (mode 0755)",
+          Fallback() + " is a symbolic link"}},
+    };
+    for (const auto& c : cases) {
+        if (c.runtime.empty()) {
+            ::unsetenv("XDG_RUNTIME_DIR");
+        } else {
+            ::setenv("XDG_RUNTIME_DIR", c.runtime.c_str(), 1);
+        }
+        ::setenv("TMPDIR", c.tmpdir.c_str(), 1);
+        ASSERT_TRUE(c.plant()) << c.why;
+        const auto result = InstanceLock::Acquire("ZELUpdater");
+        EXPECT_EQ(result.outcome, Outcome::Unavailable) << c.why;
+        for (const std::string& part : c.said) {
+            EXPECT_NE(result.problem.find(part), std::string::npos)
+                << c.why << ": " << result.problem << "\n lacks: " << part;
+        }
+        EXPECT_EQ(InstanceLock::UnavailableText(result.problem).find('\n'), std::string::npos);
+        ::unlink(Fallback().c_str());
+        ::rmdir(Fallback().c_str());
+    }
+    // Where the lock is taken, or held by another copy, there is no problem to tell.
+    ::setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
+    auto first = InstanceLock::Acquire("ZELUpdater");
+    EXPECT_EQ(first.outcome, Outcome::Acquired);
+    EXPECT_EQ(first.problem, "");
+    EXPECT_EQ(InstanceLock::Acquire("ZELUpdater").problem, "");
+}
+
 TEST_F(LockDirs, ADirectoryOfAnotherUserIsNotPrivate) {
     // Giving a directory away needs privileges a test may lack; ask about another owner.
     EXPECT_TRUE(InstanceLock::IsPrivateDirectory(m_runtime, ::geteuid()));
     EXPECT_FALSE(InstanceLock::IsPrivateDirectory(m_runtime, ::geteuid() + 1));
+    EXPECT_EQ(InstanceLock::PrivateDirectoryProblem(m_runtime, ::geteuid() + 1),
+              "belongs to user " + std::to_string(::geteuid()) + ", not to user " +
+                  std::to_string(::geteuid() + 1));
 }
 
 TEST_F(LockDirs, NamesThatAreNotPlainFileNamesAreRefused) {
