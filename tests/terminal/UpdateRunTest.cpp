@@ -197,7 +197,7 @@ TEST_F(UpdateRun, SendUpdatesTheUnitAndItHoldsThePayload) {
 // A proxy named in the environment gets nothing: the unit answered a broadcast on the
 // local subnet, and the blocks go to it directly.
 TEST_F(UpdateRun, SendUpdatesTheUnitItselfWhateverProxyTheEnvironmentNames) {
-    SimulatedUnit unit({}, UnitHost::A);
+    SimulatedUnit unit({"--unit-version=0x0120"}, UnitHost::A);
     SimulatedUnit proxy({"--no-udp", "--http-script", "*:status=200"}, UnitHost::B);
     ASSERT_TRUE(unit.Ready() && proxy.Ready());
     const std::string proxyValue = "=http://" + zeltest::HostAddress(UnitHost::B) + ":80/";
