@@ -4,8 +4,11 @@
 #include "platform/AppIcon.h"
 #include "platform/FontSetup.h"
 #include "platform/QtMessageBoxPresenter.h"
+#include "platform/SignalThread.h"
+#include "platform/TransferSignals.h"
 #include "platform/Translations.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +89,13 @@ int main(int argc, char** argv) {
                    stderr);
         return 1;
     }
+    // A logout, a closed terminal or kill: at once outside a transfer, after it during one.
+    // Taken over before the toolkit starts a thread, so that each inherits the blocked
+    // signals. A write to standard error whose reader went away fails quietly.
+    platform::TransferSignals endSignals;
+    const platform::SignalThread signalThread(
+        {SIGHUP, SIGINT, SIGTERM}, [&endSignals](int signal) { endSignals.OnSignal(signal); });
+    std::signal(SIGPIPE, SIG_IGN);
     QApplication qapp(argc, argv);
     platform::InstallTranslators();
     VersionInfo::Apply();
@@ -97,9 +107,10 @@ int main(int argc, char** argv) {
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     CZELUpdaterApp app(arguments);
+    app.SetTransferSignals(&endSignals);
     if (!app.InitInstance()) {
-        return app.ExitInstance();
+        return endSignals.ExitStatus(app.ExitInstance());
     }
     QApplication::exec();
-    return app.ExitInstance();
+    return endSignals.ExitStatus(app.ExitInstance());
 }

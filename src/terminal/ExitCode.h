@@ -8,5 +8,5 @@ enum ExitCode : int {
     kExitNotFound = 3,     // no unit answered
     kExitLocked = 4,       // another copy of the updater (window or terminal) runs
     kExitNotVerified = 5,  // the unit did not come back with the new version in time
-    kExitInterrupted = 130 // Ctrl+C
+    kExitInterrupted = 130 // Ctrl+C; another signal N that ends a run gives 128 + N
 };

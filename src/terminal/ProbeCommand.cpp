@@ -32,8 +32,8 @@ int RunProbe(const TerminalCommand& command, Console& console, const TerminalTex
         console.Out(command.json ? TerminalTexts::UnitJson(unit) : texts.UnitLine(unit));
     }
     if (end == UnitSearch::End::Interrupted) {
-        console.Note(texts.Interrupted());
-        return kExitInterrupted;
+        console.Note(texts.EndedBy(interruption.Signal()));
+        return interruption.ExitStatus();
     }
     if (units.empty()) {
         console.Err(texts.NotFound());

@@ -178,11 +178,13 @@ QString TerminalHelpText() {
                "  -v, --version  show the version and exit\n"
                "\n"
                "Ctrl+C ends a search at once. While blocks are being sent, a first Ctrl+C only\n"
-               "warns; a second one within 3 s aborts the request in flight.\n"
+               "warns; a second one within 3 s aborts the request in flight. SIGHUP, SIGTERM,\n"
+               "SIGQUIT and a closed output pipe end a search at once too, but never cut a\n"
+               "transfer: the run ends once it is done, with the outcome's status.\n"
                "\n"
                "Exit status: 0 done (and verified, if asked); 1 refused or failed transfer;\n"
                "2 usage; 3 no unit found; 4 another copy of the updater (window or terminal)\n"
-               "runs; 5 not verified; 130 interrupted.\n"
+               "runs; 5 not verified; 130 interrupted; 128+N ended by signal N.\n"
                "The unit's replies come to UDP port 12104: a host firewall must let them in, or\n"
                "name the unit with --address. See zel-update(1).\n")
         .arg(VersionOfImage())

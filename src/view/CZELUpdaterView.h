@@ -44,6 +44,9 @@ public:
 
     // Replaces the search dialog (tests). Set before the first paint.
     void SetSearchStep(SearchStep step) { m_searchStep = std::move(step); }
+    // Asked right before the first block; false when the program is to end already, and
+    // the sequence then sends nothing. Without one the transfer always begins.
+    void SetTransferGate(std::function<bool()> gate) { m_transferGate = std::move(gate); }
 
     // The search the sequence runs by default: the modal search dialog for the base unit.
     static std::uint32_t SearchWithDialog();
@@ -69,5 +72,6 @@ protected:
 
 private:
     SearchStep m_searchStep;
+    std::function<bool()> m_transferGate;
     int m_initialUpdates = 0;
 };
