@@ -39,9 +39,15 @@ void SleepInhibitor::Hold(const QString& why) {
     if (Held()) {
         return;
     }
-    // Qt D-Bus would wait for ever on a daemon that hangs.
-    if (SystemBusIsSilent(m_timeout)) {
+    // Qt D-Bus would wait for ever on a daemon that hangs, and needs not start its thread
+    // for a bus that is not there.
+    const SystemBusProbe probe = ProbeSystemBus(m_timeout);
+    if (probe.state == SystemBusProbe::State::Silent) {
         Warn(QStringLiteral("the system bus does not answer"));
+        return;
+    }
+    if (probe.state == SystemBusProbe::State::Absent) {
+        Warn(QStringLiteral("no system bus (%1)").arg(QString::fromLocal8Bit(probe.detail)));
         return;
     }
     const QDBusConnection bus = QDBusConnection::systemBus();

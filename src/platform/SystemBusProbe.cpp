@@ -94,7 +94,7 @@ std::optional<std::string> LocalBusSocket(const std::string& address) {
             return std::nullopt;
         }
         const std::string key = pair.substr(0, eq);
-        const auto value = Unescape(pair.substr(eq + 1));
+        auto value = Unescape(pair.substr(eq + 1));
         if (!value || value->empty()) {
             return std::nullopt;
         }
@@ -108,34 +108,39 @@ std::optional<std::string> LocalBusSocket(const std::string& address) {
     return std::nullopt;
 }
 
-bool SystemBusIsSilent(std::chrono::milliseconds wait) {
+SystemBusProbe ProbeSystemBus(std::chrono::milliseconds wait) {
     const char* set = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
     const auto path = LocalBusSocket(set != nullptr && set[0] != '\0' ? set : kDefaultAddress);
     sockaddr_un where{};
     where.sun_family = AF_UNIX;
     if (!path || path->size() >= sizeof where.sun_path) {
-        return false;
+        return {};
     }
     std::memcpy(where.sun_path, path->data(), path->size());
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path->size() +
                                                ((*path)[0] == '\0' ? 0 : 1));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
-        return false;
+        return {};
     }
     const auto deadline = Clock::now() + wait;
-    bool silent = false;
+    SystemBusProbe probe;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&where), length) == 0 ||
         errno == EINPROGRESS || errno == EAGAIN) {
         // A daemon whose queue of connections is full takes none: that is silence too.
         const std::string request = AuthRequest();
-        silent = !Ready(fd, POLLOUT, deadline) ||
-                 ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
-                     static_cast<ssize_t>(request.size()) ||
-                 !Ready(fd, POLLIN, deadline);
+        const bool silent = !Ready(fd, POLLOUT, deadline) ||
+                            ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
+                                static_cast<ssize_t>(request.size()) ||
+                            !Ready(fd, POLLIN, deadline);
+        probe.state = silent ? SystemBusProbe::State::Silent : SystemBusProbe::State::Answers;
+    } else {
+        const std::string name = (*path)[0] == '\0' ? "@" + path->substr(1) : *path;
+        probe.state = SystemBusProbe::State::Absent;
+        probe.detail = name + ": " + std::strerror(errno);
     }
     ::close(fd);
-    return silent;
+    return probe;
 }
 
 } // namespace platform

@@ -6,12 +6,21 @@
 
 namespace platform {
 
-// Whether the system bus's daemon stays silent at the first step of a connection (its
-// authentication) for `wait`. Qt D-Bus waits without a limit for a daemon that takes a
+// What a connection to the system bus meets at its first step (the daemon's answer to
+// authentication) within `wait`. Qt D-Bus waits without a limit for a daemon that takes a
 // connection and then says nothing, a hung one; asked first, such a bus costs at most
-// `wait`. False where there is nothing to wait for: no daemon at all (the connection fails
-// at once, and Qt D-Bus then says why), or an address other than a local socket.
-bool SystemBusIsSilent(std::chrono::milliseconds wait);
+// `wait`, and a bus that is not there at all costs nothing more.
+struct SystemBusProbe {
+    enum class State {
+        Answers, // the daemon answered
+        Silent,  // it took the connection and said nothing in time
+        Absent,  // no daemon: the connection failed at once
+        Unknown, // an address other than a local socket: not probed
+    };
+    State state = State::Unknown;
+    std::string detail; // Absent: why, "/run/dbus/system_bus_socket: No such file or directory"
+};
+SystemBusProbe ProbeSystemBus(std::chrono::milliseconds wait);
 
 // The local socket named by the first entry of a D-Bus address ("unix:path=..." or
 // "unix:abstract=..."), as the bytes of sun_path; an abstract name begins with a zero

@@ -22,6 +22,7 @@ public:
     explicit Interruption(std::function<void()> warn,
                           std::function<Clock::time_point()> now = Clock::now,
                           std::function<void(int)> heldBack = {});
+    ~Interruption() = default;
     Interruption(const Interruption&) = delete;
     Interruption& operator=(const Interruption&) = delete;
     Interruption(Interruption&&) = delete;

@@ -51,6 +51,8 @@ protected:
         const auto status = p.Wait(limit);
         while (p.ReadLine(100ms)) {
         }
+        // A sanitizer's report fails the test whatever the status.
+        EXPECT_EQ(Output(p).find("Sanitizer"), std::string::npos) << Output(p);
         if (!status) {
             return -1;
         }

@@ -371,7 +371,7 @@ TEST_P(WithoutLogind, OneLineSaysSoAndTheUpdateGoesOn) {
 INSTANTIATE_TEST_SUITE_P(
     Bus, WithoutLogind,
     ::testing::Values(
-        NoLockCase{"NoSystemBus", NoLock::NoBus, "no system bus"},
+        NoLockCase{"NoSystemBus", NoLock::NoBus, "no system bus ("},
         NoLockCase{"ABusThatHangs", NoLock::SilentBus, "the system bus does not answer"},
         NoLockCase{"NoLogindOnTheBus", NoLock::BusWithoutLogind, "org.freedesktop.login1"},
         NoLockCase{"LogindAnswersTooLate", NoLock::SlowLogind, "logind did not grant it"}),

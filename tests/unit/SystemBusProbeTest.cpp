@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <QTemporaryDir>
 
@@ -20,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 TEST(SystemBusProbe, ReadsTheLocalSocketOfAnAddress) {
     const struct {
-        const char* address;
+        const char* address = nullptr;
         std::optional<std::string> socket;
     } cases[] = {
         {"unix:path=/run/dbus/system_bus_socket", "/run/dbus/system_bus_socket"},
@@ -45,41 +46,47 @@ protected:
     static void Use(const std::string& address) {
         ::setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
     }
-    // Whether the bus is silent, and how long the probe took to say.
-    static std::pair<bool, Clock::duration> Probe() {
+    // What the probe met, and how long it took to say.
+    static std::pair<platform::SystemBusProbe, Clock::duration> Probe() {
         const auto start = Clock::now();
-        const bool silent = platform::SystemBusIsSilent(300ms);
-        return {silent, Clock::now() - start};
+        platform::SystemBusProbe probe = platform::ProbeSystemBus(300ms);
+        return {std::move(probe), Clock::now() - start};
     }
 };
+
+using State = platform::SystemBusProbe::State;
 
 TEST_F(WithBusAddress, ABusThatHangsIsSilentAfterTheTimeLimit) {
     zeltest::SilentBus bus;
     ASSERT_TRUE(bus.Ready());
     Use(bus.Address());
-    const auto [silent, took] = Probe();
-    EXPECT_TRUE(silent);
+    const auto [probe, took] = Probe();
+    EXPECT_EQ(probe.state, State::Silent);
     EXPECT_GE(took, 300ms);
     EXPECT_LT(took, 1500ms);
 }
 
-TEST_F(WithBusAddress, AnAnsweringDaemonOrNoneIsNotSilentAndTakesNoTime) {
+TEST_F(WithBusAddress, AnAnsweringDaemonOrNoneTakesNoTime) {
     zeltest::FakeLogind daemon({}, false);
     ASSERT_TRUE(daemon.Ready());
     QTemporaryDir dir;
+    const std::string none = dir.path().toStdString() + "/none";
     const struct {
         const char* why;
         std::string address;
+        State state;
+        std::string detail;
     } cases[] = {
-        {"a daemon", daemon.BusEnv().substr(daemon.BusEnv().find('=') + 1)},
-        {"no daemon", "unix:path=" + dir.path().toStdString() + "/none"},
-        {"no local socket", "tcp:host=127.0.0.1,port=9"},
+        {"a daemon", daemon.BusEnv().substr(daemon.BusEnv().find('=') + 1), State::Answers, ""},
+        {"no daemon", "unix:path=" + none, State::Absent, none + ": No such file or directory"},
+        {"no local socket", "tcp:host=127.0.0.1,port=9", State::Unknown, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         Use(c.address);
-        const auto [silent, took] = Probe();
-        EXPECT_FALSE(silent);
+        const auto [probe, took] = Probe();
+        EXPECT_EQ(probe.state, c.state);
+        EXPECT_EQ(probe.detail, c.detail);
         EXPECT_LT(took, 250ms);
     }
 }

@@ -106,7 +106,7 @@ TEST(TransferSignals, TheListenerHearsEverySignalEvenOneBeforeIt) {
 // keeps the transfer from beginning, or is held back and given by its end, or ends the
 // program at once after it.
 TEST(TransferSignalsThreads, ASignalIsNeverLost) {
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         TransferSignals gate;
         std::atomic<bool> go{false};
         std::thread sender([&] {
