@@ -12,6 +12,10 @@
 #include "view/CZELUpdaterView.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include <QApplication>
+#include <QWidget>
 
 #include <curl/curl.h>
 
@@ -24,17 +28,46 @@ constexpr int kExitUsage = 2;
 bool InitNetworkLibrary() {
     return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
 }
+
+void WarnNoSleepLock(const QString& reason) {
+    std::fprintf(stderr,
+                 "zel-updater: sleep and shutdown are not held off during the update: %s; the "
+                 "update goes on\n",
+                 reason.toUtf8().constData());
+}
+
+QString SignalName(int signal) {
+    const char* name = ::sigabbrev_np(signal);
+    return name != nullptr ? QStringLiteral("SIG") + QString::fromLatin1(name)
+                           : QStringLiteral("signal %1").arg(signal);
+}
+
+// A box's text as one line on standard error.
+int WriteBoxToStandardError(const platform::MessageBoxCall& box) {
+    QString text = box.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ');
+    std::fprintf(stderr, "zel-updater: %s\n", text.toUtf8().constData());
+    return platform::IDOK;
+}
 } // namespace
 
 CZELUpdaterApp::CZELUpdaterApp(QStringList arguments)
     : m_arguments(std::move(arguments)), m_networkInit(InitNetworkLibrary),
-      m_networkCleanup(curl_global_cleanup) {
+      m_networkCleanup(curl_global_cleanup), m_sleepInhibitor(WarnNoSleepLock) {
     platform::SetCurrentApplication(this);
 }
 
 CZELUpdaterApp::~CZELUpdaterApp() {
     // First of all: a worker that outlives the program must not reach a part of it.
     platform::WithdrawApplication(this);
+    // Then no signal reaches it either; a call already queued goes with its receiver.
+    if (m_signals != nullptr) {
+        m_signals->SetListener(nullptr);
+    }
+    m_signalReceiver.reset();
+    if (m_pDocument != nullptr) {
+        m_pDocument->RemoveTransferObserver(this);
+    }
     m_pMainFrame.reset();
     m_pDocument.reset();
 }
@@ -84,9 +117,25 @@ bool CZELUpdaterApp::InitInstance() {
     if (m_httpTiming) {
         m_pDocument->SetHttpTiming(*m_httpTiming);
     }
+    m_pDocument->AddTransferObserver(this);
     m_pMainFrame = std::make_unique<CMainFrame>(*m_pDocument);
     if (m_searchStep) {
         m_pMainFrame->GetActiveView()->SetSearchStep(m_searchStep);
+    }
+    if (m_signals != nullptr) {
+        // A signal that comes after the search and before the first block keeps the
+        // transfer from beginning.
+        m_pMainFrame->GetActiveView()->SetTransferGate(
+            [transferSignals = m_signals] { return transferSignals->BeginTransfer(); });
+        // The signal thread records each signal itself and only tells the UI thread, which
+        // may be busy sending a block.
+        m_signalReceiver = std::make_unique<QObject>();
+        m_signals->SetListener([this, receiver = m_signalReceiver.get()](
+                                   int signal, platform::TransferSignals::Effect effect) {
+            QMetaObject::invokeMethod(
+                receiver, [this, signal, effect] { OnSignal(signal, effect); },
+                Qt::QueuedConnection);
+        });
     }
     QObject::connect(m_pMainFrame.get(), &CMainFrame::FileDropped, m_pMainFrame.get(),
                      [this](const QString& path) { OpenDocumentFile(path); });
@@ -141,7 +190,46 @@ bool CZELUpdaterApp::OpenDocumentFile(const QString& path) {
     return true;
 }
 
+void CZELUpdaterApp::OnSignal(int signal, platform::TransferSignals::Effect effect) {
+    if (effect == platform::TransferSignals::Effect::EndNow) {
+        // Every loop ends, the modal ones within it too (the search dialog, a message box);
+        // the sequence then sends nothing, and main gives 128 + the signal's number.
+        QCoreApplication::exit(128 + signal);
+        return;
+    }
+    // Held back: the transfer must now run to its end, and an About box opened between
+    // blocks would hold it for as long as nobody closes it.
+    if (CZELUpdaterDoc::IsTransferBusy()) {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+        }
+    }
+}
+
+void CZELUpdaterApp::TransferStarted(std::uint32_t address) {
+    m_sleepInhibitor.Hold(platform::SleepInhibitor::Reason(address));
+}
+
+void CZELUpdaterApp::TransferEnded(std::uint32_t /*address*/, const TransferOutcome& outcome) {
+    m_sleepInhibitor.Release();
+    const int held = m_signals != nullptr ? m_signals->EndTransfer() : 0;
+    if (held == 0) {
+        return;
+    }
+    // Whoever sent it may not be there to close a box (a logout, a service stopped): the
+    // outcome goes to standard error instead, the window closes by itself, and the exit
+    // status tells the outcome.
+    std::fprintf(stderr, "zel-updater: %s came during the transfer, which went on to its end\n",
+                 SignalName(held).toUtf8().constData());
+    m_nExitCode = outcome.success ? 0 : kExitFailure;
+    platform::SetMessageBoxPresenter(WriteBoxToStandardError);
+}
+
 void CZELUpdaterApp::OnAppCommand(unsigned id) {
+    // Nothing new that waits for the user once a signal is held back.
+    if (m_signals != nullptr && m_signals->HeldBack() != 0) {
+        return;
+    }
     if (id == ID_APP_ABOUT) {
         ShowAboutBox();
     } else if (id == ID_FILE_NEW) {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "http/HttpTiming.h"
+#include "image/TransferObserver.h"
 #include "platform/Application.h"
+#include "platform/SleepInhibitor.h"
+#include "platform/TransferSignals.h"
 #include "platform/WorkerIdle.h"
 
 #include <atomic>
@@ -15,14 +18,16 @@
 
 class CMainFrame;
 class CZELUpdaterDoc;
+class QObject;
 namespace platform {
 class InstanceLock;
 }
 
 // The application object: single-instance guard, start-up and shutdown, and the count
 // of running worker threads. The caller owns the QApplication and runs its loop when
-// InitInstance returns true.
-class CZELUpdaterApp final : public platform::ApplicationObject {
+// InitInstance returns true. While blocks are being sent it holds off sleep and shutdown,
+// and holds back the signals that would end the program.
+class CZELUpdaterApp final : public platform::ApplicationObject, private TransferObserver {
 public:
     // `arguments` are the command-line arguments after the program name, with the
     // toolkit's own options already taken out.
@@ -59,6 +64,12 @@ public:
     // and the view gets its initial update again; the update does not run again.
     void OnFileNew();
 
+    // The signals that end the program, as the signal thread records them: at once outside
+    // a transfer, after it during one. Set before InitInstance; they outlive this object.
+    void SetTransferSignals(platform::TransferSignals* transferSignals) {
+        m_signals = transferSignals;
+    }
+
     // Test seams: replace the HTTP library's global initialisation and clean-up.
     void SetNetworkInit(std::function<bool()> init) { m_networkInit = std::move(init); }
     void SetNetworkCleanup(std::function<void()> cleanup) { m_networkCleanup = std::move(cleanup); }
@@ -74,6 +85,10 @@ private:
     void ShowError(const QString& text) const;
     // True once no worker runs, false when `wait` passed first.
     bool WaitForWorkers(std::chrono::milliseconds wait);
+    // UI thread: what a signal recorded by the signal thread does.
+    void OnSignal(int signal, platform::TransferSignals::Effect effect);
+    void TransferStarted(std::uint32_t address) override;
+    void TransferEnded(std::uint32_t address, const TransferOutcome& outcome) override;
 
     QStringList m_arguments;
     std::unique_ptr<platform::InstanceLock> m_hInstanceMutex;
@@ -85,6 +100,10 @@ private:
     std::optional<http::HttpTiming> m_httpTiming;
     bool m_bNetworkReady = false;
     int m_nExitCode = 0;
+    platform::TransferSignals* m_signals = nullptr;
+    // Where the signal thread's queued calls go; they go with it.
+    std::unique_ptr<QObject> m_signalReceiver;
+    platform::SleepInhibitor m_sleepInhibitor;
 
     // The document outlives the frame and its view, which refer to it.
     std::unique_ptr<CZELUpdaterDoc> m_pDocument;

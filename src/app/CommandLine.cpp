@@ -56,8 +56,9 @@ QString HelpText() {
                "flock on $XDG_RUNTIME_DIR/ZELUpdater.lock (without a safe runtime directory, in\n"
                "${TMPDIR:-/tmp}/zel-updater-<uid>/), shared by all of the user's sessions.\n"
                "\n"
-               "Exit status: 0 done, or a second copy; 1 failed start or no display; 2 usage "
-               "error.\n"
+               "Exit status: 0 done, or a second copy; 1 failed start or no display; 2 usage\n"
+               "error; 128+N ended by signal N. A signal during the transfer ends the program\n"
+               "only once the transfer is done, with the outcome on standard error and 0 or 1.\n"
                "The unit's replies come to UDP port 12104: a host firewall must let them in.\n"
                "See zel-updater(1).\n")
         .arg(CZELUpdaterDoc::FormatVersionText(

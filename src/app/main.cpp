@@ -8,9 +8,12 @@
 #include "platform/AppIcon.h"
 #include "platform/FontSetup.h"
 #include "platform/QtMessageBoxPresenter.h"
+#include "platform/SignalThread.h"
+#include "platform/TransferSignals.h"
 #include "platform/Translations.h"
 #include "view/CZELUpdaterView.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -78,6 +81,13 @@ int main(int argc, char** argv) {
                    stderr);
         return 1;
     }
+    // A logout, a closed terminal or kill: at once outside a transfer, after it during one.
+    // Taken over before the toolkit starts a thread, so that each inherits the blocked
+    // signals. A write to standard error whose reader went away fails quietly.
+    platform::TransferSignals endSignals;
+    const platform::SignalThread signalThread(
+        {SIGHUP, SIGINT, SIGTERM}, [&endSignals](int signal) { endSignals.OnSignal(signal); });
+    std::signal(SIGPIPE, SIG_IGN);
     QApplication qapp(argc, argv);
     platform::InstallTranslators();
     VersionInfo::Apply();
@@ -90,8 +100,9 @@ int main(int argc, char** argv) {
     QStringList remaining = QApplication::arguments();
     remaining.removeFirst();
     CZELUpdaterApp app(remaining);
+    app.SetTransferSignals(&endSignals);
     if (!app.InitInstance()) {
-        return app.ExitInstance();
+        return endSignals.ExitStatus(app.ExitInstance());
     }
     // The update history: a record of each transfer that outlives a cut. Once the lock is
     // held no other update runs, so one left unfinished was cut; the window's sequence
@@ -110,5 +121,5 @@ int main(int argc, char** argv) {
     doc.AddTransferObserver(&history);
     QApplication::exec();
     doc.RemoveTransferObserver(&history);
-    return app.ExitInstance();
+    return endSignals.ExitStatus(app.ExitInstance());
 }

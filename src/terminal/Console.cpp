@@ -1,67 +1,104 @@
 #include "terminal/Console.h"
 
+#include <cerrno>
+#include <stdio_ext.h>
+#include <utility>
+
 namespace {
 constexpr std::string_view kClearLine = "\r\033[K";
 } // namespace
 
 Console::Console(std::FILE* out, std::FILE* err, bool outIsTerminal)
-    : m_out(out), m_err(err), m_bTerminal(outIsTerminal) {}
+    : m_out{out}, m_err{err}, m_bTerminal(outIsTerminal) {}
+
+void Console::SetOnPipeClosed(std::function<void()> onPipeClosed) {
+    const std::lock_guard lock(m_mutex);
+    m_onPipeClosed = std::move(onPipeClosed);
+}
 
 void Console::Out(std::string_view text) {
-    const std::lock_guard lock(m_mutex);
-    ClearStatus();
-    Write(m_out, text);
-    Write(m_out, "\n");
-    DrawStatus();
+    {
+        const std::lock_guard lock(m_mutex);
+        ClearStatus();
+        Write(m_out, text);
+        Write(m_out, "\n");
+        DrawStatus();
+    }
+    TellPipeClosed();
 }
 
 void Console::Note(std::string_view text) {
-    const std::lock_guard lock(m_mutex);
-    ClearStatus();
-    Write(m_err, text);
-    Write(m_err, "\n");
-    DrawStatus();
+    {
+        const std::lock_guard lock(m_mutex);
+        ClearStatus();
+        Write(m_err, text);
+        Write(m_err, "\n");
+        DrawStatus();
+    }
+    TellPipeClosed();
 }
 
 void Console::Err(std::string_view text) {
-    const std::lock_guard lock(m_mutex);
-    ClearStatus();
-    Write(m_err, "zel-update: ");
-    Write(m_err, text);
-    Write(m_err, "\n");
-    DrawStatus();
+    {
+        const std::lock_guard lock(m_mutex);
+        ClearStatus();
+        Write(m_err, "zel-update: ");
+        Write(m_err, text);
+        Write(m_err, "\n");
+        DrawStatus();
+    }
+    TellPipeClosed();
 }
 
 void Console::Status(std::string_view text) {
     if (!m_bTerminal) {
         return;
     }
-    const std::lock_guard lock(m_mutex);
-    m_status = text;
-    m_bStatusShown = true;
-    Write(m_out, kClearLine);
-    DrawStatus();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_status = text;
+        m_bStatusShown = true;
+        Write(m_out, kClearLine);
+        DrawStatus();
+    }
+    TellPipeClosed();
 }
 
 void Console::EndStatus() {
-    const std::lock_guard lock(m_mutex);
-    if (m_bStatusShown) {
-        Write(m_out, "\n");
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_bStatusShown) {
+            Write(m_out, "\n");
+        }
+        m_bStatusShown = false;
+        m_status.clear();
     }
-    m_bStatusShown = false;
-    m_status.clear();
+    TellPipeClosed();
 }
 
 void Console::Prompt(std::string_view text) {
-    const std::lock_guard lock(m_mutex);
-    ClearStatus();
-    // Where the user sees it, when standard output goes to a file or a pipe.
-    Write(m_bTerminal ? m_out : m_err, text);
+    {
+        const std::lock_guard lock(m_mutex);
+        ClearStatus();
+        // Where the user sees it, when standard output goes to a file or a pipe.
+        Write(m_bTerminal ? m_out : m_err, text);
+    }
+    TellPipeClosed();
 }
 
-void Console::Write(std::FILE* stream, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
+void Console::Write(Stream& stream, std::string_view text) {
+    if (stream.gone) {
+        return;
+    }
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stream.file) != text.size() ||
+        std::fflush(stream.file) != 0) {
+        // A reader that went away or a terminal that hung up takes nothing more; what is
+        // still buffered is dropped with it.
+        stream.pipeClosed = errno == EPIPE;
+        stream.gone = true;
+        __fpurge(stream.file);
+    }
 }
 
 void Console::ClearStatus() {
@@ -73,5 +110,20 @@ void Console::ClearStatus() {
 void Console::DrawStatus() {
     if (m_bStatusShown) {
         Write(m_out, m_status);
+    }
+}
+
+void Console::TellPipeClosed() {
+    std::function<void()> tell;
+    int closed = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        for (Stream* stream : {&m_out, &m_err}) {
+            closed += std::exchange(stream->pipeClosed, false) ? 1 : 0;
+        }
+        tell = m_onPipeClosed;
+    }
+    for (; closed > 0 && tell; --closed) {
+        tell();
     }
 }

@@ -1,75 +1,80 @@
 #include "terminal/Interruption.h"
 
-#include <cerrno>
-#include <cstdint>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
+#include <csignal>
 #include <utility>
 
-Interruption::Interruption(std::function<void()> warn, std::function<Clock::time_point()> now)
-    : m_warn(std::move(warn)), m_now(std::move(now)),
-      m_hWake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+using platform::TransferSignals;
 
-Interruption::~Interruption() {
-    if (m_hWake >= 0) {
-        ::close(m_hWake);
-    }
-}
+Interruption::Interruption(std::function<void()> warn, std::function<Clock::time_point()> now,
+                           std::function<void(int)> heldBack)
+    : m_warn(std::move(warn)), m_now(std::move(now)), m_heldBack(std::move(heldBack)) {}
 
 void Interruption::OnInterrupt() {
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_abort && !(m_bWarned && m_now() - m_warnedAt <= kConfirmWindow)) {
+    OnSignal(SIGINT);
+}
+
+void Interruption::OnSignal(int signal) {
+    if (signal == SIGINT) {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_abort) {
+                // Under the lock: a transfer cannot begin meanwhile and take this Ctrl+C
+                // for one of its own.
+                m_signals.OnSignal(signal);
+                return;
+            }
+            if (m_bWarned && m_now() - m_warnedAt <= kConfirmWindow) {
+                // Under the lock, so that EndTransfer cannot return, and the client go,
+                // while the abort reaches it. The transfer stops before the run is told.
+                m_abort();
+                m_bAborted = true;
+                m_signals.EndNow(signal);
+                return;
+            }
             m_bWarned = true;
             m_warnedAt = m_now();
-        } else {
-            // Under the lock, so that EndTransfer cannot return, and the client go, while
-            // the abort reaches it. The transfer stops before the run is told to end.
-            if (m_abort) {
-                m_abort();
-            }
-            m_bRequested = true;
-            Request();
-            return;
         }
+        m_warn();
+        return;
     }
-    m_warn();
+    if (m_signals.OnSignal(signal) == TransferSignals::Effect::HeldBack && m_heldBack) {
+        m_heldBack(signal);
+    }
 }
 
-void Interruption::Request() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(m_hWake, &one, sizeof one);
-}
-
-void Interruption::BeginTransfer(std::function<void()> abort) {
+bool Interruption::BeginTransfer(std::function<void()> abort) {
     const std::lock_guard lock(m_mutex);
+    if (!m_signals.BeginTransfer()) {
+        return false;
+    }
     m_abort = std::move(abort);
     m_bWarned = false;
+    return true;
 }
 
 void Interruption::EndTransfer() {
     const std::lock_guard lock(m_mutex);
     m_abort = nullptr;
+    m_signals.EndTransfer();
 }
 
 bool Interruption::Requested() const {
+    return m_signals.EndSignal() != 0;
+}
+
+int Interruption::Signal() const {
+    return m_signals.EndSignal();
+}
+
+int Interruption::ExitStatus() const {
+    return 128 + m_signals.EndSignal();
+}
+
+bool Interruption::Aborted() const {
     const std::lock_guard lock(m_mutex);
-    return m_bRequested;
+    return m_bAborted;
 }
 
 bool Interruption::Wait(std::chrono::milliseconds wait) const {
-    using std::chrono::milliseconds;
-    const auto deadline = Clock::now() + wait;
-    while (!Requested()) {
-        const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            break;
-        }
-        pollfd fd{m_hWake, POLLIN, 0};
-        if (::poll(&fd, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
-            break;
-        }
-    }
-    return Requested();
+    return m_signals.Wait(wait);
 }

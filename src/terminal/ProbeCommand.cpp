@@ -46,8 +46,8 @@ int RunProbe(const TerminalCommand& command, Console& console, const TerminalTex
                                  : texts.UnitLine(unit, link));
     }
     if (end == UnitSearch::End::Interrupted) {
-        console.Note(texts.Interrupted());
-        return kExitInterrupted;
+        console.Note(texts.EndedBy(interruption.Signal()));
+        return interruption.ExitStatus();
     }
     if (units.empty()) {
         console.Err(texts.NotFound(

@@ -6,6 +6,8 @@
 #include "http/CHttp.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/UpdateImage.h"
+#include "image/TransferObserver.h"
+#include "platform/SleepInhibitor.h"
 #include "terminal/Console.h"
 #include "terminal/ExitCode.h"
 #include "terminal/Interruption.h"
@@ -26,20 +28,55 @@ namespace {
 
 constexpr std::size_t kLongestAnswer = 64;
 
-// Ctrl+C belongs to the transfer while this lives; the client goes only after it.
+// Signals belong to the transfer while this lives, unless one came before it could begin;
+// the client goes only after it.
 class TransferScope {
 public:
-    TransferScope(Interruption& interruption, CHttp& http) : m_interruption(interruption) {
-        m_interruption.BeginTransfer([&http] { http.Abort(); });
+    TransferScope(Interruption& interruption, CHttp& http)
+        : m_interruption(interruption),
+          m_bBegun(m_interruption.BeginTransfer([&http] { http.Abort(); })) {}
+    ~TransferScope() {
+        if (m_bBegun) {
+            m_interruption.EndTransfer();
+        }
     }
-    ~TransferScope() { m_interruption.EndTransfer(); }
     TransferScope(const TransferScope&) = delete;
     TransferScope& operator=(const TransferScope&) = delete;
     TransferScope(TransferScope&&) = delete;
     TransferScope& operator=(TransferScope&&) = delete;
 
+    bool Begun() const { return m_bBegun; }
+
 private:
     Interruption& m_interruption;
+    bool m_bBegun;
+};
+
+// Neither sleep nor shutdown while blocks are being sent, where logind can hold them off.
+class SleepLock final : public TransferObserver {
+public:
+    SleepLock(CZELUpdaterDoc& doc, Console& console, const TerminalTexts& texts)
+        : m_doc(doc), m_inhibitor([&console, &texts](const QString& reason) {
+              console.Err(texts.NoSleepLock(reason.toStdString()));
+          }) {
+        m_doc.AddTransferObserver(this);
+    }
+    ~SleepLock() { m_doc.RemoveTransferObserver(this); }
+    SleepLock(const SleepLock&) = delete;
+    SleepLock& operator=(const SleepLock&) = delete;
+    SleepLock(SleepLock&&) = delete;
+    SleepLock& operator=(SleepLock&&) = delete;
+
+    void TransferStarted(std::uint32_t address) override {
+        m_inhibitor.Hold(platform::SleepInhibitor::Reason(address));
+    }
+    void TransferEnded(std::uint32_t /*address*/, const TransferOutcome& /*outcome*/) override {
+        m_inhibitor.Release();
+    }
+
+private:
+    CZELUpdaterDoc& m_doc;
+    platform::SleepInhibitor m_inhibitor;
 };
 
 bool IsYes(std::string answer) {
@@ -61,7 +98,7 @@ SendCommand::SendCommand(const TerminalCommand& command, Console& console,
           UpdateImage::ReadVersion(UpdateImage::Embedded().data()), [this] { return m_unit; },
           [this](const std::string& text) { m_console.Err(text); }) {
     // Only a transfer that the user cut short with the second Ctrl+C fails while this holds.
-    m_history.SetAbortedTest([this] { return m_interruption.Requested(); });
+    m_history.SetAbortedTest([this] { return m_interruption.Aborted(); });
 }
 
 int SendCommand::Run() {
@@ -106,8 +143,8 @@ std::optional<int> SendCommand::Approve(std::uint16_t imageVersion) {
         return std::nullopt;
     }
     if (m_interruption.Requested()) {
-        m_console.Note(m_texts.Interrupted());
-        return kExitInterrupted;
+        m_console.Note(m_texts.EndedBy(m_interruption.Signal()));
+        return m_interruption.ExitStatus();
     }
     m_console.Out(m_texts.NotUpdated());
     return kExitFailed;
@@ -135,8 +172,8 @@ int SendCommand::Find(SearchResult& unit) {
     m_console.Note(m_texts.Searching());
     switch (search.Run(DiscoveryDatagram::kAcceptBaseUnit, 0, targets, deadline)) {
     case UnitSearch::End::Interrupted:
-        m_console.Note(m_texts.Interrupted());
-        return kExitInterrupted;
+        m_console.Note(m_texts.EndedBy(m_interruption.Signal()));
+        return m_interruption.ExitStatus();
     case UnitSearch::End::NotFound:
         m_console.Err(m_texts.NotFound(cause(), m_command.addresses));
         return kExitNotFound;
@@ -184,25 +221,39 @@ int SendCommand::Send(CZELUpdaterDoc& doc, std::uint32_t address) {
     {
         CHttp http;
         ProgressPrinter printer(doc, m_console, m_texts);
+        const SleepLock sleepLock(doc, m_console, m_texts);
+        const TransferScope scope(m_interruption, http);
+        // A Ctrl+C or another signal since the search, before the first block: nothing goes.
+        if (!scope.Begun()) {
+            m_console.Note(m_texts.EndedBy(m_interruption.Signal()));
+            return m_interruption.ExitStatus();
+        }
         doc.SetProgressView(&printer);
         printer.Start();
-        {
-            const TransferScope scope(m_interruption, http);
-            outcome = doc.TransferBlocks(address, http);
-        }
+        outcome = doc.TransferBlocks(address, http);
         printer.Finish();
         doc.SetProgressView(nullptr);
     }
-    if (!outcome.success && m_interruption.Requested()) {
+    if (!outcome.success && m_interruption.Aborted()) {
         m_console.Err(m_texts.TransferInterrupted(outcome.acceptedBlocks));
         return kExitInterrupted;
     }
+    // A signal held back during the transfer lets the run end with the outcome's status.
     if (!outcome.success) {
         m_console.Err(m_texts.Failed(outcome));
         return kExitFailed;
     }
     m_console.Out(m_texts.Done());
-    return m_command.verify ? Verify(address, doc.GetVersion()) : kExitDone;
+    if (!m_command.verify) {
+        return kExitDone;
+    }
+    // The wait is no transfer: a signal held back during the transfer ends the run before
+    // it, and the status must not claim a verified update.
+    if (m_interruption.Requested()) {
+        m_console.Err(m_texts.VerifySkipped(address, m_interruption.Signal()));
+        return m_interruption.ExitStatus();
+    }
+    return Verify(address, doc.GetVersion());
 }
 
 int SendCommand::Verify(std::uint32_t address, std::uint16_t imageVersion) {
@@ -215,8 +266,8 @@ int SendCommand::Verify(std::uint32_t address, std::uint16_t imageVersion) {
         return kExitDone;
     case UpdateVerifier::End::Interrupted:
         m_history.VerifyEnded(HistoryRecord::Verify::Interrupted, verifier.Heard(), {});
-        m_console.Note(m_texts.Interrupted());
-        return kExitInterrupted;
+        m_console.Note(m_texts.EndedBy(m_interruption.Signal()));
+        return m_interruption.ExitStatus();
     case UpdateVerifier::End::NotVerified:
         break;
     }

@@ -8,6 +8,7 @@
 #include "platform/Texts.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <langinfo.h>
@@ -271,8 +272,33 @@ std::string TerminalTexts::NeverRestarted() const {
            "that it took the image";
 }
 
+std::string TerminalTexts::NoSleepLock(const std::string& reason) const {
+    return "sleep and shutdown are not held off during the update: " + Printable(reason) +
+           "; the update goes on";
+}
+
+std::string TerminalTexts::HeldBack(int signal) const {
+    return SignalName(signal) +
+           " held back: blocks are being sent, and cutting them short would leave the unit "
+           "with part of an image; zel-update ends once the transfer has ended.";
+}
+
+std::string TerminalTexts::VerifySkipped(std::uint32_t address, int signal) const {
+    return "Not waiting for " + Address(address) + " to come back: " + SignalName(signal) +
+           " came during the transfer. The update is not verified.";
+}
+
 std::string TerminalTexts::Interrupted() const {
     return "Interrupted.";
+}
+
+std::string TerminalTexts::EndedBy(int signal) const {
+    return signal == SIGINT ? Interrupted() : "Ended by " + SignalName(signal) + ".";
+}
+
+std::string TerminalTexts::SignalName(int signal) {
+    const char* name = ::sigabbrev_np(signal);
+    return name != nullptr ? std::string("SIG") + name : Format("signal %d", signal);
 }
 
 std::string TerminalTexts::NoTerminalForTheQuestion() const {

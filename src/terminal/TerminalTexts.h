@@ -79,8 +79,19 @@ public:
     // An update that did not finish, as either front end says at its start.
     std::string Cut(const HistoryRecord& attempt) const;
 
+    // No lock against sleep and shutdown could be had, for `reason`.
+    std::string NoSleepLock(const std::string& reason) const;
+    // A signal other than Ctrl+C, held back while blocks are being sent.
+    std::string HeldBack(int signal) const;
+    // The transfer is done, but a signal held back during it ends the run before --verify.
+    std::string VerifySkipped(std::uint32_t address, int signal) const;
+
     // Either command.
     std::string Interrupted() const;
+    // The run ended at once on `signal`: Interrupted() for Ctrl+C.
+    std::string EndedBy(int signal) const;
+    // "SIGTERM".
+    static std::string SignalName(int signal);
     std::string NoTerminalForTheQuestion() const;
     std::string Locked() const;
     // No single-instance lock could be taken safely: `problem` names the directory.

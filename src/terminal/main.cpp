@@ -2,6 +2,7 @@
 // terminal library.
 #include "core/HistoryFile.h"
 #include "platform/InstanceLock.h"
+#include "platform/SignalThread.h"
 #include "platform/Translations.h"
 #include "terminal/Console.h"
 #include "terminal/ExitCode.h"
@@ -9,12 +10,12 @@
 #include "terminal/Interruption.h"
 #include "terminal/ProbeCommand.h"
 #include "terminal/SendCommand.h"
-#include "terminal/SignalThread.h"
 #include "terminal/TerminalApplication.h"
 #include "terminal/TerminalCommand.h"
 #include "terminal/TerminalTexts.h"
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -69,9 +70,15 @@ int main(int argc, char** argv) {
         console.Err(texts.Cut(cut));
     }
 
-    Interruption interruption([&] { console.Note(texts.UpdateRunning()); });
-    // Before any other thread, so that each inherits the blocked SIGINT.
-    const SignalThread signalThread([&interruption] { interruption.OnInterrupt(); });
+    Interruption interruption([&] { console.Note(texts.UpdateRunning()); },
+                              Interruption::Clock::now,
+                              [&](int signal) { console.Err(texts.HeldBack(signal)); });
+    // Before any other thread, so that each inherits the blocked signals. A reader that
+    // closes the pipe counts as SIGPIPE: the signal itself stays with the thread that wrote.
+    const platform::SignalThread signalThread(
+        {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGPIPE},
+        [&interruption](int signal) { interruption.OnSignal(signal); });
+    console.SetOnPipeClosed([&interruption] { interruption.OnSignal(SIGPIPE); });
     // Owns the catalogs: the product's texts in the user's language, as in the window.
     const QCoreApplication catalogs(argc, argv);
     platform::InstallTranslators();

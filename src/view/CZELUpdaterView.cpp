@@ -106,6 +106,11 @@ void CZELUpdaterView::RunUpdateSequence() {
     UpdateData();
     repaint();
     PumpMessages();
+    // Nothing between the gate and the first block lets a message through.
+    if (m_transferGate && !m_transferGate()) {
+        m_bSequenceRunning = false;
+        return; // the program ends; it sends nothing now
+    }
     m_doc.SendImage(address);
     // Queued: handled once the sequence has returned, by the main loop.
     QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);

@@ -48,6 +48,9 @@ public:
 
     // Replaces the search dialog (tests). Set before the first paint.
     void SetSearchStep(SearchStep step) { m_searchStep = std::move(step); }
+    // Asked right before the first block; false when the program is to end already, and
+    // the sequence then sends nothing. Without one the transfer always begins.
+    void SetTransferGate(std::function<bool()> gate) { m_transferGate = std::move(gate); }
 
     // The search the sequence runs by default: the modal search dialog for the base unit.
     static SearchResult SearchWithDialog();
@@ -77,5 +80,6 @@ protected:
 private:
     SearchStep m_searchStep;
     SearchResult m_foundUnit;
+    std::function<bool()> m_transferGate;
     int m_initialUpdates = 0;
 };

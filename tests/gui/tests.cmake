@@ -3,6 +3,8 @@ zel_add_test(search_dialog_test GUI NETWORK LIBS zel_search_dialog
     SOURCES gui/SearchDialogTest.cpp gui/NotFoundStateTest.cpp)
 zel_add_test(updater_view_test GUI LIBS zel_app SOURCES gui/UpdaterViewTest.cpp)
 zel_add_test(whole_update_test GUI NETWORK LIBS zel_app SOURCES gui/WholeUpdateTest.cpp)
+# A signal held back while an About box holds the transfer, recorded from another thread.
+zel_add_test(held_back_signal_test GUI NETWORK LIBS zel_app SOURCES gui/HeldBackSignalTest.cpp)
 # Not found after 7 s per interface at the real tick; the Scaled rows of the same test run
 # with a short tick in every stage.
 zel_split_test(whole_update_test not_found_one_interface

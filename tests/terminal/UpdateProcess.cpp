@@ -2,6 +2,7 @@
 
 #include "support/Subprocess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -31,6 +32,23 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     }
     pointers.push_back(nullptr);
     return pointers;
+}
+
+// Writes into the pipe until it takes no more; how much. The pipe blocks again after.
+std::size_t Fill(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    std::size_t filled = 0;
+    const std::string chunk(4096, '.');
+    for (;;) {
+        const ssize_t n = ::write(fd, chunk.data(), chunk.size());
+        if (n <= 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(n);
+    }
+    ::fcntl(fd, F_SETFL, flags);
+    return filled;
 }
 
 } // namespace
@@ -65,6 +83,9 @@ UpdateProcess::UpdateProcess(const std::vector<std::string>& args, const Options
         int err[2];
         if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
             return;
+        }
+        if (options.fullOutput) {
+            m_out.skip = Fill(out[1]);
         }
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -121,7 +142,9 @@ bool UpdateProcess::Pump(std::chrono::milliseconds timeout) {
         char chunk[4096];
         const ssize_t n = ::read(stream.fd, chunk, sizeof chunk);
         if (n > 0) {
-            stream.text.append(chunk, static_cast<std::size_t>(n));
+            const auto dropped = std::min(stream.skip, static_cast<std::size_t>(n));
+            stream.skip -= dropped;
+            stream.text.append(chunk + dropped, static_cast<std::size_t>(n) - dropped);
             read = true;
         } else if (n == 0 || errno != EINTR) {
             // A pseudo-terminal whose other side is closed reads as EIO.
@@ -182,6 +205,14 @@ void UpdateProcess::Signal(int signal) const {
     if (m_pid > 0 && !m_status) {
         ::kill(m_pid, signal);
     }
+}
+
+void UpdateProcess::CloseOut() {
+    if (m_out.fd >= 0) {
+        ::close(m_out.fd);
+        m_out.fd = -1;
+    }
+    m_out.ended = true;
 }
 
 void UpdateProcess::Type(const std::string& input) const {

@@ -16,6 +16,9 @@ public:
     struct Options {
         std::vector<std::string> env; // NAME=VALUE, added to the test's environment
         bool terminal = false;
+        // Standard output starts as a full pipe: the program's first write to it blocks
+        // until the test reads. What filled it is not part of Out().
+        bool fullOutput = false;
     };
 
     explicit UpdateProcess(const std::vector<std::string>& args, const Options& options);
@@ -27,6 +30,7 @@ public:
     UpdateProcess& operator=(UpdateProcess&&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
 
     // The exit status, 128 + the signal's number for a killed process, or nothing when it
     // still runs after `timeout`. Everything it wrote has been read once this returns.
@@ -41,6 +45,8 @@ public:
     const std::string& Err() const { return m_err.text; }
 
     void Signal(int signal) const;
+    // Closes the test's end of standard output, as a reader that has read enough does.
+    void CloseOut();
     // Types on the terminal.
     void Type(const std::string& input) const;
 
@@ -49,6 +55,7 @@ private:
         int fd = -1;
         std::string text;
         bool ended = false;
+        std::size_t skip = 0; // bytes still to drop: the test's own filling
     };
     // Reads what is there within `timeout`; false when nothing came.
     bool Pump(std::chrono::milliseconds timeout);

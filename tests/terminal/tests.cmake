@@ -1,7 +1,8 @@
 # zel-update, the update from a terminal.
 zel_add_test(terminal_unit_test LIBS zel_terminal LABELS tsan
     SOURCES terminal/TerminalCommandTest.cpp terminal/TerminalTextsTest.cpp
-            terminal/ProgressPrinterTest.cpp terminal/InterruptionTest.cpp)
+            terminal/ProgressPrinterTest.cpp terminal/InterruptionTest.cpp
+            terminal/ConsoleTest.cpp)
 
 # A search's whole time, in scaled time against a stand-in unit on loopback.
 zel_add_test(terminal_search_test NETWORK LIBS zel_terminal LABELS tsan
@@ -43,6 +44,30 @@ foreach(split IN ITEMS
     list(JOIN parts ":" filter)
     zel_split_test(terminal_run_test ${name} FILTER "${filter}" TIMEOUT 120 LABELS ${labels})
 endforeach()
+
+# Signals, a reader that goes away and the lock against sleep and shutdown, against a unit
+# that takes about 150 ms per answer. The transfers run side by side, two to an entry.
+zel_add_test(terminal_signal_test NETWORK TIMEOUT 120
+    SOURCES terminal/SignalRunTest.cpp terminal/UpdateProcess.cpp)
+add_dependencies(zel_tests_tsan terminal_signal_test zel-update)
+foreach(split IN ITEMS
+        "transfer_pipe_hangup:ReaderClosesAfterTwoLines:Hangup"
+        "transfer_term_quit:Terminate:Quit"
+        "transfer_refusal_verify:TerminateThenRefusal:TerminateBeforeVerify")
+    string(REPLACE ":" ";" parts "${split}")
+    list(POP_FRONT parts name)
+    list(TRANSFORM parts PREPEND "Block5/DuringTheTransfer.*/")
+    list(JOIN parts ":" filter)
+    # Most of their time is the unit's: the ThreadSanitizer stage runs one pair.
+    set(labels)
+    if(name STREQUAL "transfer_term_quit")
+        set(labels tsan)
+    endif()
+    zel_split_test(terminal_signal_test ${name} FILTER "${filter}" TIMEOUT 120 LABELS ${labels})
+endforeach()
+zel_split_test(terminal_signal_test sleep_lock FILTER "Surroundings.SleepAndShutdown*"
+    TIMEOUT 120)
+zel_split_test(terminal_signal_test ends FILTER "Moments/*:Signals/*" TIMEOUT 120 LABELS tsan)
 
 # No widget, GUI or X library: it must run over SSH with no display.
 zel_register_test(terminal_dependencies_test LABELS script

@@ -2,6 +2,8 @@ zel_add_test(image_test SOURCES unit/UpdateImageTest.cpp unit/DocumentTest.cpp)
 zel_add_test(instance_lock_test SOURCES unit/InstanceLockTest.cpp)
 # The update history: two writers at once, so under ThreadSanitizer too.
 zel_add_test(history_file_test LIBS zel_core LABELS tsan SOURCES unit/HistoryFileTest.cpp)
+zel_add_test(transfer_signals_test LABELS tsan SOURCES unit/TransferSignalsTest.cpp)
+zel_add_test(system_bus_probe_test LIBS zel_platform_dbus SOURCES unit/SystemBusProbeTest.cpp)
 zel_add_test(app_startup_test GUI LIBS zel_app SOURCES unit/AppStartupTest.cpp unit/DocumentFileTest.cpp)
 
 # The build must refuse an image of the wrong size; only configures, so the plain stage

@@ -1,4 +1,4 @@
-#include "terminal/SignalThread.h"
+#include "platform/SignalThread.h"
 
 #include <cerrno>
 #include <csignal>
@@ -8,26 +8,24 @@
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
+#include <utility>
 
-namespace {
-sigset_t Interrupts() {
+namespace platform {
+
+SignalThread::SignalThread(std::initializer_list<int> taken, std::function<void(int)> onSignal)
+    : m_onSignal(std::move(onSignal)) {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    return set;
-}
-} // namespace
-
-SignalThread::SignalThread(std::function<void()> onInterrupt)
-    : m_onInterrupt(std::move(onInterrupt)) {
-    const sigset_t set = Interrupts();
+    for (const int signal : taken) {
+        sigaddset(&set, signal);
+    }
     sigset_t before;
     if (::pthread_sigmask(SIG_BLOCK, &set, &before) != 0) {
         return;
     }
-    m_hSignals = ::signalfd(-1, &set, SFD_CLOEXEC);
-    m_hStop = ::eventfd(0, EFD_CLOEXEC);
-    if (m_hSignals < 0 || m_hStop < 0) {
+    m_signalFd = ::signalfd(-1, &set, SFD_CLOEXEC);
+    m_stopFd = ::eventfd(0, EFD_CLOEXEC);
+    if (m_signalFd < 0 || m_stopFd < 0) {
         ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
         return;
     }
@@ -37,10 +35,10 @@ SignalThread::SignalThread(std::function<void()> onInterrupt)
 SignalThread::~SignalThread() {
     if (m_thread.joinable()) {
         const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(m_hStop, &one, sizeof one);
+        [[maybe_unused]] const ssize_t n = ::write(m_stopFd, &one, sizeof one);
         m_thread.join();
     }
-    for (const int fd : {m_hSignals, m_hStop}) {
+    for (const int fd : {m_signalFd, m_stopFd}) {
         if (fd >= 0) {
             ::close(fd);
         }
@@ -49,7 +47,7 @@ SignalThread::~SignalThread() {
 
 void SignalThread::Run() const {
     for (;;) {
-        pollfd fds[2] = {{m_hStop, POLLIN, 0}, {m_hSignals, POLLIN, 0}};
+        pollfd fds[2] = {{m_stopFd, POLLIN, 0}, {m_signalFd, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) {
                 continue;
@@ -61,8 +59,10 @@ void SignalThread::Run() const {
         }
         signalfd_siginfo info{};
         if ((fds[1].revents & POLLIN) != 0 &&
-            ::read(m_hSignals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-            m_onInterrupt();
+            ::read(m_signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+            m_onSignal(static_cast<int>(info.ssi_signo));
         }
     }
 }
+
+} // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <thread>
+
+namespace platform {
+
+// Takes the given signals away from every thread and hands each one, by its number, to a
+// callback on a thread of its own, where any work is safe (no async-signal limits). The
+// signals stay blocked for the process: construct it before any other thread starts, so
+// that every thread inherits the mask and none can take one with its default action.
+// A signal that the kernel directs at one thread (SIGPIPE from a failed write) stays with
+// that thread and never reaches the callback; the write fails with EPIPE instead.
+class SignalThread {
+public:
+    // When the signals cannot be taken over, they are left as they were and IsRunning is
+    // false.
+    SignalThread(std::initializer_list<int> taken, std::function<void(int)> onSignal);
+    ~SignalThread();
+    SignalThread(const SignalThread&) = delete;
+    SignalThread& operator=(const SignalThread&) = delete;
+    SignalThread(SignalThread&&) = delete;
+    SignalThread& operator=(SignalThread&&) = delete;
+
+    bool IsRunning() const { return m_thread.joinable(); }
+
+private:
+    void Run() const;
+
+    std::function<void(int)> m_onSignal;
+    int m_signalFd = -1;
+    int m_stopFd = -1; // eventfd: the thread ends
+    std::thread m_thread;
+};
+
+} // namespace platform

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+#include <QString>
+
+namespace platform {
+
+// Keeps the computer from sleeping or shutting down while blocks are being sent: either
+// would leave the unit with part of an image. systemd-logind grants this as an inhibitor
+// lock on the system bus, held for as long as the descriptor it hands out stays open.
+// Without a system bus or logind (a container, another init) the transfer goes on all the
+// same, and the user is told once.
+class SleepInhibitor {
+public:
+    // Long enough for the bus and logind, which answer at once; short enough that a bus or
+    // a logind that hangs holds the first block back only a little: at most this for the
+    // bus's first answer, and this again for logind's.
+    static constexpr std::chrono::milliseconds kCallTimeout{500};
+
+    // `warn` gets the reason when no lock can be had, at most once, for one line to show.
+    explicit SleepInhibitor(std::function<void(const QString&)> warn,
+                            std::chrono::milliseconds timeout = kCallTimeout);
+    ~SleepInhibitor();
+    SleepInhibitor(const SleepInhibitor&) = delete;
+    SleepInhibitor& operator=(const SleepInhibitor&) = delete;
+    SleepInhibitor(SleepInhibitor&&) = delete;
+    SleepInhibitor& operator=(SleepInhibitor&&) = delete;
+
+    // Asks logind for the lock, giving `why` as the reason that a logout dialog shows.
+    void Hold(const QString& why);
+    // Lets it go: closes the descriptor.
+    void Release();
+    bool Held() const { return m_lockFd >= 0; }
+
+    // The reason given for an update of the unit at `address` (host order).
+    static QString Reason(std::uint32_t address);
+
+private:
+    void Warn(const QString& why);
+
+    std::function<void(const QString&)> m_warn;
+    std::chrono::milliseconds m_timeout;
+    bool m_bWarned = false;
+    int m_lockFd = -1;
+};
+
+} // namespace platform

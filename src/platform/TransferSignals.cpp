@@ -1,0 +1,135 @@
+#include "platform/TransferSignals.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+
+TransferSignals::TransferSignals() : m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+TransferSignals::~TransferSignals() {
+    if (m_wakeFd >= 0) {
+        ::close(m_wakeFd);
+    }
+}
+
+TransferSignals::Effect TransferSignals::OnSignal(int signal) {
+    const std::lock_guard lock(m_mutex);
+    Effect effect = Effect::Ignored;
+    if (m_endSignal != 0) {
+        return effect;
+    }
+    if (m_inTransfer) {
+        if (m_heldBack != 0) {
+            return effect;
+        }
+        m_heldBack = signal;
+        effect = Effect::HeldBack;
+    } else {
+        m_endSignal = signal;
+        Wake();
+        effect = Effect::EndNow;
+    }
+    if (m_listener) {
+        m_listener(signal, effect);
+    }
+    return effect;
+}
+
+void TransferSignals::EndNow(int signal) {
+    const std::lock_guard lock(m_mutex);
+    if (m_endSignal == 0) {
+        m_endSignal = signal;
+        m_endsAfterTransfer = false;
+        Wake();
+    }
+}
+
+bool TransferSignals::BeginTransfer() {
+    const std::lock_guard lock(m_mutex);
+    if (m_endSignal != 0) {
+        return false;
+    }
+    m_inTransfer = true;
+    m_heldBack = 0;
+    return true;
+}
+
+int TransferSignals::EndTransfer() {
+    const std::lock_guard lock(m_mutex);
+    const int held = std::exchange(m_heldBack, 0);
+    m_inTransfer = false;
+    if (held != 0 && m_endSignal == 0) {
+        m_endSignal = held;
+        m_endsAfterTransfer = true;
+        Wake();
+    }
+    return held;
+}
+
+bool TransferSignals::InTransfer() const {
+    const std::lock_guard lock(m_mutex);
+    return m_inTransfer;
+}
+
+int TransferSignals::HeldBack() const {
+    const std::lock_guard lock(m_mutex);
+    return m_heldBack;
+}
+
+int TransferSignals::EndSignal() const {
+    const std::lock_guard lock(m_mutex);
+    return m_endSignal;
+}
+
+bool TransferSignals::EndsAfterTransfer() const {
+    const std::lock_guard lock(m_mutex);
+    return m_endsAfterTransfer;
+}
+
+int TransferSignals::ExitStatus(int status) const {
+    const std::lock_guard lock(m_mutex);
+    return m_endSignal != 0 && !m_endsAfterTransfer ? 128 + m_endSignal : status;
+}
+
+bool TransferSignals::Wait(std::chrono::milliseconds wait) const {
+    using Clock = std::chrono::steady_clock;
+    using std::chrono::milliseconds;
+    const auto deadline = Clock::now() + wait;
+    while (EndSignal() == 0) {
+        const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        pollfd fd{m_wakeFd, POLLIN, 0};
+        if (::poll(&fd, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+            break;
+        }
+    }
+    return EndSignal() != 0;
+}
+
+void TransferSignals::SetListener(Listener listener) {
+    const std::lock_guard lock(m_mutex);
+    m_listener = std::move(listener);
+    if (!m_listener) {
+        return;
+    }
+    if (m_endSignal != 0 && !m_endsAfterTransfer) {
+        m_listener(m_endSignal, Effect::EndNow);
+    } else if (m_heldBack != 0) {
+        m_listener(m_heldBack, Effect::HeldBack);
+    }
+}
+
+void TransferSignals::Wake() const {
+    // Stays readable: every wait after this returns at once.
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+}
+
+} // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "support/Subprocess.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QTemporaryDir>
+
+namespace zeltest {
+
+// A private system bus (dbus-daemon) with zel-fake-logind on it in logind's place, for the
+// lock against sleep and shutdown. A program started with BusEnv() in its environment
+// takes this bus for the system bus. Both are stopped when this goes.
+class FakeLogind {
+public:
+    // `options` go to zel-fake-logind. With `logind` false the bus runs alone: a system
+    // bus without logind.
+    explicit FakeLogind(const std::vector<std::string>& options = {}, bool logind = true);
+    ~FakeLogind();
+    FakeLogind(const FakeLogind&) = delete;
+    FakeLogind& operator=(const FakeLogind&) = delete;
+    FakeLogind(FakeLogind&&) = delete;
+    FakeLogind& operator=(FakeLogind&&) = delete;
+
+    bool Ready() const { return m_ready; }
+    // DBUS_SYSTEM_BUS_ADDRESS=...
+    std::string BusEnv() const { return "DBUS_SYSTEM_BUS_ADDRESS=" + m_address; }
+
+    // Waits until a line of the stand-in's log contains `text` (one read earlier counts).
+    bool Said(const std::string& text, std::chrono::milliseconds timeout);
+    // Reads what is there within `quiet`; every line so far.
+    std::vector<std::string>
+    Lines(std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
+
+private:
+    QTemporaryDir m_dir;
+    std::string m_address;
+    std::unique_ptr<Subprocess> m_bus;
+    std::unique_ptr<Subprocess> m_logind;
+    bool m_ready = false;
+};
+
+// A system bus that hangs: its socket takes connections and never says a word.
+class SilentBus {
+public:
+    SilentBus();
+    ~SilentBus();
+    SilentBus(const SilentBus&) = delete;
+    SilentBus& operator=(const SilentBus&) = delete;
+    SilentBus(SilentBus&&) = delete;
+    SilentBus& operator=(SilentBus&&) = delete;
+
+    bool Ready() const { return m_fd >= 0; }
+    std::string Address() const { return "unix:path=" + m_path; }
+    std::string BusEnv() const { return "DBUS_SYSTEM_BUS_ADDRESS=" + Address(); }
+
+private:
+    QTemporaryDir m_dir;
+    std::string m_path;
+    int m_fd = -1;
+};
+
+} // namespace zeltest
