@@ -1,7 +1,8 @@
 zel_add_test(main_frame_test GUI LIBS zel_app SOURCES gui/MainFrameTest.cpp)
 zel_add_test(search_dialog_test GUI NETWORK LIBS zel_search_dialog
     SOURCES gui/SearchDialogTest.cpp gui/NotFoundStateTest.cpp)
-zel_add_test(updater_view_test GUI LIBS zel_app SOURCES gui/UpdaterViewTest.cpp)
+zel_add_test(updater_view_test GUI LIBS zel_app
+    SOURCES gui/UpdaterViewTest.cpp gui/ProgressPacingTest.cpp)
 zel_add_test(whole_update_test GUI NETWORK LIBS zel_app SOURCES gui/WholeUpdateTest.cpp)
 # A signal held back while an About box holds the transfer, recorded from another thread.
 zel_add_test(held_back_signal_test GUI NETWORK LIBS zel_app SOURCES gui/HeldBackSignalTest.cpp)
