@@ -7,10 +7,11 @@
 #
 #   run_curl                     one curl transfer; prints its process time in us
 #   now_us, median               helpers
-#   take_turns REPS A B          runs run_A and run_B (each prints its process time in us)
-#                                once to warm up, then REPS times in turn; checks that the
-#                                unit got every payload whole and leaves the process times
-#                                in $work/A, $work/B and the unit's in $work/A-unit, ...
+#   take_turns REPS A B [C ...]  runs run_A, run_B, ... (each prints its process time in
+#                                us) once to warm up, then REPS times in turn; checks that
+#                                the unit got every payload whole and leaves the process
+#                                times in $work/A, $work/B, ... and the unit's in
+#                                $work/A-unit, ...
 
 unit_bench_start() {
     build=$(cd "$1" && pwd)
@@ -57,26 +58,31 @@ check_payloads() {
     fi
 }
 
-# The unit's payload times of contestant I (0 or 1) of two taking turns, after the warm-ups.
+# The unit's payload times of contestant I (from 0) of N taking turns, after the warm-ups.
 unit_times() {
-    grep '^http-payload' "$work/sim.log" | sed 's/.* us=//' | awk -v i="$1" 'NR > 2 && (NR - 1) % 2 == i'
+    grep '^http-payload' "$work/sim.log" | sed 's/.* us=//' \
+        | awk -v n="$1" -v i="$2" 'NR > n && (NR - 1) % n == i'
 }
 
 take_turns() {
-    local reps=$1 a=$2 b=$3 x
-    "run_$a" >/dev/null
-    "run_$b" >/dev/null
-    : >"$work/$a"
-    : >"$work/$b"
-    for _ in $(seq "$reps"); do
-        "run_$a" >>"$work/$a"
-        "run_$b" >>"$work/$b"
+    local reps=$1 x i
+    shift
+    for x in "$@"; do
+        "run_$x" >/dev/null
+        : >"$work/$x"
     done
-    check_payloads $((2 * reps + 2))
-    unit_times 0 >"$work/$a-unit"
-    unit_times 1 >"$work/$b-unit"
+    for _ in $(seq "$reps"); do
+        for x in "$@"; do
+            "run_$x" >>"$work/$x"
+        done
+    done
+    check_payloads $(($# * (reps + 1)))
+    i=0
+    for x in "$@"; do
+        unit_times $# $((i++)) >"$work/$x-unit"
+    done
     if [[ -n "${VERBOSE:-}" ]]; then
-        for x in "$a" "$b"; do
+        for x in "$@"; do
             echo "$x (transfer us):" $(cat "$work/$x-unit")
             echo "$x (process us): " $(cat "$work/$x")
         done
