@@ -258,13 +258,11 @@ TEST(TerminalCommand, HelpNamesEveryOptionAndExitStatus) {
 // 80 columns, where a Japanese character takes two.
 TEST(TerminalCommand, HelpInEitherLanguageFitsEightyColumns) {
     const auto check = [](const QString& help) {
-        for (const char* part :
-             {"zel-update probe", "zel-update send", "zel-update history", "--address IP",
-              "--timeout S", "--json", "-y, --yes", "--verify[=S]", "--allow-reinstall",
-              "--allow-older", "-h, --help", "-v, --version",
-              "$XDG_STATE_HOME/zel-updater/"
-              "history.jsonl",
-              "Ver.1.30", "12104", "128+N", "zel-update(1)"}) {
+        for (const char* part : {"zel-update probe", "zel-update send", "zel-update history",
+                                 "--address IP", "--timeout S", "--json", "-y, --yes",
+                                 "--verify[=S]", "--allow-reinstall", "--allow-older", "-h, --help",
+                                 "-v, --version", "$XDG_STATE_HOME/zel-updater/history.jsonl",
+                                 "Ver.1.30", "12104", "128+N", "zel-update(1)"}) {
             EXPECT_TRUE(help.contains(QLatin1String(part))) << part;
         }
         for (const QString& line : help.split(u'\n')) {
