@@ -484,10 +484,6 @@ name the unit with --address. See zel-update(1).
         <translation>another copy of the updater (the window or zel-update) is running; try again once it has ended</translation>
     </message>
     <message>
-        <source>単一起動のロックを取れないまま実行します。別のアップデーターが同時に動く可能性があります: %1</source>
-        <translation>running without the single-instance lock, so another copy could run beside this one: %1</translation>
-    </message>
-    <message>
         <source>ネットワークライブラリ（libcurl）を初期化できませんでした。</source>
         <translation>the network library (libcurl) could not be set up</translation>
     </message>
@@ -602,6 +598,10 @@ name the unit with --address. See zel-update(1).
     <message>
         <source>%1 のアップデート（%2）は完了していません。もう一度アップデートしてください。</source>
         <translation>the update of %1 started %2 did not finish: run the update again</translation>
+    </message>
+    <message>
+        <source>多重起動を防ぐロックを取れないまま実行します。別のアップデーターが同時に動く可能性があります: %1</source>
+        <translation>running without the single-instance lock, so another copy could run beside this one: %1</translation>
     </message>
 </context>
 <context>

@@ -44,11 +44,11 @@ QString Seconds(std::chrono::milliseconds limit) {
     return Seconds(static_cast<double>(limit.count()) / 1000, limit.count() % 1000 == 0 ? 0 : 1);
 }
 
-QString Version(std::uint16_t version) {
+QString VersionText(std::uint16_t version) {
     return CZELUpdaterDoc::FormatVersionText(version);
 }
 
-QString Address(std::uint32_t address) {
+QString AddressText(std::uint32_t address) {
     return QString::fromStdString(TerminalTexts::Address(address));
 }
 
@@ -164,9 +164,9 @@ std::string TerminalTexts::UnitLine(const SearchResult& unit,
     const QString base = Tr(QT_TRANSLATE_NOOP("TerminalTexts", "親機"));
     const QString child = Tr(QT_TRANSLATE_NOOP("TerminalTexts", "子機"));
     const int kindColumns = std::max(Columns(base), Columns(child));
-    QString line = Pad(::Address(unit.address), 15) + QStringLiteral("  ") +
+    QString line = Pad(AddressText(unit.address), 15) + QStringLiteral("  ") +
                    Pad(IsBaseUnit(unit) ? base : child, kindColumns) + QStringLiteral("  ") +
-                   ::Version(unit.version);
+                   VersionText(unit.version);
     if (link) {
         line += QStringLiteral("  ") + QString::fromStdString(*link);
     }
@@ -176,13 +176,13 @@ std::string TerminalTexts::UnitLine(const SearchResult& unit,
 std::string TerminalTexts::UnitJson(const SearchResult& unit,
                                     const std::optional<std::string>& link) {
     const QJsonObject object{
-        {QStringLiteral("address"), ::Address(unit.address)},
+        {QStringLiteral("address"), AddressText(unit.address)},
         {QStringLiteral("interface"),
          link ? QJsonValue(QString::fromStdString(*link)) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("kind"),
          IsBaseUnit(unit) ? QStringLiteral("base") : QStringLiteral("child")},
         {QStringLiteral("unit_type"), unit.unitType},
-        {QStringLiteral("version"), ::Version(unit.version)},
+        {QStringLiteral("version"), VersionText(unit.version)},
     };
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
@@ -205,7 +205,7 @@ std::string TerminalTexts::NotFound(const NotFoundCause& cause,
     // the unit is off.
     QStringList named;
     for (const std::uint32_t address : addresses) {
-        named << ::Address(address);
+        named << AddressText(address);
     }
     return Printable(text + platform::Tr(Text::NoAnswerAtAddress).arg(named.join(u", ")));
 }
@@ -219,8 +219,8 @@ std::string TerminalTexts::Searching() const {
 }
 
 std::string TerminalTexts::FoundUnit(const SearchResult& unit, std::uint16_t imageVersion) const {
-    return Printable(::Address(unit.address) + QStringLiteral(": ") + ::Version(unit.version) +
-                     QStringLiteral(" → ") + ::Version(imageVersion));
+    return Printable(AddressText(unit.address) + QStringLiteral(": ") + VersionText(unit.version) +
+                     QStringLiteral(" → ") + VersionText(imageVersion));
 }
 
 std::string TerminalTexts::Question() const {
@@ -230,7 +230,7 @@ std::string TerminalTexts::Question() const {
 std::string TerminalTexts::AlreadyRuns(const SearchResult& unit) const {
     return Printable(
         Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1 はすでにイメージと同じ %2 で動作しています。"))
-            .arg(::Address(unit.address), ::Version(unit.version)));
+            .arg(AddressText(unit.address), VersionText(unit.version)));
 }
 
 std::string TerminalTexts::WouldInstallOlder(const SearchResult& unit,
@@ -239,19 +239,19 @@ std::string TerminalTexts::WouldInstallOlder(const SearchResult& unit,
         Tr(QT_TRANSLATE_NOOP("TerminalTexts",
                              "%1 はイメージの %3 より新しい %2 で動作しています。"
                              "このまま進めると古いバージョンをインストールします。"))
-            .arg(::Address(unit.address), ::Version(unit.version), ::Version(imageVersion)));
+            .arg(AddressText(unit.address), VersionText(unit.version), VersionText(imageVersion)));
 }
 
 std::string TerminalTexts::ReinstallQuestion(std::uint16_t imageVersion) const {
     return Printable(
         Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1 をもう一度インストールしますか？ [y/N] "))
-            .arg(::Version(imageVersion)));
+            .arg(VersionText(imageVersion)));
 }
 
 std::string TerminalTexts::OlderQuestion(std::uint16_t imageVersion) const {
     return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts",
                                           "古いバージョンの %1 をインストールしますか？ [y/N] "))
-                         .arg(::Version(imageVersion)));
+                         .arg(VersionText(imageVersion)));
 }
 
 std::string TerminalTexts::ReinstallRefused() const {
@@ -348,12 +348,12 @@ std::string TerminalTexts::VerifyWaiting(std::uint32_t address, std::uint16_t ve
     return Printable(
         Tr(QT_TRANSLATE_NOOP("TerminalTexts",
                              "%2 が %3 以降のバージョンで応答するのを最大 %1待っています…"))
-            .arg(Seconds(limit), ::Address(address), ::Version(version)));
+            .arg(Seconds(limit), AddressText(address), VersionText(version)));
 }
 
 std::string TerminalTexts::Verified(std::uint32_t address, std::uint16_t version) const {
     return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1 が %2 で起動しました。"))
-                         .arg(::Address(address), ::Version(version)));
+                         .arg(AddressText(address), VersionText(version)));
 }
 
 std::string TerminalTexts::NotVerified(std::uint32_t address, std::uint16_t version,
@@ -363,18 +363,19 @@ std::string TerminalTexts::NotVerified(std::uint32_t address, std::uint16_t vers
         return Printable(
             Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1 は %3以内に %2 以降のバージョンで"
                                                   "応答しませんでした。応答がありません。"))
-                .arg(::Address(address), ::Version(version), Seconds(limit)));
+                .arg(AddressText(address), VersionText(version), Seconds(limit)));
     }
     if (restarted) {
         return Printable(
             Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1 は %3以内に %2 以降のバージョンで"
                                                   "応答しませんでした。%4 で応答しています。"))
-                .arg(::Address(address), ::Version(version), Seconds(limit), ::Version(*heard)));
+                .arg(AddressText(address), VersionText(version), Seconds(limit),
+                     VersionText(*heard)));
     }
     return Printable(
         Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1 は %3以内に %2 以降のバージョンで"
                                               "応答しませんでした。%4 で応答していますが、%5"))
-            .arg(::Address(address), ::Version(version), Seconds(limit), ::Version(*heard),
+            .arg(AddressText(address), VersionText(version), Seconds(limit), VersionText(*heard),
                  QString::fromStdString(NeverRestarted())));
 }
 
@@ -404,7 +405,7 @@ std::string TerminalTexts::VerifySkipped(std::uint32_t address, int signal) cons
     return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts",
                                           "転送中に %2 を受け取ったため、%1 の応答は待ちません。"
                                           "アップデートは確認されていません。"))
-                         .arg(::Address(address), QString::fromStdString(SignalName(signal))));
+                         .arg(AddressText(address), QString::fromStdString(SignalName(signal))));
 }
 
 std::string TerminalTexts::Interrupted() const {
@@ -442,7 +443,7 @@ std::string TerminalTexts::Locked() const {
 std::string TerminalTexts::LockUnavailable(const std::string& problem) const {
     return Printable(
         Tr(QT_TRANSLATE_NOOP("TerminalTexts",
-                             "単一起動のロックを取れないまま実行します。別のアップデーターが"
+                             "多重起動を防ぐロックを取れないまま実行します。別のアップデーターが"
                              "同時に動く可能性があります: %1"))
             .arg(QString::fromStdString(problem)));
 }
