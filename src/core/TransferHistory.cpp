@@ -36,7 +36,7 @@ void TransferHistory::Write(const QJsonObject& part, bool beginsAttempt) {
     if (!error.empty() && !m_warned) {
         m_warned = true;
         if (m_warn) {
-            m_warn("cannot keep the update history (" + error + "); the update goes on");
+            m_warn(error);
         }
     }
 }
@@ -85,6 +85,10 @@ void TransferHistory::VerifyEnded(HistoryRecord::Verify verify, std::optional<st
     m_record.verifyVersion = heard ? CZELUpdaterDoc::FormatVersionText(*heard) : QString();
     m_record.verifyNote = note;
     Write(m_record.VerifyPart(), false);
+}
+
+std::string TransferHistory::NotKeptNotice(const std::string& error) {
+    return "cannot keep the update history (" + error + "); the update goes on";
 }
 
 std::vector<std::string> TransferHistory::CutNotices(const HistoryFile& file) {

@@ -36,10 +36,14 @@ QString NotFoundCauseText(const NotFoundCause& cause) {
     case NotFoundCause::Kind::Firewall:
         break;
     }
+    return FirewallCauseText() + u'\n' + Tr(Text::TypeTheAddressInstead);
+}
+
+QString FirewallCauseText() {
+    const QString port = QString::number(DiscoveryDatagram::kFinderPort);
     // The commands are the same in every language, and meant to be copied.
     return Tr(Text::FirewallMayDrop).arg(port) + QStringLiteral("\nufw allow %1/udp").arg(port) +
-           QStringLiteral("\nfirewall-cmd --add-port=%1/udp\n").arg(port) +
-           Tr(Text::TypeTheAddressInstead);
+           QStringLiteral("\nfirewall-cmd --add-port=%1/udp").arg(port);
 }
 
 QString UnitAddressMessage(const UnitAddressCheck& check) {

@@ -96,7 +96,7 @@ SendCommand::SendCommand(const TerminalCommand& command, Console& console,
       m_history(
           TransferHistory::FrontEnd::Terminal, std::move(history),
           UpdateImage::ReadVersion(UpdateImage::Embedded().data()), [this] { return m_unit; },
-          [this](const std::string& text) { m_console.Err(text); }) {
+          [this](const std::string& error) { m_console.Err(m_texts.HistoryNotKept(error)); }) {
     // Only a transfer that the user cut short with the second Ctrl+C fails while this holds.
     m_history.SetAbortedTest([this] { return m_interruption.Aborted(); });
 }

@@ -172,7 +172,7 @@ TEST(TerminalTransfer, OnATerminalTheLineIsRedrawnInPlaceWithTheRate) {
     }
     expected += "\nafter\n";
     EXPECT_EQ(text, expected);
-    EXPECT_NE(text.find("32/32 blocks  640/640 KiB  400 KiB/s\nafter"), std::string::npos);
+    EXPECT_NE(text.find("32/32 ブロック  640/640 KiB  400 KiB/s\nafter"), std::string::npos);
 }
 
 // A message while the line is shown appears above it, and the line is drawn again.

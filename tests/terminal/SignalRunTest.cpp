@@ -64,9 +64,11 @@ class Surroundings : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_runtime.isValid()); }
 
+    // In English, as a user whose language is English reads it.
     std::unique_ptr<UpdateProcess> Run(const std::vector<std::string>& args,
                                        UpdateProcess::Options options = {}) {
         options.env.push_back("XDG_RUNTIME_DIR=" + m_runtime.path().toStdString());
+        options.env.emplace_back("LANGUAGE=en");
         auto process = std::make_unique<UpdateProcess>(args, options);
         EXPECT_TRUE(process->Started());
         return process;

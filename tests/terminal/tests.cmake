@@ -30,7 +30,8 @@ foreach(split IN ITEMS
         "question:WithoutATerminal*:OnATerminalAnAnswer*"
         "interrupt:ASecondInterrupt*:AnInterruptDuringTheSearch*"
         "lock:TheWindowAndTheTerminal*"
-        "progress:OnATerminalOneProgressLine*")
+        "progress:OnATerminalOneProgressLine*"
+        "language:TheOutcomeFollowsTheLanguage*:EveryTextFollowsTheLanguage*")
     string(REPLACE ":" ";" parts "${split}")
     list(POP_FRONT parts name)
     set(labels tsan)

@@ -494,8 +494,10 @@ TEST_F(History, AnUnwritableHistoryWarnsOnceAndTheTransferGoesOn) {
     history.VerifyEnded(Verify::Verified, 0x0130, {});
     doc.RemoveTransferObserver(&history);
     ASSERT_EQ(warnings.size(), 1U);
-    EXPECT_NE(warnings[0].find("cannot keep the update history"), std::string::npos) << warnings[0];
-    EXPECT_NE(warnings[0].find(plainFile), std::string::npos) << warnings[0];
+    // The window's line; zel-update's is its own, in the catalogs.
+    const std::string notice = TransferHistory::NotKeptNotice(warnings[0]);
+    EXPECT_NE(notice.find("cannot keep the update history"), std::string::npos) << notice;
+    EXPECT_NE(notice.find(plainFile), std::string::npos) << notice;
 }
 
 } // namespace
