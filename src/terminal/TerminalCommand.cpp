@@ -1,30 +1,24 @@
 #include "terminal/TerminalCommand.h"
 
-#include "discovery/LocalLinks.h"
+#include "core/Product.h"
+#include "discovery/DiscoveryDatagram.h"
+#include "discovery/SystemAddressList.h"
 #include "discovery/UnitAddress.h"
-#include "image/CZELUpdaterDoc.h"
-#include "image/UpdateImage.h"
+#include "platform/AddressText.h"
 
 #include <bit>
 #include <cmath>
 
 #include <QCommandLineParser>
 
-#ifndef ZEL_PROGRAM_VERSION
-#error "ZEL_PROGRAM_VERSION must come from the build (the project version)"
-#endif
-
 namespace {
 
 constexpr double kLongestSeconds = 24 * 3600;
 
-QString Dotted(std::uint32_t address) {
-    return QString::asprintf("%u.%u.%u.%u", (address >> 24) & 0xFFU, (address >> 16) & 0xFFU,
-                             (address >> 8) & 0xFFU, address & 0xFFU);
-}
-
 QString Subnet(const InterfaceAddress& subnet) {
-    return QStringLiteral("%1/%2").arg(Dotted(subnet.address)).arg(std::popcount(subnet.mask));
+    return QStringLiteral("%1/%2")
+        .arg(platform::AddressText(subnet.address))
+        .arg(std::popcount(subnet.mask));
 }
 
 // Why an address names no unit: a probe there would reach other hosts, or none, and the
@@ -65,11 +59,7 @@ QString AddressRefusal(const QString& text, const UnitAddressCheck& check) {
 }
 
 std::vector<InterfaceAddress> LocalSubnets() {
-    std::vector<InterfaceAddress> subnets;
-    for (const LocalLink& link : ReadLocalLinks()) {
-        subnets.push_back({link.address, link.mask});
-    }
-    return subnets;
+    return AddressesOf(ReadLocalLinks());
 }
 
 // Seconds, decimals allowed: more than 0, at most a day.
@@ -103,11 +93,6 @@ TerminalCommand Usage(QString error) {
     command.action = TerminalCommand::Action::UsageError;
     command.error = std::move(error);
     return command;
-}
-
-QString VersionOfImage() {
-    return CZELUpdaterDoc::FormatVersionText(
-        UpdateImage::ReadVersion(UpdateImage::Embedded().data()));
 }
 
 } // namespace
@@ -262,17 +247,18 @@ QString TerminalHelpText() {
                "Exit status: 0 done (and verified, if asked); 1 refused or failed transfer;\n"
                "2 usage, or a reinstall or older version refused; 3 no unit found;\n"
                "4 another copy of the updater (window or terminal) runs; 5 not verified;\n"
-               "6 UDP port 12104 in use by another program; 130 interrupted;\n"
+               "6 UDP port %4 in use by another program; 130 interrupted;\n"
                "128+N ended by signal N.\n"
                "history: 0 listed (also when empty); 1 the history could not be read.\n"
-               "The unit's replies come to UDP port 12104: a host firewall must let them in, or\n"
+               "The unit's replies come to UDP port %4: a host firewall must let them in, or\n"
                "name the unit with --address. See zel-update(1).\n")
-        .arg(VersionOfImage())
+        .arg(product::ImageVersionText())
         .arg(TerminalCommand::kDefaultVerify.count())
-        .arg(QStringLiteral("$XDG_STATE_HOME/zel-updater/history.jsonl"));
+        .arg(QStringLiteral("$XDG_STATE_HOME/zel-updater/history.jsonl"))
+        .arg(DiscoveryDatagram::kFinderPort);
 }
 
 QString TerminalVersionText() {
     return QStringLiteral("zel-update %1 (update image %2)\n")
-        .arg(QStringLiteral(ZEL_PROGRAM_VERSION), VersionOfImage());
+        .arg(product::ProgramVersion(), product::ImageVersionText());
 }

@@ -15,3 +15,4 @@ zel_register_test(image_size_check_test TIMEOUT 120 LABELS script COST 50
 zel_register_test(catalog_complete_test TIMEOUT 60 LABELS script
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/unit/catalog_complete_test.sh"
         $<TARGET_FILE:Qt6::lupdate> $<TARGET_FILE:Qt6::lrelease> ${ZEL_CATALOGS} -- ${ZEL_TRANSLATED_SOURCES})
+zel_add_test(address_text_test SOURCES platform/AddressTextTest.cpp)
