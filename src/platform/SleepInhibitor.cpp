@@ -81,7 +81,7 @@ void SleepInhibitor::Release() {
 }
 
 void SleepInhibitor::Warn(const QString& why) {
-    if (std::exchange(m_bWarned, true) || !m_warn) {
+    if (std::exchange(m_warned, true) || !m_warn) {
         return;
     }
     m_warn(QString(why).replace(u'\n', u' '));
