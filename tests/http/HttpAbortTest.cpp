@@ -1,5 +1,5 @@
 // The watchdog's abort: prompt, bounded, and safe for the caller's buffers and the client.
-#include "HttpTestSupport.h"
+#include "support/HttpTestSupport.h"
 #include "http/CHttp.h"
 #include "support/SimulatedUnit.h"
 

@@ -1,5 +1,5 @@
 // The client's outcomes against the simulated unit (host A) and a closed port (host B).
-#include "HttpTestSupport.h"
+#include "support/HttpTestSupport.h"
 #include "http/CHttp.h"
 #include "support/SimulatedUnit.h"
 

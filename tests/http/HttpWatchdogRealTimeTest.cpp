@@ -1,5 +1,5 @@
 // The one run at the real times: a hung unit is given up after 12 s and asked again.
-#include "HttpTestSupport.h"
+#include "support/HttpTestSupport.h"
 #include "http/CHttp.h"
 #include "support/SimulatedUnit.h"
 

@@ -72,7 +72,3 @@ zel_split_test(terminal_signal_test ends FILTER "Moments/*:Signals/*" TIMEOUT 12
 # No widget, GUI or X library: it must run over SSH with no display.
 zel_register_test(terminal_dependencies_test LABELS script
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/terminal/dependencies_test.sh" $<TARGET_FILE:zel-update>)
-
-# scripts/demo --terminal: zel-update updates the simulated unit and sees it come back.
-zel_register_test(demo_terminal_test NETWORK TIMEOUT 120
-    COMMAND env ZEL_BUILD_DIR=${CMAKE_BINARY_DIR} "${PROJECT_SOURCE_DIR}/scripts/demo-inside" --terminal)

@@ -1,6 +1,6 @@
 // The block transfer against the simulated unit, and against a client that says what
 // no unit here would.
-#include "HttpTestSupport.h"
+#include "support/HttpTestSupport.h"
 #include "http/CHttp.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/DocumentView.h"

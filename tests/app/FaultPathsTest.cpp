@@ -1,7 +1,7 @@
 // Faults on the way to the unit, end to end: the real program where the fault shows
 // quickly, and the transfer with the real HTTP client in scaled time where the real
 // watchdog would cost too much. The outcome is read from the message box.
-#include "HttpTestSupport.h"
+#include "support/HttpTestSupport.h"
 #include "app/CMainFrame.h"
 #include "app/CZELUpdaterApp.h"
 #include "http/CHttp.h"
