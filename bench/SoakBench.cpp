@@ -10,6 +10,7 @@
 #include "image/UpdateImage.h"
 #include "platform/Application.h"
 #include "platform/MessageBox.h"
+#include "support/Fixtures.h"
 #include "support/SimulatedUnit.h"
 #include "support/WorkerCounter.h"
 
@@ -25,7 +26,6 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 
 #include <curl/curl.h>
 
@@ -95,15 +95,6 @@ void Settle(const zeltest::WorkerCounter& workers, long threads) {
     workers.WaitIdle(5s, [threads] { return StatusField("Threads:") <= threads; });
 }
 
-std::string PayloadSha256() {
-    const auto payload = UpdateImage::Embedded().subspan(UpdateImage::kHeaderSize);
-    return QCryptographicHash::hash(
-               QByteArrayView(payload.data(), static_cast<qsizetype>(payload.size())),
-               QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
-}
-
 // How many payloads the unit with log `path` stored, and how many of them were `sha`.
 std::pair<int, int> StoredPayloads(const std::string& path, const std::string& sha) {
     std::ifstream log(path);
@@ -158,7 +149,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "unexpected box: %s\n", call.text.toUtf8().constData());
         return int{platform::IDOK};
     });
-    const std::string sha = PayloadSha256();
+    const std::string sha = zeltest::EmbeddedPayloadSha256();
     int unexpected = 0;
     int good = 0;
     {

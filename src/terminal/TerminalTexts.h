@@ -1,7 +1,7 @@
 #pragma once
 
-#include "discovery/NotFoundCause.h"
 #include "core/HistoryRecord.h"
+#include "discovery/NotFoundCause.h"
 #include "discovery/SearchResult.h"
 #include "image/TransferOutcome.h"
 #include "platform/Texts.h"

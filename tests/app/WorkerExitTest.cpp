@@ -1,9 +1,9 @@
 // The end of the program while a request worker still runs: one given up after an abort
 // outlives the request, and may outlive the program's own objects.
-#include "support/HttpTestSupport.h"
 #include "app/CZELUpdaterApp.h"
 #include "http/CHttp.h"
 #include "support/Fixtures.h"
+#include "support/HttpTestSupport.h"
 
 #include <future>
 #include <memory>

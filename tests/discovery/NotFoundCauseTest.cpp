@@ -6,6 +6,7 @@
 #include "discovery/PortHolder.h"
 #include "discovery/SystemAddressList.h"
 #include "discovery/UnitAddress.h"
+#include "support/IpCommand.h"
 #include "support/Subprocess.h"
 
 #include <cerrno>
@@ -242,9 +243,9 @@ TEST(LocalLinks, TheSystemsInterfacesAndRoutes) {
     EXPECT_NE(lan->flags & IFF_UP, 0U);
     EXPECT_TRUE(AnyLinkCanReachTheLan(links));
     EXPECT_EQ(LinkNameFor(0x0A4D0002, links), lan->name);
-    ASSERT_EQ(std::system("ip route add 10.88.0.0/16 via 10.77.0.2"), 0);
+    ASSERT_TRUE(zeltest::Ip({"route", "add", "10.88.0.0/16", "via", "10.77.0.2"}));
     EXPECT_EQ(LinkNameFor(0x0A580005, links), lan->name);
-    EXPECT_EQ(std::system("ip route del 10.88.0.0/16"), 0);
+    EXPECT_TRUE(zeltest::Ip({"route", "del", "10.88.0.0/16"}));
     // Nowhere to go: no name.
     EXPECT_EQ(LinkNameFor(0x0A590005, links), std::nullopt);
 }

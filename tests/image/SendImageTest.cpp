@@ -1,12 +1,12 @@
 // The block transfer against the simulated unit, and against a client that says what
 // no unit here would.
-#include "support/HttpTestSupport.h"
 #include "http/CHttp.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/DocumentView.h"
 #include "image/TransferObserver.h"
 #include "support/CannedClient.h"
 #include "support/Fixtures.h"
+#include "support/HttpTestSupport.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SimulatedUnit.h"
 

@@ -29,8 +29,7 @@ using zeltest::Trace;
 using zeltest::UnitHost;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
+using namespace zeltest::update_status;
 
 // About 150 ms per answer: a transfer takes about 5 s, time enough to disturb it.
 const std::vector<std::string> kSlowUnit = {"--unit-version=0x0120", "--http-script=*:delay=150"};

@@ -38,14 +38,7 @@ using zeltest::Trace;
 using zeltest::UnitHost;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
-constexpr int kNotFound = 3;
-constexpr int kLocked = 4;
-constexpr int kNotVerified = 5;
-constexpr int kPortInUse = 6;
-constexpr int kInterrupted = 130;
+using namespace zeltest::update_status;
 
 // A search pass lasts 5 to 6.5 s; a whole update to the simulated unit well under 20 s.
 constexpr auto kPass = 8s;

@@ -14,6 +14,18 @@
 
 namespace zeltest {
 
+// zel-update's exit statuses, as its manual page gives them.
+namespace update_status {
+inline constexpr int kDone = 0;
+inline constexpr int kFailed = 1;
+inline constexpr int kUsage = 2;
+inline constexpr int kNotFound = 3;
+inline constexpr int kLocked = 4;
+inline constexpr int kNotVerified = 5;
+inline constexpr int kPortInUse = 6;
+inline constexpr int kInterrupted = 130;
+} // namespace update_status
+
 // How a test runs zel-update.
 struct RunOptions {
     std::vector<std::string> env; // NAME=VALUE, added to the test's environment
