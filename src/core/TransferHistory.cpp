@@ -1,15 +1,11 @@
 #include "core/TransferHistory.h"
 
 #include "image/CZELUpdaterDoc.h"
+#include "platform/AddressText.h"
 
 #include <QUuid>
 
 namespace {
-
-QString DottedAddress(std::uint32_t address) {
-    return QString::asprintf("%u.%u.%u.%u", (address >> 24) & 0xFFU, (address >> 16) & 0xFFU,
-                             (address >> 8) & 0xFFU, address & 0xFFU);
-}
 
 HistoryRecord::Outcome OutcomeOf(const TransferOutcome& outcome, bool aborted) {
     if (outcome.success) {
@@ -46,7 +42,7 @@ void TransferHistory::TransferStarted(std::uint32_t address) {
     m_record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_record.frontEnd =
         m_frontEnd == FrontEnd::Window ? QStringLiteral("window") : QStringLiteral("terminal");
-    m_record.address = DottedAddress(address);
+    m_record.address = platform::AddressText(address);
     if (m_unit) {
         if (const SearchResult unit = m_unit(); unit.address == address) {
             m_record.unitType = unit.unitType;

@@ -1,6 +1,7 @@
 #include "discovery/NotFoundTexts.h"
 
 #include "discovery/DiscoveryDatagram.h"
+#include "platform/AddressText.h"
 #include "platform/Texts.h"
 
 #include <unistd.h>
@@ -9,11 +10,6 @@ namespace {
 
 using platform::Text;
 using platform::Tr;
-
-QString Dotted(std::uint32_t address) {
-    return QString::asprintf("%u.%u.%u.%u", (address >> 24) & 0xFFU, (address >> 16) & 0xFFU,
-                             (address >> 8) & 0xFFU, address & 0xFFU);
-}
 
 } // namespace
 
@@ -47,7 +43,7 @@ QString FirewallCauseText() {
 }
 
 QString UnitAddressMessage(const UnitAddressCheck& check) {
-    const QString address = Dotted(check.address);
+    const QString address = platform::AddressText(check.address);
     switch (check.problem) {
     case UnitAddressProblem::None:
         return {};
@@ -69,5 +65,5 @@ QString UnitAddressMessage(const UnitAddressCheck& check) {
 }
 
 QString NoAnswerMessage(std::uint32_t address) {
-    return Tr(Text::NoAnswerAtAddress).arg(Dotted(address));
+    return Tr(Text::NoAnswerAtAddress).arg(platform::AddressText(address));
 }

@@ -1,20 +1,16 @@
 #include "terminal/TerminalCommand.h"
 
+#include "core/Product.h"
 #include "discovery/DiscoveryDatagram.h"
-#include "discovery/LocalLinks.h"
+#include "discovery/SystemAddressList.h"
 #include "discovery/UnitAddress.h"
-#include "image/CZELUpdaterDoc.h"
-#include "image/UpdateImage.h"
+#include "platform/AddressText.h"
 
 #include <bit>
 #include <cmath>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-
-#ifndef ZEL_PROGRAM_VERSION
-#error "ZEL_PROGRAM_VERSION must come from the build (the project version)"
-#endif
 
 namespace {
 
@@ -24,13 +20,10 @@ QString Tr(const char* source) {
     return QCoreApplication::translate("TerminalCommand", source);
 }
 
-QString Dotted(std::uint32_t address) {
-    return QString::asprintf("%u.%u.%u.%u", (address >> 24) & 0xFFU, (address >> 16) & 0xFFU,
-                             (address >> 8) & 0xFFU, address & 0xFFU);
-}
-
 QString Subnet(const InterfaceAddress& subnet) {
-    return QStringLiteral("%1/%2").arg(Dotted(subnet.address)).arg(std::popcount(subnet.mask));
+    return QStringLiteral("%1/%2")
+        .arg(platform::AddressText(subnet.address))
+        .arg(std::popcount(subnet.mask));
 }
 
 // Why an address names no unit: a probe there would reach other hosts, or none, and the
@@ -79,11 +72,7 @@ QString AddressRefusal(const QString& text, const UnitAddressCheck& check) {
 }
 
 std::vector<InterfaceAddress> LocalSubnets() {
-    std::vector<InterfaceAddress> subnets;
-    for (const LocalLink& link : ReadLocalLinks()) {
-        subnets.push_back({link.address, link.mask});
-    }
-    return subnets;
+    return AddressesOf(ReadLocalLinks());
 }
 
 // Seconds, decimals allowed: more than 0, at most a day.
@@ -117,11 +106,6 @@ TerminalCommand Usage(QString error) {
     command.action = TerminalCommand::Action::UsageError;
     command.error = std::move(error);
     return command;
-}
-
-QString VersionOfImage() {
-    return CZELUpdaterDoc::FormatVersionText(
-        UpdateImage::ReadVersion(UpdateImage::Embedded().data()));
 }
 
 } // namespace
@@ -255,7 +239,7 @@ QString TerminalHelpText() {
                "        zel-update --help | --version\n"
                "ZEL-K720T の親機のファームウェアを、内蔵のイメージ（%1）で端末から\n"
                "アップデートします。zel-updater のウィンドウと同じ処理です。\n"))
-            .arg(VersionOfImage()),
+            .arg(product::ImageVersionText()),
         Tr(QT_TRANSLATE_NOOP(
                "TerminalCommand",
                "コマンド:\n"
@@ -322,5 +306,5 @@ QString TerminalHelpText() {
 
 QString TerminalVersionText() {
     return QStringLiteral("zel-update %1 (update image %2)\n")
-        .arg(QStringLiteral(ZEL_PROGRAM_VERSION), VersionOfImage());
+        .arg(product::ProgramVersion(), product::ImageVersionText());
 }

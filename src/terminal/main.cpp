@@ -1,6 +1,7 @@
 // zel-update: the update from a terminal, with no display. A thin main over the
 // terminal library.
 #include "core/HistoryFile.h"
+#include "core/Product.h"
 #include "platform/InstanceLock.h"
 #include "platform/SignalThread.h"
 #include "platform/Translations.h"
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
     }
     // The window's lock: one updater per user, whichever front end. Without a safe place
     // for it the run goes on, as the window's does, and says so.
-    const auto lock = platform::InstanceLock::Acquire("ZELUpdater");
+    const auto lock = platform::InstanceLock::Acquire(product::kLockName);
     if (lock.outcome == platform::InstanceLock::Outcome::HeldElsewhere) {
         console.Err(texts.Locked());
         return kExitLocked;

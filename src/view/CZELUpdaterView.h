@@ -58,9 +58,6 @@ public:
     // another search step ran.
     const SearchResult& FoundUnit() const { return m_foundUnit; }
 
-    // "%u.%u.%u.%u", most significant byte first.
-    static QString FormatAddress(std::uint32_t address);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     virtual void OnDraw();

@@ -1,5 +1,6 @@
 // zel-update as a user runs it, against simulated units on the test LAN's hosts A and B.
-#include "UpdateProcess.h"
+#include "UpdateRuns.h"
+#include "discovery/FirewallHint.h"
 #include "support/Fixtures.h"
 #include "support/HostFirewall.h"
 #include "support/SimulatedUnit.h"
@@ -29,84 +30,24 @@
 namespace {
 
 using namespace std::chrono_literals;
+using zeltest::Count;
+using zeltest::kJapanese;
 using zeltest::Lines;
 using zeltest::SimEvent;
 using zeltest::SimulatedUnit;
+using zeltest::Trace;
 using zeltest::UnitHost;
-using zeltest::UpdateProcess;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
-constexpr int kNotFound = 3;
-constexpr int kLocked = 4;
-constexpr int kNotVerified = 5;
-constexpr int kPortInUse = 6;
-constexpr int kInterrupted = 130;
+using namespace zeltest::update_status;
 
 // A search pass lasts 5 to 6.5 s; a whole update to the simulated unit well under 20 s.
 constexpr auto kPass = 8s;
 constexpr auto kUpdate = 30s;
 
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++n;
-    }
-    return n;
-}
-
-// The run's language where a case names one; zel-update reads LANGUAGE as Qt does, and
-// the tests' LANG is C.UTF-8.
-const std::string kJapanese = "LANGUAGE=ja";
-
-bool Names(const std::vector<std::string>& env, const char* variable) {
-    return std::ranges::any_of(env, [&](const std::string& e) { return e.starts_with(variable); });
-}
-
 // Every zel-update of a test shares one private runtime directory, as one user's session,
 // and so one single-instance lock, and one private state directory, so one update history.
-// It reads English, as a user whose language is English, unless the case names another.
-class UpdateRun : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(m_runtime.isValid() && m_state.isValid()); }
-
-    std::unique_ptr<UpdateProcess> Run(const std::vector<std::string>& args,
-                                       UpdateProcess::Options options = {}) {
-        options.env.push_back(RuntimeEnv());
-        if (!Names(options.env, "XDG_STATE_HOME=")) {
-            options.env.push_back(StateEnv());
-        }
-        if (!Names(options.env, "LANGUAGE=")) {
-            options.env.emplace_back("LANGUAGE=en");
-        }
-        auto process = std::make_unique<UpdateProcess>(args, options);
-        EXPECT_TRUE(process->Started());
-        return process;
-    }
-    std::string RuntimeEnv() const { return "XDG_RUNTIME_DIR=" + m_runtime.path().toStdString(); }
-    std::string StateEnv() const { return "XDG_STATE_HOME=" + m_state.path().toStdString(); }
-    std::string HistoryPath() const {
-        return m_state.filePath(QStringLiteral("zel-updater/history.jsonl")).toStdString();
-    }
-
-    // Runs zel-update to its end; its exit status. A sanitizer's report fails the test
-    // whatever the status (a report may end the program with a status a case expects).
-    static int Finish(UpdateProcess& p, std::chrono::milliseconds limit) {
-        const auto status = p.Wait(limit);
-        EXPECT_TRUE(status.has_value()) << "still running after " << limit.count() << " ms";
-        EXPECT_EQ((p.Out() + p.Err()).find("Sanitizer"), std::string::npos) << p.Err();
-        return status.value_or(-1);
-    }
-
-    QTemporaryDir m_runtime;
-    QTemporaryDir m_state;
-};
-
-std::string Trace(const UpdateProcess& p) {
-    return "--- stdout:\n" + p.Out() + "--- stderr:\n" + p.Err();
-}
+using UpdateRun = zeltest::UpdateRuns;
 
 // The payload the unit put together, if it got all of it.
 std::string ReceivedPayload(SimulatedUnit& unit) {
@@ -771,7 +712,7 @@ TEST_F(UpdateRun, TheHistorySkipsADamagedLineAndSaysWhatItCannotRead) {
     QTemporaryDir other;
     const std::string blocked = other.filePath(QStringLiteral("not-a-directory")).toStdString();
     ASSERT_TRUE(QFile(QString::fromStdString(blocked)).open(QIODevice::WriteOnly));
-    auto unreadable = Run({"history"}, {.env = {"XDG_STATE_HOME=" + blocked}, .terminal = false});
+    auto unreadable = Run({"history"}, {.env = {"XDG_STATE_HOME=" + blocked}});
     ASSERT_EQ(Finish(*unreadable, 5s), kFailed) << Trace(*unreadable);
     EXPECT_NE(unreadable->Err().find("zel-update: cannot read the update history: " + blocked),
               std::string::npos)
@@ -787,8 +728,7 @@ TEST_F(UpdateRun, AnUnwritableHistoryCostsOneLineAndTheUpdateGoesOn) {
     ASSERT_TRUE(QFile(QString::fromStdString(blocked)).open(QIODevice::WriteOnly));
     SimulatedUnit unit({"--unit-version=0x0120"}, UnitHost::A);
     ASSERT_TRUE(unit.Ready());
-    auto send = Run({"send", "--yes"},
-                    {.env = {"XDG_STATE_HOME=" + blocked, kJapanese}, .terminal = false});
+    auto send = Run({"send", "--yes"}, {.env = {"XDG_STATE_HOME=" + blocked, kJapanese}});
     ASSERT_EQ(Finish(*send, kUpdate), kDone) << Trace(*send);
     EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
     const auto errors = Lines(send->Err());
@@ -837,7 +777,7 @@ TEST_F(UpdateRun, ASecondInterruptMidTransferAbortsTheRequestInFlight) {
 
     send->Signal(SIGINT);
     ASSERT_TRUE(send->WaitForErr("press Ctrl+C again within 3 s", 5s)) << Trace(*send);
-    EXPECT_FALSE(send->Wait(500ms).has_value()) << "a first Ctrl+C ended the run";
+    EXPECT_FALSE(send->ExitStatus(500ms).has_value()) << "a first Ctrl+C ended the run";
 
     const auto second = Clock::now();
     send->Signal(SIGINT);
@@ -917,8 +857,10 @@ TEST_F(UpdateRun, TheWindowAndTheTerminalShareTheSingleInstanceLock) {
 // that names the directory.
 TEST_F(UpdateRun, ALockThatCannotBeTakenSafelyIsNamedAndTheRunGoesOn) {
     const std::string missing = m_runtime.filePath(QStringLiteral("missing")).toStdString();
-    UpdateProcess probe({"probe", "--timeout=1"}, {.env = {"XDG_RUNTIME_DIR=" + missing,
-                                                           "TMPDIR=" + missing, "LANGUAGE=en"}});
+    zeltest::Subprocess probe(
+        zeltest::UpdateCommand({"probe", "--timeout=1"}),
+        {.env = {"XDG_RUNTIME_DIR=" + missing, "TMPDIR=" + missing, "LANGUAGE=en"},
+         .output = zeltest::Subprocess::Output::Apart});
     ASSERT_TRUE(probe.Started());
     ASSERT_EQ(Finish(probe, kPass), kNotFound) << Trace(probe);
     const std::string said = "zel-update: running without the single-instance lock";
@@ -1022,7 +964,7 @@ TEST_F(UpdateRun, TheOutcomeFollowsTheLanguageAndTheLocale) {
         SCOPED_TRACE(c.why);
         SimulatedUnit unit({"--unit-version=0x0120", "--http-script=5:status=500"}, UnitHost::A);
         ASSERT_TRUE(unit.Ready());
-        auto send = Run({"send", "--yes"}, {.env = c.env, .terminal = false});
+        auto send = Run({"send", "--yes"}, {.env = c.env});
         ASSERT_EQ(Finish(*send, kUpdate), kFailed) << Trace(*send);
         EXPECT_NE(send->Out().find(std::string("10.77.0.2: Ver.1.20") + c.arrow + "Ver.1.30"),
                   std::string::npos)

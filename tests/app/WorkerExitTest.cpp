@@ -1,9 +1,9 @@
 // The end of the program while a request worker still runs: one given up after an abort
 // outlives the request, and may outlive the program's own objects.
-#include "HttpTestSupport.h"
 #include "app/CZELUpdaterApp.h"
 #include "http/CHttp.h"
 #include "support/Fixtures.h"
+#include "support/HttpTestSupport.h"
 
 #include <future>
 #include <memory>
@@ -85,7 +85,7 @@ TEST_F(WorkerExit, TheProgramWaitsForAWorkerThatEndsInTime) {
     const auto took = TimedExit();
     later.join();
     EXPECT_GE(took, 250ms);
-    EXPECT_LT(took, CZELUpdaterApp::kWorkerExitWait);
+    EXPECT_LT(took, NetworkRuntime::kWorkerExitWait);
     EXPECT_EQ(m_countAtCleanup, std::vector<int>{0}) << "libcurl goes after the worker";
     EXPECT_TRUE(worker.Ended(5s));
 }
@@ -95,8 +95,8 @@ TEST_F(WorkerExit, AWorkerThatOutlivesTheProgramTouchesNothingOfIt) {
     EXPECT_EQ(worker.Request().result, http::kNoCompletion);
     EXPECT_EQ(m_app->WorkerCount(), 1);
     const auto took = TimedExit();
-    EXPECT_GE(took, CZELUpdaterApp::kWorkerExitWait - 50ms);
-    EXPECT_LT(took, CZELUpdaterApp::kWorkerExitWait + 1s);
+    EXPECT_GE(took, NetworkRuntime::kWorkerExitWait - 50ms);
+    EXPECT_LT(took, NetworkRuntime::kWorkerExitWait + 1s);
     EXPECT_TRUE(m_countAtCleanup.empty()) << "libcurl stays for the worker";
     // The program's objects go; then the worker ends, its clean-up in libcurl included.
     // The sanitizers would see any touch of what has gone.

@@ -124,9 +124,7 @@ TEST_F(MainFrame, MenuTexts) {
 TEST_F(MainFrame, CaptionNeverChanges) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("named.DAT"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    ASSERT_TRUE(zeltest::WriteFile(file));
     ASSERT_TRUE(m_app->OpenDocumentFile(file));
     QTest::qWait(20);
     EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("ZEL-K720T firmware updater"));
@@ -193,11 +191,7 @@ TEST_F(MainFrame, AcceleratorsChangeNothingButCtrlN) {
     // A file the document was opened from must survive Ctrl+S untouched.
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("keep.DAT"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("user data");
-    }
+    ASSERT_TRUE(zeltest::WriteFile(file, "user data"));
     ASSERT_TRUE(m_app->OpenDocumentFile(file));
     const struct {
         Qt::Key key = Qt::Key_unknown;

@@ -8,6 +8,7 @@
 #include "platform/InstanceLock.h"
 #include "support/Fixtures.h"
 #include "support/HostFirewall.h"
+#include "support/IpCommand.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SimulatedUnit.h"
 #include "view/CZELUpdaterView.h"
@@ -273,31 +274,6 @@ TEST_F(WholeUpdate, ATypedAddressFindsTheUnitBehindAFirewallAndTheUpdateGoesOn) 
     ExpectEndsAndReleasesTheLock();
 }
 
-// A second local interface for the finder: a link with a network of its own, inside the
-// private namespace, removed again however the test ends. A veth pair, as the namespace
-// cannot load the dummy link type.
-class DummyInterface {
-public:
-    DummyInterface() {
-        m_made = std::system("ip link add ztdum0 type veth peer name ztdum1 && "
-                             "ip addr add 10.78.0.1/24 dev ztdum0 && "
-                             "ip link set ztdum1 up && ip link set ztdum0 up") == 0;
-    }
-    ~DummyInterface() {
-        if (m_made) {
-            (void)std::system("ip link del ztdum0");
-        }
-    }
-    DummyInterface(const DummyInterface&) = delete;
-    DummyInterface& operator=(const DummyInterface&) = delete;
-    DummyInterface(DummyInterface&&) = delete;
-    DummyInterface& operator=(DummyInterface&&) = delete;
-    bool Made() const { return m_made; }
-
-private:
-    bool m_made = false;
-};
-
 // No unit answers: the not-found texts come after 28 ticks per local interface, 7 s at
 // the real 250 ms tick. The scaled rows run the same sequence with a short tick.
 struct NoUnitCase {
@@ -320,9 +296,11 @@ TEST_P(NoUnit, NotFoundAfterSevenSecondsPerInterfaceAndTheWindowStaysOpen) {
         });
     }
     const int expected = interfaces * CDlgProg::kTicksPerInterface * tickMs;
-    std::optional<DummyInterface> second;
+    // A second local interface for the finder: a link with a network of its own, where
+    // nothing answers.
+    std::optional<zeltest::VethLink> second;
     if (interfaces == 2) {
-        second.emplace();
+        second.emplace("ztdum0", "10.78.0.1/24");
         ASSERT_TRUE(second->Made());
     }
     zeltest::MessageBoxRecorder boxes;

@@ -1,11 +1,12 @@
 // The block transfer against the simulated unit, and against a client that says what
 // no unit here would.
-#include "HttpTestSupport.h"
 #include "http/CHttp.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/DocumentView.h"
 #include "image/TransferObserver.h"
+#include "support/CannedClient.h"
 #include "support/Fixtures.h"
+#include "support/HttpTestSupport.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SimulatedUnit.h"
 
@@ -180,38 +181,29 @@ TEST_F(Transfer, ANoUnitAtTheAddressShowsTheClientsTextAndStatusZero) {
         << "the client's text";
 }
 
-// Says what the test tells it to and records what the transfer asked.
-class ScriptedClient final : public http::HttpClient {
-public:
-    void Request(std::int32_t mode, std::uint32_t address, const char* path, std::uint8_t* data,
-                 std::uint32_t* length, std::uint32_t* status, std::int32_t* result) override {
+// Status 200 to every block, with `refusal` as the error text from block `accept` on;
+// checks that each request is a block for the unit at 192.168.0.10, and notes in `busy`
+// whether the transfer was busy while it was sent.
+CannedClient BlockClient(std::vector<bool>& busy, int accept = 32, std::string refusal = {}) {
+    CannedClient client([accept, refusal = std::move(refusal)](int n) {
+        return CannedClient::Answer{200, http::kDone, n >= accept ? refusal : std::string()};
+    });
+    client.OnRequest([&busy](const CannedClient::Asked& asked) {
         busy.push_back(CZELUpdaterDoc::IsTransferBusy());
-        blocks.push_back(data[2] << 8 | data[3]);
-        EXPECT_EQ(mode, http::kModeSend);
-        EXPECT_EQ(address, 0xC0A8000AU);
-        EXPECT_STREQ(path, "update");
-        EXPECT_EQ(*length, TransferBlock::kFrameSize);
-        const bool refuse = static_cast<int>(blocks.size()) > acceptBlocks;
-        *status = 200;
-        *result = http::kDone;
-        error = refuse ? refusal : "";
-    }
-    const char* GetErrorText() const override { return error.c_str(); }
-
-    int acceptBlocks = 32;
-    std::string refusal;
-    std::string error;
-    std::vector<bool> busy;
-    std::vector<int> blocks;
-};
+        EXPECT_EQ(asked.mode, http::kModeSend);
+        EXPECT_EQ(asked.address, 0xC0A8000AU);
+        EXPECT_EQ(asked.path, "update");
+        EXPECT_EQ(asked.length, TransferBlock::kFrameSize);
+    });
+    return client;
+}
 
 TEST_F(Transfer, StatusTwoHundredWithAnErrorTextIsRefused) {
-    ScriptedClient client;
-    client.acceptBlocks = 2;
-    client.refusal = "Unit reports: flash write error";
+    std::vector<bool> busy;
+    CannedClient client = BlockClient(busy, 2, "Unit reports: flash write error");
     m_doc.SendImage(0xC0A8000A, client);
-    EXPECT_EQ(client.blocks, (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(client.busy, std::vector<bool>(3, true)) << "busy while each block is sent";
+    EXPECT_EQ(client.Blocks(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(busy, std::vector<bool>(3, true)) << "busy while each block is sent";
     EXPECT_EQ(m_doc.GetSentBytes(), 2 * UpdateImage::kBlockPayloadSize);
     ExpectOneBox(kFailed + "Unit reports: flash write error\r\nStatus = 200",
                  QStringLiteral("アップデート失敗"), platform::MB_ICONWARNING);
@@ -219,10 +211,11 @@ TEST_F(Transfer, StatusTwoHundredWithAnErrorTextIsRefused) {
 
 TEST_F(Transfer, WithoutAProgressViewTheTransferRunsAllTheSame) {
     m_doc.SetProgressView(nullptr);
-    ScriptedClient client;
+    std::vector<bool> busy;
+    CannedClient client = BlockClient(busy);
     m_doc.SendImage(0xC0A8000A, client);
-    EXPECT_EQ(client.blocks.size(), 32U);
-    EXPECT_EQ(client.busy, std::vector<bool>(32, true));
+    EXPECT_EQ(client.Blocks().size(), 32U);
+    EXPECT_EQ(busy, std::vector<bool>(32, true));
     EXPECT_TRUE(m_view.refreshed.empty());
     EXPECT_EQ(m_doc.GetSentBytes(), UpdateImage::kPayloadSize);
     ExpectOneBox(QStringLiteral("アップデートを完了しました。"), QStringLiteral("アップデート完了"),
@@ -265,9 +258,8 @@ TEST_F(Transfer, ObserversHearTheStartBeforeTheFirstBlockAndTheEndBeforeTheBox) 
         LoggingObserver observer(m_log);
         m_doc.AddTransferObserver(&observer);
         m_doc.AddTransferObserver(&observer); // once is enough
-        ScriptedClient client;
-        client.acceptBlocks = c.accept;
-        client.refusal = "refused";
+        std::vector<bool> busy;
+        CannedClient client = BlockClient(busy, c.accept, "refused");
         m_doc.SendImage(0xC0A8000A, client);
         m_doc.RemoveTransferObserver(&observer);
 
@@ -283,7 +275,7 @@ TEST_F(Transfer, ObserversHearTheStartBeforeTheFirstBlockAndTheEndBeforeTheBox) 
         EXPECT_LT(ended, box);
         // Removed: the next transfer is not reported.
         m_log.clear();
-        ScriptedClient again;
+        CannedClient again = BlockClient(busy);
         m_doc.SendImage(0xC0A8000A, again);
         EXPECT_EQ(std::count_if(m_log.begin(), m_log.end(),
                                 [](const std::string& e) { return e.starts_with("started"); }),

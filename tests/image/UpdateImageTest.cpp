@@ -17,6 +17,25 @@ TEST(UpdateImage, EmbeddedImageIsOneStableSequenceOfTheFullSize) {
     EXPECT_EQ(UpdateImage::Embedded().data(), image.data());
 }
 
+// Looked up as it always was: type "File" in any case, number 134; nothing else is there.
+TEST(UpdateImage, TheImageIsFoundByTypeAndNumberAlone) {
+    const std::uint8_t* image = UpdateImage::Embedded().data();
+    const struct {
+        const char* type;
+        int id;
+        bool found;
+    } cases[] = {
+        {"File", 134, true},  {"FILE", 134, true},   {"file", 134, true},
+        {"File", 135, false}, {"File", 0, false},    {"Data", 134, false},
+        {"Fil", 134, false},  {"Files", 134, false}, {"", 134, false},
+    };
+    for (const auto& c : cases) {
+        const auto found = UpdateImage::FindResource(c.type, c.id);
+        EXPECT_EQ(found.data(), c.found ? image : nullptr) << c.type << ' ' << c.id;
+        EXPECT_EQ(found.size(), c.found ? 655872U : 0U) << c.type << ' ' << c.id;
+    }
+}
+
 TEST(UpdateImage, HeaderHasTheDocumentedLayout) {
     const auto image = UpdateImage::Embedded();
     ASSERT_EQ(image.size(), UpdateImage::kImageSize);

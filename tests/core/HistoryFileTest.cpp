@@ -3,7 +3,6 @@
 #include "core/HistoryFile.h"
 
 #include "core/TransferHistory.h"
-#include "http/HttpClient.h"
 #include "image/CZELUpdaterDoc.h"
 #include "support/CannedClient.h"
 
@@ -388,31 +387,12 @@ TEST_F(History, LivesInTheStateDirectoryOfTheUser) {
     }
 }
 
-// An HTTP client whose requests fail in the client after `accepted` good ones.
-class FailingClient final : public http::HttpClient {
-public:
-    explicit FailingClient(int accepted) : m_accepted(accepted) {}
-    void Request(std::int32_t /*mode*/, std::uint32_t /*address*/, const char* /*path*/,
-                 std::uint8_t* /*data*/, std::uint32_t* /*length*/, std::uint32_t* status,
-                 std::int32_t* result) override {
-        const bool ok = m_answered++ < m_accepted;
-        *status = ok ? 200 : 0;
-        *result = ok ? http::kDone : http::kNoCompletion;
-        m_error = ok ? "" : "Connection refused";
-    }
-    const char* GetErrorText() const override { return m_error; }
+using zeltest::CannedClient;
 
-private:
-    int m_accepted;
-    int m_answered = 0;
-    const char* m_error = "";
-};
-
-// A transfer through a client of this kind, which accepts `accepted` blocks.
-template <typename Client>
-std::function<void(CZELUpdaterDoc&, std::uint32_t)> Transfer(int accepted) {
-    return [accepted](CZELUpdaterDoc& doc, std::uint32_t unit) {
-        Client client(accepted);
+// A transfer through a client that answers as `script` says.
+std::function<void(CZELUpdaterDoc&, std::uint32_t)> Transfer(CannedClient::Script script) {
+    return [script = std::move(script)](CZELUpdaterDoc& doc, std::uint32_t unit) {
+        CannedClient client(script);
         doc.TransferBlocks(unit, client);
     };
 }
@@ -431,12 +411,12 @@ TEST_F(History, ATransferLeavesItsRecord) {
         std::uint32_t status;
         QString error;
     } cases[] = {
-        {"done", Transfer<zeltest::CannedClient>(32), false, Outcome::Done, 32, 200, {}},
-        {"refused", Transfer<zeltest::CannedClient>(5), false, Outcome::Refused, 5, 500, {}},
-        {"failed", Transfer<FailingClient>(3), false, Outcome::Failed, 3, 0,
-         QStringLiteral("Connection refused")},
-        {"aborted", Transfer<FailingClient>(10), true, Outcome::Aborted, 10, 0,
-         QStringLiteral("Connection refused")},
+        {"done", Transfer(CannedClient::Accepting(32)), false, Outcome::Done, 32, 200, {}},
+        {"refused", Transfer(CannedClient::Accepting(5)), false, Outcome::Refused, 5, 500, {}},
+        {"failed", Transfer(CannedClient::FailingAfter(3, "Connection refused")), false,
+         Outcome::Failed, 3, 0, QStringLiteral("Connection refused")},
+        {"aborted", Transfer(CannedClient::FailingAfter(10, "Connection refused")), true,
+         Outcome::Aborted, 10, 0, QStringLiteral("Connection refused")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

@@ -1,6 +1,6 @@
 // The simulated unit is the oracle of the transfer tests: it must turn away every
 // request a strict unit would, and say why.
-#include "HttpTestSupport.h"
+#include "support/HttpTestSupport.h"
 #include "support/SimulatedUnit.h"
 
 #include <arpa/inet.h>

@@ -1,5 +1,7 @@
 #include "app/DocumentFile.h"
 
+#include "support/Fixtures.h"
+
 #include <sys/stat.h>
 
 #include <QFile>
@@ -13,11 +15,7 @@ TEST(OpenAndCloseUnread, AcceptsOnlyReadablePlainFilesAndNeverBlocks) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString plain = dir.filePath(QStringLiteral("update.DAT"));
-    {
-        QFile f(plain);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("data");
-    }
+    ASSERT_TRUE(zeltest::WriteFile(plain, "data"));
     const QString fifo = dir.filePath(QStringLiteral("fifo"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString linkToPlain = dir.filePath(QStringLiteral("link"));

@@ -102,9 +102,7 @@ TEST_F(AppStartup, NetworkLayerFailureShowsItsMessageAndEnds) {
 TEST_F(AppStartup, CommandLineFiles) {
     QTemporaryDir dir;
     const QString existing = dir.filePath(QStringLiteral("a.DAT"));
-    QFile f(existing);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    ASSERT_TRUE(zeltest::WriteFile(existing));
 
     const struct {
         QStringList args;

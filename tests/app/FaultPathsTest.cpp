@@ -1,12 +1,13 @@
 // Faults on the way to the unit, end to end: the real program where the fault shows
 // quickly, and the transfer with the real HTTP client in scaled time where the real
 // watchdog would cost too much. The outcome is read from the message box.
-#include "HttpTestSupport.h"
 #include "app/CMainFrame.h"
 #include "app/CZELUpdaterApp.h"
 #include "http/CHttp.h"
 #include "image/CZELUpdaterDoc.h"
 #include "support/Fixtures.h"
+#include "support/HttpTestSupport.h"
+#include "support/IpCommand.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SimulatedUnit.h"
 
@@ -40,13 +41,13 @@ public:
     HostVanishes(SimulatedUnit& unit, int block)
         : m_watch([&unit, block, this] {
               m_vanished = unit.Said("block=" + std::to_string(block) + " verdict=", 120s) &&
-                           std::system("ip link set ztA down") == 0;
+                           zeltest::Ip({"link", "set", "ztA", "down"});
           }) {}
     ~HostVanishes() {
         if (m_watch.joinable()) {
             m_watch.join();
         }
-        static_cast<void>(std::system("ip link set ztA up"));
+        static_cast<void>(zeltest::Ip({"link", "set", "ztA", "up"}));
     }
     HostVanishes(const HostVanishes&) = delete;
     HostVanishes& operator=(const HostVanishes&) = delete;

@@ -188,12 +188,6 @@ TEST(UpdaterView, AScreenReaderHearsTheFirmwareTheAddressAndTheProgress) {
     }
 }
 
-TEST(UpdaterView, AddressesAreWrittenMostSignificantByteFirst) {
-    EXPECT_EQ(CZELUpdaterView::FormatAddress(0x0A000001U), QStringLiteral("10.0.0.1"));
-    EXPECT_EQ(CZELUpdaterView::FormatAddress(0xC0A80001U), QStringLiteral("192.168.0.1"));
-    EXPECT_EQ(CZELUpdaterView::FormatAddress(0xFFFFFFFFU), QStringLiteral("255.255.255.255"));
-}
-
 using UpdaterWindow = zeltest::WithPrivateRuntimeDir;
 
 TEST(UpdaterView, StartedMinimisedTheSearchBeginsWhenRestored) {
