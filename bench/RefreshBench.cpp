@@ -20,9 +20,9 @@
 #include "image/UpdateImage.h"
 #include "platform/FontSetup.h"
 #include "platform/MessageBox.h"
-#include "platform/ProgressPacer.h"
 #include "support/CannedClient.h"
 #include "view/CZELUpdaterView.h"
+#include "view/ProgressPacer.h"
 #include "view/PumpMessages.h"
 
 #include <algorithm>
@@ -96,7 +96,7 @@ int CannedTransfers(CZELUpdaterView& view, CZELUpdaterDoc& doc, int transfers) {
         if (i % 2 == 0) {
             view.SetFrameClock(&Clock::now);
         } else {
-            view.SetFrameClock([&] { return everyLookAFrame += platform::ProgressPacer::kFrame; });
+            view.SetFrameClock([&] { return everyLookAFrame += ProgressPacer::kFrame; });
         }
         EmptyBar(view);
         zeltest::CannedClient client(32);

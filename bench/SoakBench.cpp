@@ -10,7 +10,9 @@
 #include "image/UpdateImage.h"
 #include "platform/Application.h"
 #include "platform/MessageBox.h"
+#include "support/Fixtures.h"
 #include "support/SimulatedUnit.h"
+#include "support/WorkerCounter.h"
 
 #include <atomic>
 #include <chrono>
@@ -24,7 +26,6 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 
 #include <curl/curl.h>
 
@@ -88,42 +89,10 @@ Usage Measure() {
     return u;
 }
 
-// Counts the request workers, so that the figures are taken once all have ended.
-class Workers final : public platform::ApplicationObject {
-public:
-    Workers() { platform::SetCurrentApplication(this); }
-    ~Workers() { platform::WithdrawApplication(this); }
-    Workers(const Workers&) = delete;
-    Workers& operator=(const Workers&) = delete;
-    Workers(Workers&&) = delete;
-    Workers& operator=(Workers&&) = delete;
-
-    void IncrementWorkerCount() override { m_running.fetch_add(1, std::memory_order_acq_rel); }
-    int DecrementWorkerCount() override {
-        return m_running.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    }
-    // Waits until no worker is counted and the thread count has settled at `threads` (or
-    // stopped falling), at most 5 s.
-    void Settle(long threads) const {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (
-            std::chrono::steady_clock::now() < deadline &&
-            (m_running.load(std::memory_order_acquire) != 0 || StatusField("Threads:") > threads)) {
-            std::this_thread::sleep_for(1ms);
-        }
-    }
-
-private:
-    std::atomic<int> m_running{0};
-};
-
-std::string PayloadSha256() {
-    const auto payload = UpdateImage::Embedded().subspan(UpdateImage::kHeaderSize);
-    return QCryptographicHash::hash(
-               QByteArrayView(payload.data(), static_cast<qsizetype>(payload.size())),
-               QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
+// Waits until no request worker is counted and the thread count has settled at `threads`
+// (or stopped falling), at most 5 s.
+void Settle(const zeltest::WorkerCounter& workers, long threads) {
+    workers.WaitIdle(5s, [threads] { return StatusField("Threads:") <= threads; });
 }
 
 // How many payloads the unit with log `path` stored, and how many of them were `sha`.
@@ -180,11 +149,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "unexpected box: %s\n", call.text.toUtf8().constData());
         return int{platform::IDOK};
     });
-    const std::string sha = PayloadSha256();
+    const std::string sha = zeltest::EmbeddedPayloadSha256();
     int unexpected = 0;
     int good = 0;
     {
-        const Workers workers;
+        const zeltest::WorkerCounter workers;
         CZELUpdaterDoc doc;
         const auto report = [&](int n, const char* what, const Ending& e) {
             ++unexpected;
@@ -226,7 +195,7 @@ int main(int argc, char** argv) {
         for (int n = 10; n <= 10 * static_cast<int>(std::size(kFaults)); n += 10) {
             faulty(n);
         }
-        workers.Settle(0);
+        Settle(workers, 0);
         const Usage start = Measure();
         const auto began = std::chrono::steady_clock::now();
         for (int n = 1; n <= transfers; ++n) {
@@ -238,7 +207,7 @@ int main(int argc, char** argv) {
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        workers.Settle(start.threads);
+        Settle(workers, start.threads);
         const Usage end = Measure();
 
         const auto [payloads, intact] = StoredPayloads(unitLog, sha);

@@ -139,6 +139,472 @@
     </message>
 </context>
 <context>
+    <name>TerminalCommand</name>
+    <message>
+        <source>0.0.0.0/8 はホストを指しません</source>
+        <translation>0.0.0.0/8 names no host</translation>
+    </message>
+    <message>
+        <source>127.0.0.0/8 はこのコンピューター自身です</source>
+        <translation>127.0.0.0/8 is this computer itself</translation>
+    </message>
+    <message>
+        <source>マルチキャストアドレスです</source>
+        <translation>that is a multicast address</translation>
+    </message>
+    <message>
+        <source>予約済みのアドレスです</source>
+        <translation>that is a reserved address</translation>
+    </message>
+    <message>
+        <source>ブロードキャストアドレスです</source>
+        <translation>that is the broadcast address</translation>
+    </message>
+    <message>
+        <source>%1 のブロードキャストアドレスです</source>
+        <translation>that is the broadcast address of %1</translation>
+    </message>
+    <message>
+        <source>%1 のネットワークアドレスです</source>
+        <translation>that is the network address of %1</translation>
+    </message>
+    <message>
+        <source>--address には機器の IPv4 アドレスを 192.168.1.20 のように指定してください。&apos;%1&apos; は使えません。</source>
+        <translation>--address wants a unit&apos;s IPv4 address, e.g. 192.168.1.20, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--address には機器の IPv4 アドレスを 192.168.1.20 のように指定してください。&apos;%1&apos; は使えません: %2。</source>
+        <translation>--address wants a unit&apos;s IPv4 address, e.g. 192.168.1.20, not &apos;%1&apos;: %2</translation>
+    </message>
+    <message>
+        <source>コマンドを指定してください: probe、send、history</source>
+        <translation>name a command: probe, send or history</translation>
+    </message>
+    <message>
+        <source>余分な引数 &apos;%1&apos; があります</source>
+        <translation>unexpected argument &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; というコマンドはありません（probe、send、history のどれかです）</source>
+        <translation>unknown command &apos;%1&apos; (probe, send or history)</translation>
+    </message>
+    <message>
+        <source>history に付けられるオプションは --json だけです</source>
+        <translation>history takes only --json</translation>
+    </message>
+    <message>
+        <source>send に付けられる --address は 1 つだけです</source>
+        <translation>send takes one --address</translation>
+    </message>
+    <message>
+        <source>--timeout には 0 より大きい秒数を指定してください。&apos;%1&apos; は使えません。</source>
+        <translation>--timeout wants seconds, more than 0, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--verify には 0 より大きい秒数を指定してください。&apos;%1&apos; は使えません。</source>
+        <translation>--verify wants seconds, more than 0, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--yes、--verify、--allow-reinstall、--allow-older は send のオプションです</source>
+        <translation>--yes, --verify, --allow-reinstall and --allow-older belong to send</translation>
+    </message>
+    <message>
+        <source>--json は probe と history のオプションです</source>
+        <translation>--json belongs to probe and history</translation>
+    </message>
+    <message>
+        <source>使い方: zel-update probe [--address IP]... [--timeout S] [--json]
+        zel-update send [--address IP] [--yes] [--allow-reinstall]
+                        [--allow-older] [--verify[=S]] [--timeout S]
+        zel-update history [--json]
+        zel-update --help | --version
+ZEL-K720T の親機のファームウェアを、内蔵のイメージ（%1）で端末から
+アップデートします。zel-updater のウィンドウと同じ処理です。
+</source>
+        <translation>Usage: zel-update probe [--address IP]... [--timeout S] [--json]
+       zel-update send [--address IP] [--yes] [--allow-reinstall]
+                       [--allow-older] [--verify[=S]] [--timeout S]
+       zel-update history [--json]
+       zel-update --help | --version
+Updates the firmware of the ZEL-K720T base unit from a terminal, with the
+built-in image (%1), as the zel-updater window does.
+</translation>
+    </message>
+    <message>
+        <source>コマンド:
+  probe          UDP の問い合わせに応答するすべての機器を、アドレス、
+                 種類（親機または子機）、ファームウェアのバージョンとともに
+                 一覧表示します
+  send           親機（最初に応答したもの）を探し、イメージを 32 ブロックに
+                 分けて送ります。進み具合を 1 行で表示します
+  history        ウィンドウと zel-update によるアップデートの記録を一覧表示
+                 します（%1）
+</source>
+        <translation>Commands:
+  probe          list every unit that answers the UDP probe: address, kind
+                 (base unit or child unit) and firmware version
+  send           find the base unit (the first that answers) and send it the
+                 image in 32 blocks, with a progress line
+  history        list the update attempts of the window and of zel-update,
+                 from %1
+</translation>
+    </message>
+    <message>
+        <source>オプション:
+  --address IP   各インターフェースのブロードキャストアドレスの代わりに、
+                 このアドレスへ直接（ユニキャストで）問い合わせます。probe
+                 では繰り返し指定できます。ユニキャストの問い合わせは
+                 ステートフルなファイアウォールを通ります。指定できない
+                 のは、ローカルネットワーク自身のアドレスとブロードキャスト
+                 アドレス、ループバック、0.0.0.0/8、マルチキャスト、
+                 予約済みのアドレスです
+  --timeout S    合わせて S 秒間探します。時間が残るかぎり検索を繰り返し、
+                 send は最初の親機で止まります［既定: インターフェース
+                 またはアドレスごとに約 6 秒の検索を 1 回］
+  --json         probe: 機器ごとに、history: 記録ごとに 1 行の JSON オブジェクト
+  -y, --yes      send: 確認しません。標準入力が端末でないときに必要です。
+                 親機がすでにイメージと同じか新しいバージョンで動作している
+                 ときは、次のオプションがない限り何も送りません（終了
+                 ステータス 2）:
+  --allow-reinstall  send: --yes とともに、同じバージョンを再インストールします
+  --allow-older  send: --yes とともに、より古いバージョンに戻します
+  --verify[=S]   send: 最後のブロックのあと、0.25 秒ごとに親機に問い合わせ、
+                 新しいバージョンで応答するのを待ちます。数えるのは、再起動
+                 （応答が途絶える）後の応答か、更新前と違うバージョンの応答
+                 だけです。S 秒で打ち切ります［%1 秒］
+  -h, --help     このヘルプを表示して終了します
+  -v, --version  バージョンを表示して終了します
+</source>
+        <translation>Options:
+  --address IP   probe this address directly (unicast) instead of each
+                 interface&apos;s broadcast address; repeatable for probe. A unicast
+                 probe gets through a stateful host firewall. Refused: a local
+                 network&apos;s own or broadcast address, loopback, 0.0.0.0/8,
+                 multicast and reserved addresses
+  --timeout S    search for S seconds in all, in as many passes as fit; send
+                 stops at the first base unit [one pass of about 6 s per
+                 interface or address]
+  --json         probe: one JSON object per unit; history: per attempt
+  -y, --yes      send: do not ask; needed when standard input is no terminal.
+                 A unit that already runs the image&apos;s version, or a newer
+                 one, is then left alone (status 2) unless:
+  --allow-reinstall  send: with --yes, install the same version again
+  --allow-older  send: with --yes, install over a newer version
+  --verify[=S]   send: after the last block, probe the unit every 0.25 s until
+                 it answers with the new version, after a restart (it went
+                 silent) or with a version other than before; or S seconds pass
+                 [%1]
+  -h, --help     show this help and exit
+  -v, --version  show the version and exit
+</translation>
+    </message>
+    <message>
+        <source>Ctrl+C で検索はすぐに終わります。ブロックの送信中は、1 回目の Ctrl+C では
+警告を表示するだけで、3 秒以内に 2 回目を押すと送信中の要求を中止します。
+SIGHUP、SIGTERM、SIGQUIT や出力先のパイプが閉じられたときも検索はすぐに
+終わりますが、転送は打ち切りません。転送が終わってから、その結果の終了
+ステータスで終了します。
+</source>
+        <translation>Ctrl+C ends a search at once. While blocks are being sent, a first Ctrl+C only
+warns; a second one within 3 s aborts the request in flight. SIGHUP, SIGTERM,
+SIGQUIT and a closed output pipe end a search at once too, but never cut a
+transfer: the run ends once it is done, with the outcome&apos;s status.
+</translation>
+    </message>
+    <message>
+        <source>終了ステータス: 0 完了（--verify では確認済み）; 1 拒否、または転送の失敗;
+2 使い方の誤り、または再インストールや古いバージョンのインストールを見送った;
+3 機器が見つからない; 4 アップデーターの別のコピー（ウィンドウまたは
+端末）が実行中; 5 未確認; 6 UDP ポート %1 を別のプログラムが使用中;
+130 中断; 128+N シグナル N で終了。
+history: 0 一覧を表示（空のときも）; 1 記録を読めなかった。
+</source>
+        <translation>Exit status: 0 done (and verified, if asked); 1 refused or failed transfer;
+2 usage, or a reinstall or older version refused; 3 no unit found;
+4 another copy of the updater (window or terminal) runs; 5 not verified;
+6 UDP port %1 in use by another program; 130 interrupted;
+128+N ended by signal N.
+history: 0 listed (also when empty); 1 the history could not be read.
+</translation>
+    </message>
+    <message>
+        <source>親機の応答は UDP ポート %1 に届きます。ファイアウォールでこのポートを
+開けるか、--address で親機を指定してください。詳しくは zel-update(1) を
+ご覧ください。
+</source>
+        <translation>The unit&apos;s replies come to UDP port %1: a host firewall must let them in, or
+name the unit with --address. See zel-update(1).
+</translation>
+    </message>
+</context>
+<context>
+    <name>TerminalTexts</name>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>使い方は zel-update --help で表示できます。</source>
+        <translation>Try &apos;zel-update --help&apos;.</translation>
+    </message>
+    <message>
+        <source>%1間、機器を探しています…</source>
+        <translation>Probing for units for %1…</translation>
+    </message>
+    <message>
+        <source>機器を探しています（ネットワークインターフェースまたはアドレスごとに約 6 秒）…</source>
+        <translation>Probing for units (about 6 s per network interface or address)…</translation>
+    </message>
+    <message>
+        <source>親機</source>
+        <translation>base unit</translation>
+    </message>
+    <message>
+        <source>子機</source>
+        <translation>child unit</translation>
+    </message>
+    <message>
+        <source>親機のIPアドレスがわかる場合は、--address IP で指定してください。直接送る問い合わせは、このようなファイアウォールを通ります。</source>
+        <translation>If you know the unit&apos;s address, name it with --address IP: a probe sent straight to it gets through such a firewall.</translation>
+    </message>
+    <message>
+        <source>親機を探しています…</source>
+        <translation>Searching for the base unit…</translation>
+    </message>
+    <message>
+        <source>アップデートしますか？ [y/N] </source>
+        <translation>Update? [y/N] </translation>
+    </message>
+    <message>
+        <source>%1 はすでにイメージと同じ %2 で動作しています。</source>
+        <translation>%1 already runs %2, the version of the image.</translation>
+    </message>
+    <message>
+        <source>%1 はイメージの %3 より新しい %2 で動作しています。このまま進めると古いバージョンをインストールします。</source>
+        <translation>%1 runs %2, newer than the image&apos;s %3: this would install an older version.</translation>
+    </message>
+    <message>
+        <source>%1 をもう一度インストールしますか？ [y/N] </source>
+        <translation>Install %1 again? [y/N] </translation>
+    </message>
+    <message>
+        <source>古いバージョンの %1 をインストールしますか？ [y/N] </source>
+        <translation>Install the older %1? [y/N] </translation>
+    </message>
+    <message>
+        <source>何も送信していません。親機はすでにこのバージョンで動作しています。もう一度インストールするには --allow-reinstall を付けてください。</source>
+        <translation>nothing sent: the unit already runs this version; add --allow-reinstall to install it again</translation>
+    </message>
+    <message>
+        <source>何も送信していません。古いバージョンをインストールすることになります。そうするには --allow-older を付けてください。</source>
+        <translation>nothing sent: this would install an older version; add --allow-older to do so</translation>
+    </message>
+    <message>
+        <source>アップデートしませんでした。</source>
+        <translation>Not updated.</translation>
+    </message>
+    <message>
+        <source>アップデート中です。途中で止めないでください。それでも中止する場合は、3 秒以内にもう一度 Ctrl+C を押してください。</source>
+        <translation>The update is running and should not be cut short; press Ctrl+C again within 3 s to abort it anyway.</translation>
+    </message>
+    <message>
+        <source>%1/%2 ブロック  %3/%4 KiB</source>
+        <translation>%1/%2 blocks  %3/%4 KiB</translation>
+    </message>
+    <message>
+        <source>%1/%2 ブロック受け付け済み（%3/%4 KiB）</source>
+        <translation>%1/%2 blocks accepted (%3/%4 KiB)</translation>
+    </message>
+    <message>
+        <source>ブロック %1 が受け付けられませんでした。親機が受け付けたのは %3 ブロック中 %2 ブロックです。</source>
+        <translation>Block %1 was not accepted; the unit took %2 of %3 blocks.</translation>
+    </message>
+    <message>
+        <source>親機がブロックを受け付ける前に中断しました。アップデートは完了していません。</source>
+        <translation>Interrupted before the unit accepted any block. The update is incomplete.</translation>
+    </message>
+    <message>
+        <source>中断しました。親機が最後に受け付けたのはブロック %1 です（%3 ブロック中 %2 ブロック）。アップデートは完了していません。もう一度 zel-update send を実行してください。</source>
+        <translation>Interrupted: the last block the unit accepted is block %1 (%2 of %3). The update is incomplete: run zel-update send again.</translation>
+    </message>
+    <message>
+        <source>%2 が %3 以降のバージョンで応答するのを最大 %1待っています…</source>
+        <translation>Waiting up to %1 for %2 to come back with %3 or later…</translation>
+    </message>
+    <message>
+        <source>%1 が %2 で起動しました。</source>
+        <translation>%1 now runs %2</translation>
+    </message>
+    <message>
+        <source>%1 は %3以内に %2 以降のバージョンで応答しませんでした。応答がありません。</source>
+        <translation>%1 did not come back with %2 or later within %3; it did not answer</translation>
+    </message>
+    <message>
+        <source>%1 は %3以内に %2 以降のバージョンで応答しませんでした。%4 で応答しています。</source>
+        <translation>%1 did not come back with %2 or later within %3; it answers with %4</translation>
+    </message>
+    <message>
+        <source>%1 は %3以内に %2 以降のバージョンで応答しませんでした。%4 で応答していますが、%5</source>
+        <translation>%1 did not come back with %2 or later within %3; it answers with %4, but %5</translation>
+    </message>
+    <message>
+        <source>一度も応答が途絶えず、再起動したことが確かめられないため、この応答からはイメージが書き込まれたとは言えません。</source>
+        <translation>it never stopped answering: it did not visibly restart, so its answer does not show that it took the image</translation>
+    </message>
+    <message>
+        <source>アップデート中のスリープとシャットダウンを止められません（%1）。アップデートは続けます。</source>
+        <translation>sleep and shutdown are not held off during the update: %1; the update goes on</translation>
+    </message>
+    <message>
+        <source>%1 を保留しました。ブロックの送信中に打ち切ると、親機にイメージの一部だけが残ってしまうためです。転送が終わってから zel-update を終了します。</source>
+        <translation>%1 held back: blocks are being sent, and cutting them short would leave the unit with part of an image; zel-update ends once the transfer has ended.</translation>
+    </message>
+    <message>
+        <source>転送中に %2 を受け取ったため、%1 の応答は待ちません。アップデートは確認されていません。</source>
+        <translation>Not waiting for %1 to come back: %2 came during the transfer. The update is not verified.</translation>
+    </message>
+    <message>
+        <source>中断しました。</source>
+        <translation>Interrupted.</translation>
+    </message>
+    <message>
+        <source>%1 で終了しました。</source>
+        <translation>Ended by %1.</translation>
+    </message>
+    <message>
+        <source>シグナル %1</source>
+        <translation>signal %1</translation>
+    </message>
+    <message>
+        <source>標準入力が端末ではないため、確認できません。確認なしでアップデートするには --yes を付けてください。</source>
+        <translation>standard input is not a terminal, so there is no one to ask: add --yes to update without the question</translation>
+    </message>
+    <message>
+        <source>アップデーター（ウィンドウまたは zel-update）がすでに実行中です。終了してから、もう一度お試しください。</source>
+        <translation>another copy of the updater (the window or zel-update) is running; try again once it has ended</translation>
+    </message>
+    <message>
+        <source>ネットワークライブラリ（libcurl）を初期化できませんでした。</source>
+        <translation>the network library (libcurl) could not be set up</translation>
+    </message>
+    <message>
+        <source>実行中</source>
+        <translation>running</translation>
+    </message>
+    <message>
+        <source>途切れて未完了</source>
+        <translation>cut: did not finish</translation>
+    </message>
+    <message>
+        <source>完了</source>
+        <translation>done</translation>
+    </message>
+    <message>
+        <source>ブロック %1 で拒否、Status = %2</source>
+        <translation>refused at block %1, Status = %2</translation>
+    </message>
+    <message>
+        <source>ブロック %1 で失敗、Status = %2</source>
+        <translation>failed at block %1, Status = %2</translation>
+    </message>
+    <message>
+        <source>ブロック %1 で失敗: %3、Status = %2</source>
+        <translation>failed at block %1: %3, Status = %2</translation>
+    </message>
+    <message>
+        <source>ブロック %1 で中止</source>
+        <translation>aborted at block %1</translation>
+    </message>
+    <message>
+        <source>、確認済み: %1</source>
+        <translation>, verified: %1</translation>
+    </message>
+    <message>
+        <source>、未確認（応答なし）</source>
+        <translation>, not verified (no answer)</translation>
+    </message>
+    <message>
+        <source>、未確認（%1 で応答）</source>
+        <translation>, not verified (answers %1)</translation>
+    </message>
+    <message>
+        <source>、確認を中断</source>
+        <translation>, check interrupted</translation>
+    </message>
+    <message>
+        <source>ウィンドウ</source>
+        <translation>window</translation>
+    </message>
+    <message>
+        <source>端末</source>
+        <translation>terminal</translation>
+    </message>
+    <message>
+        <source>開始日時</source>
+        <translation>Started</translation>
+    </message>
+    <message>
+        <source>実行元</source>
+        <translation>By</translation>
+    </message>
+    <message>
+        <source>機器</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>更新前</source>
+        <translation>Before</translation>
+    </message>
+    <message>
+        <source>ブロック</source>
+        <translation>Blocks</translation>
+    </message>
+    <message>
+        <source>所要時間</source>
+        <translation>Took</translation>
+    </message>
+    <message>
+        <source>結果</source>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <source>アップデートの記録はまだありません（%1）。</source>
+        <translation>No update has been recorded yet (%1).</translation>
+    </message>
+    <message>
+        <source>%1: %2。この行は読み飛ばしました。</source>
+        <translation>%1: %2; skipped</translation>
+    </message>
+    <message>
+        <source>アップデートの記録を読めません: %1</source>
+        <translation>cannot read the update history: %1</translation>
+    </message>
+    <message>
+        <source>アップデートの記録を残せません（%1）。アップデートは続けます。</source>
+        <translation>cannot keep the update history (%1); the update goes on</translation>
+    </message>
+    <message>
+        <source>%1 に開始</source>
+        <translation>at %1</translation>
+    </message>
+    <message>
+        <source>開始日時は不明</source>
+        <translation>at an unknown time</translation>
+    </message>
+    <message>
+        <source>親機のアップデート（%1）は完了していません。もう一度アップデートしてください。</source>
+        <translation>the update of the unit started %1 did not finish: run the update again</translation>
+    </message>
+    <message>
+        <source>%1 のアップデート（%2）は完了していません。もう一度アップデートしてください。</source>
+        <translation>the update of %1 started %2 did not finish: run the update again</translation>
+    </message>
+    <message>
+        <source>多重起動を防ぐロックを取れないまま実行します。別のアップデーターが同時に動く可能性があります: %1</source>
+        <translation>running without the single-instance lock, so another copy could run beside this one: %1</translation>
+    </message>
+</context>
+<context>
     <name>Texts</name>
     <message>
         <source>ZEL-K720T firmware updater

@@ -5,6 +5,7 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/DocumentFile.h"
+#include "core/Product.h"
 #include "image/CZELUpdaterDoc.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
@@ -17,17 +18,11 @@
 #include <QApplication>
 #include <QWidget>
 
-#include <curl/curl.h>
-
 namespace {
 using platform::Text;
 using platform::Tr;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-
-bool InitNetworkLibrary() {
-    return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-}
 
 void WarnNoSleepLock(const QString& reason) {
     std::fprintf(stderr,
@@ -52,8 +47,7 @@ int WriteBoxToStandardError(const platform::MessageBoxCall& box) {
 } // namespace
 
 CZELUpdaterApp::CZELUpdaterApp(QStringList arguments)
-    : m_arguments(std::move(arguments)), m_networkInit(InitNetworkLibrary),
-      m_networkCleanup(curl_global_cleanup), m_sleepInhibitor(WarnNoSleepLock) {
+    : m_arguments(std::move(arguments)), m_sleepInhibitor(WarnNoSleepLock) {
     platform::SetCurrentApplication(this);
 }
 
@@ -73,15 +67,11 @@ CZELUpdaterApp::~CZELUpdaterApp() {
 }
 
 void CZELUpdaterApp::IncrementWorkerCount() {
-    m_nWorkerCount.fetch_add(1, std::memory_order_acq_rel);
+    m_network.AddWorker();
 }
 
 int CZELUpdaterApp::DecrementWorkerCount() {
-    return m_workersIdle.Lower(m_nWorkerCount);
-}
-
-bool CZELUpdaterApp::WaitForWorkers(std::chrono::milliseconds wait) {
-    return m_workersIdle.WaitForNone(m_nWorkerCount, wait);
+    return m_network.RemoveWorker();
 }
 
 void CZELUpdaterApp::ShowError(const QString& text) const {
@@ -93,7 +83,7 @@ bool CZELUpdaterApp::InitInstance() {
     // One running copy per user, across all of the user's sessions; a second copy ends
     // silently. If no lock can be had at all (no private directory), start without one,
     // and say so: the user may have a second copy running.
-    auto lock = platform::InstanceLock::Acquire("ZELUpdater");
+    auto lock = platform::InstanceLock::Acquire(product::kLockName);
     if (lock.outcome == platform::InstanceLock::Outcome::HeldElsewhere) {
         return false;
     }
@@ -104,13 +94,12 @@ bool CZELUpdaterApp::InitInstance() {
     m_hInstanceMutex = std::move(lock.lock);
 
     // The toolkit registers its own controls; there is no separate common-control step.
-    if (!m_networkInit()) {
+    if (!m_network.Start()) {
         platform::ShowMessageBox(Tr(Text::SocketInitFailed), Tr(Text::AppTitle),
                                  platform::MB_ICONWARNING);
         m_nExitCode = kExitFailure;
         return false;
     }
-    m_bNetworkReady = true;
     // No component-object runtime to start on this platform, and no control hosting.
 
     m_pDocument = std::make_unique<CZELUpdaterDoc>();
@@ -252,15 +241,9 @@ void CZELUpdaterApp::OnFileNew() {
 }
 
 int CZELUpdaterApp::ExitInstance() {
-    // A worker given up after an abort may still be running, inside libcurl. Give it a
-    // while to end; one that is still running after that keeps libcurl as it is, and the
-    // process, which ends next, takes it back. The lock is held meanwhile: the worker is
-    // still this copy's.
-    const bool idle = WaitForWorkers(kWorkerExitWait);
+    // A worker given up after an abort may still be running, inside libcurl. The lock is
+    // held meanwhile: the worker is still this copy's.
+    m_network.Stop();
     m_hInstanceMutex.reset();
-    if (m_bNetworkReady && idle) {
-        m_networkCleanup();
-        m_bNetworkReady = false;
-    }
     return m_nExitCode;
 }

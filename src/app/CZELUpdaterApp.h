@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/NetworkRuntime.h"
 #include "http/HttpTiming.h"
 #include "image/TransferObserver.h"
 #include "platform/Application.h"
 #include "platform/SleepInhibitor.h"
 #include "platform/TransferSignals.h"
-#include "platform/WorkerIdle.h"
 
 #include <atomic>
 #include <chrono>
@@ -38,12 +38,9 @@ public:
     CZELUpdaterApp(CZELUpdaterApp&&) = delete;
     CZELUpdaterApp& operator=(CZELUpdaterApp&&) = delete;
 
-    // How long ExitInstance waits for running workers.
-    static constexpr std::chrono::milliseconds kWorkerExitWait{2000};
-
     bool InitInstance();
-    // Returns the process exit code. Waits up to kWorkerExitWait for the worker count to
-    // reach 0; libcurl is released only when it has.
+    // Returns the process exit code. Waits up to NetworkRuntime::kWorkerExitWait for the
+    // worker count to reach 0; libcurl is released only when it has.
     int ExitInstance();
 
     void IncrementWorkerCount() override;
@@ -71,8 +68,10 @@ public:
     }
 
     // Test seams: replace the HTTP library's global initialisation and clean-up.
-    void SetNetworkInit(std::function<bool()> init) { m_networkInit = std::move(init); }
-    void SetNetworkCleanup(std::function<void()> cleanup) { m_networkCleanup = std::move(cleanup); }
+    void SetNetworkInit(std::function<bool()> init) { m_network.SetLibraryInit(std::move(init)); }
+    void SetNetworkCleanup(std::function<void()> cleanup) {
+        m_network.SetLibraryCleanup(std::move(cleanup));
+    }
     // Test seam: replaces the search dialog of the update sequence; gives the address
     // found, 0 for none. Set before InitInstance.
     void SetSearchStep(std::function<std::uint32_t()> step) { m_searchStep = std::move(step); }
@@ -83,8 +82,6 @@ private:
     void OnAppCommand(unsigned id);
     bool ProcessShellCommand();
     void ShowError(const QString& text) const;
-    // True once no worker runs, false when `wait` passed first.
-    bool WaitForWorkers(std::chrono::milliseconds wait);
     // UI thread: what a signal recorded by the signal thread does.
     void OnSignal(int signal, platform::TransferSignals::Effect effect);
     void TransferStarted(std::uint32_t address) override;
@@ -93,12 +90,10 @@ private:
     QStringList m_arguments;
     std::unique_ptr<platform::InstanceLock> m_hInstanceMutex;
     std::atomic<int> m_nWorkerCount{0};
-    platform::WorkerIdle m_workersIdle;
-    std::function<bool()> m_networkInit;
-    std::function<void()> m_networkCleanup;
+    // libcurl and the wait for the workers counted in m_nWorkerCount.
+    NetworkRuntime m_network{m_nWorkerCount};
     std::function<std::uint32_t()> m_searchStep;
     std::optional<http::HttpTiming> m_httpTiming;
-    bool m_bNetworkReady = false;
     int m_nExitCode = 0;
     platform::TransferSignals* m_signals = nullptr;
     // Where the signal thread's queued calls go; they go with it.

@@ -1,13 +1,9 @@
 #include "app/CommandLine.h"
 
-#include "image/CZELUpdaterDoc.h"
-#include "image/UpdateImage.h"
+#include "core/Product.h"
+#include "discovery/DiscoveryDatagram.h"
 
 #include <QCommandLineParser>
-
-#ifndef ZEL_PROGRAM_VERSION
-#error "ZEL_PROGRAM_VERSION must come from the build (the project version)"
-#endif
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
@@ -53,21 +49,19 @@ QString HelpText() {
                "  --             end of options: the next argument is the file\n"
                "\n"
                "One copy runs per user; a second copy ends at once and silently. The lock is an\n"
-               "flock on $XDG_RUNTIME_DIR/ZELUpdater.lock (without a safe runtime directory, in\n"
+               "flock on $XDG_RUNTIME_DIR/%2.lock (without a safe runtime directory, in\n"
                "${TMPDIR:-/tmp}/zel-updater-<uid>/), shared by all of the user's sessions.\n"
                "\n"
                "Exit status: 0 done, or a second copy; 1 failed start or no display; 2 usage\n"
                "error; 128+N ended by signal N. A signal during the transfer ends the program\n"
                "only once the transfer is done, with the outcome on standard error and 0 or 1.\n"
-               "The unit's replies come to UDP port 12104: a host firewall must let them in.\n"
+               "The unit's replies come to UDP port %3: a host firewall must let them in.\n"
                "See zel-updater(1).\n")
-        .arg(CZELUpdaterDoc::FormatVersionText(
-            UpdateImage::ReadVersion(UpdateImage::Embedded().data())));
+        .arg(product::ImageVersionText(), QLatin1String(product::kLockName))
+        .arg(DiscoveryDatagram::kFinderPort);
 }
 
 QString VersionText() {
     return QStringLiteral("zel-updater %1 (update image %2)\n")
-        .arg(QStringLiteral(ZEL_PROGRAM_VERSION),
-             CZELUpdaterDoc::FormatVersionText(
-                 UpdateImage::ReadVersion(UpdateImage::Embedded().data())));
+        .arg(product::ProgramVersion(), product::ImageVersionText());
 }

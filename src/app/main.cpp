@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
     CZELUpdaterDoc& doc = *app.GetDocument();
     TransferHistory history(
         TransferHistory::FrontEnd::Window, historyFile, doc.GetVersion(),
-        [&app] { return app.GetMainWnd()->GetActiveView()->FoundUnit(); }, warn);
+        [&app] { return app.GetMainWnd()->GetActiveView()->FoundUnit(); },
+        [&warn](const std::string& error) { warn(TransferHistory::NotKeptNotice(error)); });
     doc.AddTransferObserver(&history);
     QApplication::exec();
     doc.RemoveTransferObserver(&history);

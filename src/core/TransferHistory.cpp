@@ -1,15 +1,11 @@
 #include "core/TransferHistory.h"
 
 #include "image/CZELUpdaterDoc.h"
+#include "platform/AddressText.h"
 
 #include <QUuid>
 
 namespace {
-
-QString DottedAddress(std::uint32_t address) {
-    return QString::asprintf("%u.%u.%u.%u", (address >> 24) & 0xFFU, (address >> 16) & 0xFFU,
-                             (address >> 8) & 0xFFU, address & 0xFFU);
-}
 
 HistoryRecord::Outcome OutcomeOf(const TransferOutcome& outcome, bool aborted) {
     if (outcome.success) {
@@ -36,7 +32,7 @@ void TransferHistory::Write(const QJsonObject& part, bool beginsAttempt) {
     if (!error.empty() && !m_warned) {
         m_warned = true;
         if (m_warn) {
-            m_warn("cannot keep the update history (" + error + "); the update goes on");
+            m_warn(error);
         }
     }
 }
@@ -46,7 +42,7 @@ void TransferHistory::TransferStarted(std::uint32_t address) {
     m_record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_record.frontEnd =
         m_frontEnd == FrontEnd::Window ? QStringLiteral("window") : QStringLiteral("terminal");
-    m_record.address = DottedAddress(address);
+    m_record.address = platform::AddressText(address);
     if (m_unit) {
         if (const SearchResult unit = m_unit(); unit.address == address) {
             m_record.unitType = unit.unitType;
@@ -85,6 +81,10 @@ void TransferHistory::VerifyEnded(HistoryRecord::Verify verify, std::optional<st
     m_record.verifyVersion = heard ? CZELUpdaterDoc::FormatVersionText(*heard) : QString();
     m_record.verifyNote = note;
     Write(m_record.VerifyPart(), false);
+}
+
+std::string TransferHistory::NotKeptNotice(const std::string& error) {
+    return "cannot keep the update history (" + error + "); the update goes on";
 }
 
 std::vector<std::string> TransferHistory::CutNotices(const HistoryFile& file) {

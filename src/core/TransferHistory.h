@@ -20,7 +20,8 @@ public:
     enum class FrontEnd { Window, Terminal };
     // The unit the search found; its address is 0, or another one, when unknown.
     using UnitSource = std::function<SearchResult()>;
-    using Warn = std::function<void(const std::string&)>;
+    // Told once, with why, when the history cannot be written; each front end words it.
+    using Warn = std::function<void(const std::string& error)>;
 
     TransferHistory(FrontEnd frontEnd, HistoryFile file, std::uint16_t imageVersion,
                     UnitSource unit, Warn warn);
@@ -34,6 +35,8 @@ public:
     void VerifyEnded(HistoryRecord::Verify verify, std::optional<std::uint16_t> heard,
                      const QString& note);
 
+    // The window's line on standard error for a history it cannot write.
+    static std::string NotKeptNotice(const std::string& error);
     // The notices for the updates that were cut, one per unit, oldest first.
     static std::vector<std::string> CutNotices(const HistoryFile& file);
 

@@ -1,9 +1,9 @@
 #include "discovery/CDlgProg.h"
 
 #include "discovery/CUnitFinder.h"
-#include "discovery/LocalLinks.h"
 #include "discovery/NotFoundTexts.h"
 #include "discovery/SearchResult.h"
+#include "discovery/SystemAddressList.h"
 #include "discovery/UnitAddress.h"
 #include "platform/DialogFrame.h"
 #include "platform/Texts.h"
@@ -141,7 +141,7 @@ void CDlgProg::OnTimer() {
 }
 
 void CDlgProg::ShowNotFound() {
-    const std::vector<LocalLink> links = ReadLocalLinks();
+    const std::vector<SystemAddressRow> links = ReadLocalLinks();
     m_cause = NotFoundCause::Diagnose(m_pFinder->PortError(), m_searchedCount, links);
     ui->causeLabel->setText(NotFoundCauseText(m_cause));
     if (m_typedSearch) {
@@ -165,9 +165,8 @@ void CDlgProg::OnSearchAddress() {
     // The computer's own subnets, and the table's for a table that stands in for them.
     std::vector<InterfaceAddress> subnets(m_pInterfaceTable,
                                           m_pInterfaceTable + std::max(m_nInterfaceCount, 0));
-    for (const LocalLink& link : ReadLocalLinks()) {
-        subnets.push_back({link.address, link.mask});
-    }
+    const std::vector<InterfaceAddress> own = AddressesOf(ReadLocalLinks());
+    subnets.insert(subnets.end(), own.begin(), own.end());
     const UnitAddressCheck check =
         CheckUnitAddress(ui->addressField->text().trimmed().toStdString(), subnets);
     if (check.problem != UnitAddressProblem::None) {

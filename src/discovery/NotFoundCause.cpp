@@ -5,7 +5,8 @@
 
 #include <cerrno>
 
-NotFoundCause NotFoundCause::Diagnose(int portError, int searched, std::span<const LocalLink> links,
+NotFoundCause NotFoundCause::Diagnose(int portError, int searched,
+                                      std::span<const SystemAddressRow> links,
                                       const std::filesystem::path& proc) {
     NotFoundCause cause;
     if (portError == EADDRINUSE) {

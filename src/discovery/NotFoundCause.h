@@ -1,7 +1,7 @@
 #pragma once
 
-#include "discovery/LocalLinks.h"
 #include "discovery/PortHolder.h"
+#include "discovery/SystemAddressList.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -20,7 +20,8 @@ struct NotFoundCause {
 
     // `portError` is the finder's (0 when its port was bound), `searched` the number of
     // interfaces or addresses the search went over, `links` the system's interfaces.
-    static NotFoundCause Diagnose(int portError, int searched, std::span<const LocalLink> links,
+    static NotFoundCause Diagnose(int portError, int searched,
+                                  std::span<const SystemAddressRow> links,
                                   const std::filesystem::path& proc = "/proc");
 };
 

@@ -1,6 +1,7 @@
 #include "discovery/NotFoundTexts.h"
 
 #include "discovery/DiscoveryDatagram.h"
+#include "platform/AddressText.h"
 #include "platform/Texts.h"
 
 #include <unistd.h>
@@ -9,11 +10,6 @@ namespace {
 
 using platform::Text;
 using platform::Tr;
-
-QString Dotted(std::uint32_t address) {
-    return QString::asprintf("%u.%u.%u.%u", (address >> 24) & 0xFFU, (address >> 16) & 0xFFU,
-                             (address >> 8) & 0xFFU, address & 0xFFU);
-}
 
 } // namespace
 
@@ -36,14 +32,18 @@ QString NotFoundCauseText(const NotFoundCause& cause) {
     case NotFoundCause::Kind::Firewall:
         break;
     }
+    return FirewallCauseText() + u'\n' + Tr(Text::TypeTheAddressInstead);
+}
+
+QString FirewallCauseText() {
+    const QString port = QString::number(DiscoveryDatagram::kFinderPort);
     // The commands are the same in every language, and meant to be copied.
     return Tr(Text::FirewallMayDrop).arg(port) + QStringLiteral("\nufw allow %1/udp").arg(port) +
-           QStringLiteral("\nfirewall-cmd --add-port=%1/udp\n").arg(port) +
-           Tr(Text::TypeTheAddressInstead);
+           QStringLiteral("\nfirewall-cmd --add-port=%1/udp").arg(port);
 }
 
 QString UnitAddressMessage(const UnitAddressCheck& check) {
-    const QString address = Dotted(check.address);
+    const QString address = platform::AddressText(check.address);
     switch (check.problem) {
     case UnitAddressProblem::None:
         return {};
@@ -65,5 +65,5 @@ QString UnitAddressMessage(const UnitAddressCheck& check) {
 }
 
 QString NoAnswerMessage(std::uint32_t address) {
-    return Tr(Text::NoAnswerAtAddress).arg(Dotted(address));
+    return Tr(Text::NoAnswerAtAddress).arg(platform::AddressText(address));
 }

@@ -7,10 +7,14 @@
 
 #include <QString>
 
-// The search dialog's texts for its not-found state, in the user's language.
+// The texts of a search that found nothing, in the user's language: the search dialog's,
+// and zel-update's.
 
 // The likely cause; the firewall's commands on lines of their own.
 QString NotFoundCauseText(const NotFoundCause& cause);
+// A firewall may drop the answers, and the commands that let them in, each on a line of
+// its own: the likely cause when no other is known, without the way round it.
+QString FirewallCauseText();
 // Why a typed address cannot be probed; empty when it can.
 QString UnitAddressMessage(const UnitAddressCheck& check);
 // No unit answered the probes sent to `address` (host byte order).

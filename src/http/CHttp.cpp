@@ -2,6 +2,7 @@
 
 #include "http/COriginalException.h"
 #include "http/HttpSession.h"
+#include "platform/AddressText.h"
 #include "platform/Application.h"
 #include "platform/Texts.h"
 
@@ -82,15 +83,10 @@ void CHttp::ParseUrl(std::uint32_t address, const char* path, std::int32_t* resu
     if (path == nullptr) {
         ThrowWithError(result, kBadUrl, BadUrlText());
     }
-    const auto byte = [address](int shift) { return static_cast<long>((address >> shift) & 0xFF); };
-    const char* format = "http://%ld.%ld.%ld.%ld/%s";
-    const int size = std::snprintf(nullptr, 0, format, byte(24), byte(16), byte(8), byte(0), path);
-    std::string url(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    std::snprintf(url.data(), url.size() + 1, format, byte(24), byte(16), byte(8), byte(0), path);
+    const std::string url = "http://" + platform::AddressText(address).toStdString() + '/' + path;
 
     const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
-    if (!parsed || size <= 0 ||
-        curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
         CurlUrlPart(parsed.get(), CURLUPART_SCHEME) != "http") {
         ThrowWithError(result, kBadUrl, BadUrlText());
     }

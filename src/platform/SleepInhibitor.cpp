@@ -1,5 +1,6 @@
 #include "platform/SleepInhibitor.h"
 
+#include "platform/AddressText.h"
 #include "platform/SystemBusProbe.h"
 
 #include <fcntl.h>
@@ -27,12 +28,9 @@ SleepInhibitor::~SleepInhibitor() {
 }
 
 QString SleepInhibitor::Reason(std::uint32_t address) {
-    return QStringLiteral("Updating the firmware of the base unit at %1.%2.%3.%4; cut short, "
-                          "the unit would be left with part of an image")
-        .arg(address >> 24)
-        .arg((address >> 16) & 0xFFU)
-        .arg((address >> 8) & 0xFFU)
-        .arg(address & 0xFFU);
+    return QStringLiteral("Updating the firmware of the base unit at %1; cut short, the unit "
+                          "would be left with part of an image")
+        .arg(AddressText(address));
 }
 
 void SleepInhibitor::Hold(const QString& why) {
@@ -83,7 +81,7 @@ void SleepInhibitor::Release() {
 }
 
 void SleepInhibitor::Warn(const QString& why) {
-    if (std::exchange(m_bWarned, true) || !m_warn) {
+    if (std::exchange(m_warned, true) || !m_warn) {
         return;
     }
     m_warn(QString(why).replace(u'\n', u' '));

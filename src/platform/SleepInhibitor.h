@@ -43,7 +43,7 @@ private:
 
     std::function<void(const QString&)> m_warn;
     std::chrono::milliseconds m_timeout;
-    bool m_bWarned = false;
+    bool m_warned = false;
     int m_lockFd = -1;
 };
 

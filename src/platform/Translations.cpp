@@ -10,15 +10,14 @@
 namespace platform {
 namespace {
 
-// Loads `file` from `dir` into a catalog the application owns and installs it; a file
-// that is not there installs nothing.
-void Install(const QString& file, const QString& dir) {
+// Loads `file` from `dir` into a catalog of `loaded`; a file that is not there adds
+// nothing.
+void Load(std::vector<std::unique_ptr<QTranslator>>& loaded, const QString& file,
+          const QString& dir) {
     auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(file, dir)) {
-        return;
+    if (translator->load(file, dir)) {
+        loaded.push_back(std::move(translator));
     }
-    translator->setParent(QCoreApplication::instance());
-    QCoreApplication::installTranslator(translator.release());
 }
 
 } // namespace
@@ -32,13 +31,23 @@ void InstallTranslators() {
 }
 
 void InstallTranslators(const QStringList& uiLanguages) {
+    // The application owns them.
+    for (std::unique_ptr<QTranslator>& translator : LoadTranslators(uiLanguages)) {
+        translator->setParent(QCoreApplication::instance());
+        QCoreApplication::installTranslator(translator.release());
+    }
+}
+
+std::vector<std::unique_ptr<QTranslator>> LoadTranslators(const QStringList& uiLanguages) {
     const bool english = PrefersEnglish(uiLanguages);
     const QString language = english ? QStringLiteral("en") : QStringLiteral("ja");
-    Install(QStringLiteral("qtbase_") + language,
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    std::vector<std::unique_ptr<QTranslator>> loaded;
+    Load(loaded, QStringLiteral("qtbase_") + language,
+         QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (english) {
-        Install(QStringLiteral("zel-updater_en"), QStringLiteral(":/zel/translations"));
+        Load(loaded, QStringLiteral("zel-updater_en"), QStringLiteral(":/zel/translations"));
     }
+    return loaded;
 }
 
 } // namespace platform

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include <QStringList>
+#include <QTranslator>
 
 namespace platform {
 
@@ -14,5 +18,8 @@ bool PrefersEnglish(const QStringList& uiLanguages);
 // application object, which owns the catalogs; call once, before any window is made.
 void InstallTranslators();
 void InstallTranslators(const QStringList& uiLanguages);
+
+// The same catalogs, loaded but not installed: a test installs them for a while.
+std::vector<std::unique_ptr<QTranslator>> LoadTranslators(const QStringList& uiLanguages);
 
 } // namespace platform

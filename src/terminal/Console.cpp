@@ -9,7 +9,7 @@ constexpr std::string_view kClearLine = "\r\033[K";
 } // namespace
 
 Console::Console(std::FILE* out, std::FILE* err, bool outIsTerminal)
-    : m_out{out}, m_err{err}, m_bTerminal(outIsTerminal) {}
+    : m_out{out}, m_err{err}, m_terminal(outIsTerminal) {}
 
 void Console::SetOnPipeClosed(std::function<void()> onPipeClosed) {
     const std::lock_guard lock(m_mutex);
@@ -51,13 +51,13 @@ void Console::Err(std::string_view text) {
 }
 
 void Console::Status(std::string_view text) {
-    if (!m_bTerminal) {
+    if (!m_terminal) {
         return;
     }
     {
         const std::lock_guard lock(m_mutex);
         m_status = text;
-        m_bStatusShown = true;
+        m_statusShown = true;
         Write(m_out, kClearLine);
         DrawStatus();
     }
@@ -67,10 +67,10 @@ void Console::Status(std::string_view text) {
 void Console::EndStatus() {
     {
         const std::lock_guard lock(m_mutex);
-        if (m_bStatusShown) {
+        if (m_statusShown) {
             Write(m_out, "\n");
         }
-        m_bStatusShown = false;
+        m_statusShown = false;
         m_status.clear();
     }
     TellPipeClosed();
@@ -81,7 +81,7 @@ void Console::Prompt(std::string_view text) {
         const std::lock_guard lock(m_mutex);
         ClearStatus();
         // Where the user sees it, when standard output goes to a file or a pipe.
-        Write(m_bTerminal ? m_out : m_err, text);
+        Write(m_terminal ? m_out : m_err, text);
     }
     TellPipeClosed();
 }
@@ -102,13 +102,13 @@ void Console::Write(Stream& stream, std::string_view text) {
 }
 
 void Console::ClearStatus() {
-    if (m_bStatusShown) {
+    if (m_statusShown) {
         Write(m_out, kClearLine);
     }
 }
 
 void Console::DrawStatus() {
-    if (m_bStatusShown) {
+    if (m_statusShown) {
         Write(m_out, m_status);
     }
 }

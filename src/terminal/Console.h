@@ -15,7 +15,7 @@ class Console {
 public:
     Console(std::FILE* out, std::FILE* err, bool outIsTerminal);
 
-    bool IsTerminal() const { return m_bTerminal; }
+    bool IsTerminal() const { return m_terminal; }
 
     // Told once for each stream whose reader closed the pipe (EPIPE): the SIGPIPE that such
     // a write raises stays with the writing thread. Runs on the thread that wrote, never
@@ -48,8 +48,8 @@ private:
     std::mutex m_mutex;
     Stream m_out;
     Stream m_err;
-    bool m_bTerminal;
-    bool m_bStatusShown = false;
+    bool m_terminal;
+    bool m_statusShown = false;
     std::string m_status;
     std::function<void()> m_onPipeClosed;
 };

@@ -23,15 +23,15 @@ void Interruption::OnSignal(int signal) {
                 m_signals.OnSignal(signal);
                 return;
             }
-            if (m_bWarned && m_now() - m_warnedAt <= kConfirmWindow) {
+            if (m_warned && m_now() - m_warnedAt <= kConfirmWindow) {
                 // Under the lock, so that EndTransfer cannot return, and the client go,
                 // while the abort reaches it. The transfer stops before the run is told.
                 m_abort();
-                m_bAborted = true;
+                m_aborted = true;
                 m_signals.EndNow(signal);
                 return;
             }
-            m_bWarned = true;
+            m_warned = true;
             m_warnedAt = m_now();
         }
         m_warn();
@@ -48,7 +48,7 @@ bool Interruption::BeginTransfer(std::function<void()> abort) {
         return false;
     }
     m_abort = std::move(abort);
-    m_bWarned = false;
+    m_warned = false;
     return true;
 }
 
@@ -72,7 +72,7 @@ int Interruption::ExitStatus() const {
 
 bool Interruption::Aborted() const {
     const std::lock_guard lock(m_mutex);
-    return m_bAborted;
+    return m_aborted;
 }
 
 bool Interruption::Wait(std::chrono::milliseconds wait) const {

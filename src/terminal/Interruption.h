@@ -61,7 +61,7 @@ private:
     // Taken before the signals' own lock, where both are.
     mutable std::mutex m_mutex;
     std::function<void()> m_abort; // set during a transfer
-    bool m_bWarned = false;
-    bool m_bAborted = false;
+    bool m_warned = false;
+    bool m_aborted = false;
     Clock::time_point m_warnedAt{};
 };

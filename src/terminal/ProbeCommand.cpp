@@ -1,7 +1,7 @@
 #include "terminal/ProbeCommand.h"
 
-#include "discovery/LocalLinks.h"
 #include "discovery/NotFoundCause.h"
+#include "discovery/SystemAddressList.h"
 #include "terminal/Console.h"
 #include "terminal/ExitCode.h"
 #include "terminal/Interruption.h"
@@ -21,7 +21,7 @@ int RunProbe(const TerminalCommand& command, Console& console, const TerminalTex
     UnitListing listing;
     UnitSearch search(interruption, std::move(runtime));
     const std::vector<InterfaceAddress> targets = SearchTargets(command.addresses);
-    const std::vector<LocalLink> links = ReadLocalLinks();
+    const std::vector<SystemAddressRow> links = ReadLocalLinks();
     // With the port held elsewhere no answer can come: said at once, not after the passes.
     if (search.PortError() != 0) {
         const auto cause =

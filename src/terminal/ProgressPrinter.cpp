@@ -14,7 +14,7 @@ ProgressPrinter::ProgressPrinter(const CZELUpdaterDoc& doc, Console& console,
 
 void ProgressPrinter::Start() {
     m_started = m_now();
-    m_nShown = 0;
+    m_shownBlocks = 0;
     m_console.Status(m_texts.ProgressBar(0, UpdateImage::kBlockCount, std::nullopt));
 }
 
@@ -29,10 +29,10 @@ void ProgressPrinter::RefreshProgress() {
     const std::uint32_t accepted = sent >= UpdateImage::kPayloadSize
                                        ? UpdateImage::kBlockCount
                                        : sent / UpdateImage::kBlockPayloadSize + 1;
-    if (accepted == m_nShown) {
+    if (accepted == m_shownBlocks) {
         return;
     }
-    m_nShown = accepted;
+    m_shownBlocks = accepted;
     if (!m_console.IsTerminal()) {
         m_console.Out(m_texts.ProgressLine(accepted, UpdateImage::kBlockCount));
         return;

@@ -34,5 +34,5 @@ private:
     const TerminalTexts& m_texts;
     std::function<Clock::time_point()> m_now;
     Clock::time_point m_started{};
-    std::uint32_t m_nShown = 0; // accepted blocks last shown
+    std::uint32_t m_shownBlocks = 0; // accepted blocks last shown
 };

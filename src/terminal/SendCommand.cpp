@@ -1,12 +1,12 @@
 #include "terminal/SendCommand.h"
 
 #include "discovery/DiscoveryDatagram.h"
-#include "discovery/LocalLinks.h"
 #include "discovery/NotFoundCause.h"
+#include "discovery/SystemAddressList.h"
 #include "http/CHttp.h"
 #include "image/CZELUpdaterDoc.h"
-#include "image/UpdateImage.h"
 #include "image/TransferObserver.h"
+#include "image/UpdateImage.h"
 #include "platform/SleepInhibitor.h"
 #include "terminal/Console.h"
 #include "terminal/ExitCode.h"
@@ -34,9 +34,9 @@ class TransferScope {
 public:
     TransferScope(Interruption& interruption, CHttp& http)
         : m_interruption(interruption),
-          m_bBegun(m_interruption.BeginTransfer([&http] { http.Abort(); })) {}
+          m_begun(m_interruption.BeginTransfer([&http] { http.Abort(); })) {}
     ~TransferScope() {
-        if (m_bBegun) {
+        if (m_begun) {
             m_interruption.EndTransfer();
         }
     }
@@ -45,11 +45,11 @@ public:
     TransferScope(TransferScope&&) = delete;
     TransferScope& operator=(TransferScope&&) = delete;
 
-    bool Begun() const { return m_bBegun; }
+    bool Begun() const { return m_begun; }
 
 private:
     Interruption& m_interruption;
-    bool m_bBegun;
+    bool m_begun;
 };
 
 // Neither sleep nor shutdown while blocks are being sent, where logind can hold them off.
@@ -92,11 +92,11 @@ SendCommand::SendCommand(const TerminalCommand& command, Console& console,
                          const TerminalTexts& texts, Interruption& interruption, int input,
                          HistoryFile history)
     : m_command(command), m_console(console), m_texts(texts), m_interruption(interruption),
-      m_hInput(input),
+      m_inputFd(input),
       m_history(
           TransferHistory::FrontEnd::Terminal, std::move(history),
           UpdateImage::ReadVersion(UpdateImage::Embedded().data()), [this] { return m_unit; },
-          [this](const std::string& text) { m_console.Err(text); }) {
+          [this](const std::string& error) { m_console.Err(m_texts.HistoryNotKept(error)); }) {
     // Only a transfer that the user cut short with the second Ctrl+C fails while this holds.
     m_history.SetAbortedTest([this] { return m_interruption.Aborted(); });
 }
@@ -188,7 +188,7 @@ bool SendCommand::Confirm(const std::string& question) {
     m_console.Prompt(question);
     std::string answer;
     for (;;) {
-        pollfd fds[2] = {{m_hInput, POLLIN, 0}, {m_interruption.Handle(), POLLIN, 0}};
+        pollfd fds[2] = {{m_inputFd, POLLIN, 0}, {m_interruption.Handle(), POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
             break;
         }
@@ -200,7 +200,7 @@ bool SendCommand::Confirm(const std::string& question) {
             continue;
         }
         char c = 0;
-        const ssize_t n = ::read(m_hInput, &c, 1);
+        const ssize_t n = ::read(m_inputFd, &c, 1);
         if (n < 0 && errno == EINTR) {
             continue;
         }

@@ -41,7 +41,7 @@ private:
     Console& m_console;
     const TerminalTexts& m_texts;
     Interruption& m_interruption;
-    int m_hInput;
+    int m_inputFd;
     SearchResult m_unit; // as it answered the search, before the update
     TransferHistory m_history;
 };

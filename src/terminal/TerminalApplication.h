@@ -1,19 +1,14 @@
 #pragma once
 
+#include "core/NetworkRuntime.h"
 #include "platform/Application.h"
-#include "platform/WorkerIdle.h"
 
 #include <atomic>
-#include <chrono>
 
 // zel-update's application object, as the finder's and the HTTP client's workers reach
 // it: it counts them, and holds the HTTP library from the start to the end of the run.
-// At the end it waits a little for workers still winding down (an aborted request) and
-// releases the library only once none runs.
 class TerminalApplication final : public platform::ApplicationObject {
 public:
-    static constexpr std::chrono::milliseconds kWorkerExitWait{2000};
-
     TerminalApplication();
     ~TerminalApplication();
     TerminalApplication(const TerminalApplication&) = delete;
@@ -22,13 +17,12 @@ public:
     TerminalApplication& operator=(TerminalApplication&&) = delete;
 
     // False when the HTTP library could not be set up.
-    bool NetworkReady() const { return m_bNetworkReady; }
+    bool NetworkReady() const { return m_network.Ready(); }
 
-    void IncrementWorkerCount() override;
-    int DecrementWorkerCount() override;
+    void IncrementWorkerCount() override { m_network.AddWorker(); }
+    int DecrementWorkerCount() override { return m_network.RemoveWorker(); }
 
 private:
-    bool m_bNetworkReady = false;
-    std::atomic<int> m_nWorkerCount{0};
-    platform::WorkerIdle m_workersIdle;
+    std::atomic<int> m_workerCount{0};
+    NetworkRuntime m_network{m_workerCount};
 };

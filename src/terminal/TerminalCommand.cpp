@@ -1,30 +1,29 @@
 #include "terminal/TerminalCommand.h"
 
-#include "discovery/LocalLinks.h"
+#include "core/Product.h"
+#include "discovery/DiscoveryDatagram.h"
+#include "discovery/SystemAddressList.h"
 #include "discovery/UnitAddress.h"
-#include "image/CZELUpdaterDoc.h"
-#include "image/UpdateImage.h"
+#include "platform/AddressText.h"
 
 #include <bit>
 #include <cmath>
 
 #include <QCommandLineParser>
-
-#ifndef ZEL_PROGRAM_VERSION
-#error "ZEL_PROGRAM_VERSION must come from the build (the project version)"
-#endif
+#include <QCoreApplication>
 
 namespace {
 
 constexpr double kLongestSeconds = 24 * 3600;
 
-QString Dotted(std::uint32_t address) {
-    return QString::asprintf("%u.%u.%u.%u", (address >> 24) & 0xFFU, (address >> 16) & 0xFFU,
-                             (address >> 8) & 0xFFU, address & 0xFFU);
+QString Tr(const char* source) {
+    return QCoreApplication::translate("TerminalCommand", source);
 }
 
 QString Subnet(const InterfaceAddress& subnet) {
-    return QStringLiteral("%1/%2").arg(Dotted(subnet.address)).arg(std::popcount(subnet.mask));
+    return QStringLiteral("%1/%2")
+        .arg(platform::AddressText(subnet.address))
+        .arg(std::popcount(subnet.mask));
 }
 
 // Why an address names no unit: a probe there would reach other hosts, or none, and the
@@ -37,39 +36,43 @@ QString AddressRefusal(const QString& text, const UnitAddressCheck& check) {
     case UnitAddressProblem::NotAnAddress:
         break;
     case UnitAddressProblem::ThisNetwork:
-        why = QStringLiteral("0.0.0.0/8 names no host");
+        why = Tr(QT_TRANSLATE_NOOP("TerminalCommand", "0.0.0.0/8 はホストを指しません"));
         break;
     case UnitAddressProblem::Loopback:
-        why = QStringLiteral("127.0.0.0/8 is this computer itself");
+        why = Tr(QT_TRANSLATE_NOOP("TerminalCommand", "127.0.0.0/8 はこのコンピューター自身です"));
         break;
     case UnitAddressProblem::Multicast:
-        why = QStringLiteral("that is a multicast address");
+        why = Tr(QT_TRANSLATE_NOOP("TerminalCommand", "マルチキャストアドレスです"));
         break;
     case UnitAddressProblem::Reserved:
-        why = QStringLiteral("that is a reserved address");
+        why = Tr(QT_TRANSLATE_NOOP("TerminalCommand", "予約済みのアドレスです"));
         break;
     case UnitAddressProblem::LimitedBroadcast:
-        why = QStringLiteral("that is the broadcast address");
+        why = Tr(QT_TRANSLATE_NOOP("TerminalCommand", "ブロードキャストアドレスです"));
         break;
     case UnitAddressProblem::SubnetBroadcast:
-        why = QStringLiteral("that is the broadcast address of %1").arg(Subnet(check.subnet));
+        why = Tr(QT_TRANSLATE_NOOP("TerminalCommand", "%1 のブロードキャストアドレスです"))
+                  .arg(Subnet(check.subnet));
         break;
     case UnitAddressProblem::SubnetNetwork:
-        why = QStringLiteral("that is the network address of %1").arg(Subnet(check.subnet));
+        why = Tr(QT_TRANSLATE_NOOP("TerminalCommand", "%1 のネットワークアドレスです"))
+                  .arg(Subnet(check.subnet));
         break;
     }
-    QString refusal =
-        QStringLiteral("--address wants a unit's IPv4 address, e.g. 192.168.1.20, not '%1'")
+    if (why.isEmpty()) {
+        return Tr(QT_TRANSLATE_NOOP("TerminalCommand",
+                                    "--address には機器の IPv4 アドレスを 192.168.1.20 のように"
+                                    "指定してください。'%1' は使えません。"))
             .arg(text);
-    return why.isEmpty() ? refusal : refusal + QStringLiteral(": ") + why;
+    }
+    return Tr(QT_TRANSLATE_NOOP("TerminalCommand",
+                                "--address には機器の IPv4 アドレスを 192.168.1.20 のように"
+                                "指定してください。'%1' は使えません: %2。"))
+        .arg(text, why);
 }
 
 std::vector<InterfaceAddress> LocalSubnets() {
-    std::vector<InterfaceAddress> subnets;
-    for (const LocalLink& link : ReadLocalLinks()) {
-        subnets.push_back({link.address, link.mask});
-    }
-    return subnets;
+    return AddressesOf(ReadLocalLinks());
 }
 
 // Seconds, decimals allowed: more than 0, at most a day.
@@ -103,11 +106,6 @@ TerminalCommand Usage(QString error) {
     command.action = TerminalCommand::Action::UsageError;
     command.error = std::move(error);
     return command;
-}
-
-QString VersionOfImage() {
-    return CZELUpdaterDoc::FormatVersionText(
-        UpdateImage::ReadVersion(UpdateImage::Embedded().data()));
 }
 
 } // namespace
@@ -148,10 +146,12 @@ TerminalCommand ParseTerminalCommand(const QStringList& arguments,
     }
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty()) {
-        return Usage(QStringLiteral("name a command: probe, send or history"));
+        return Usage(Tr(QT_TRANSLATE_NOOP("TerminalCommand",
+                                          "コマンドを指定してください: probe、send、history")));
     }
     if (words.size() > 1) {
-        return Usage(QStringLiteral("unexpected argument '%1'").arg(words[1]));
+        return Usage(
+            Tr(QT_TRANSLATE_NOOP("TerminalCommand", "余分な引数 '%1' があります")).arg(words[1]));
     }
     if (words[0] == QLatin1String("probe")) {
         command.action = TerminalCommand::Action::Probe;
@@ -160,7 +160,10 @@ TerminalCommand ParseTerminalCommand(const QStringList& arguments,
     } else if (words[0] == QLatin1String("history")) {
         command.action = TerminalCommand::Action::History;
     } else {
-        return Usage(QStringLiteral("unknown command '%1' (probe, send or history)").arg(words[0]));
+        return Usage(Tr(QT_TRANSLATE_NOOP(
+                            "TerminalCommand",
+                            "'%1' というコマンドはありません（probe、send、history のどれかです）"))
+                         .arg(words[0]));
     }
     const bool probe = command.action == TerminalCommand::Action::Probe;
     const bool history = command.action == TerminalCommand::Action::History;
@@ -168,7 +171,8 @@ TerminalCommand ParseTerminalCommand(const QStringList& arguments,
         for (const QCommandLineOption* option :
              {&address, &timeout, &yes, &verify, &allowReinstall, &allowOlder}) {
             if (parser.isSet(*option)) {
-                return Usage(QStringLiteral("history takes only --json"));
+                return Usage(Tr(QT_TRANSLATE_NOOP(
+                    "TerminalCommand", "history に付けられるオプションは --json だけです")));
             }
         }
         command.json = parser.isSet(json);
@@ -183,13 +187,17 @@ TerminalCommand ParseTerminalCommand(const QStringList& arguments,
         command.addresses.push_back(check.address);
     }
     if (!probe && command.addresses.size() > 1) {
-        return Usage(QStringLiteral("send takes one --address"));
+        return Usage(Tr(
+            QT_TRANSLATE_NOOP("TerminalCommand", "send に付けられる --address は 1 つだけです")));
     }
     if (parser.isSet(timeout)) {
         command.timeout = ParseSeconds(parser.value(timeout));
         if (!command.timeout) {
-            return Usage(QStringLiteral("--timeout wants seconds, more than 0, not '%1'")
-                             .arg(parser.value(timeout)));
+            return Usage(
+                Tr(QT_TRANSLATE_NOOP(
+                       "TerminalCommand",
+                       "--timeout には 0 より大きい秒数を指定してください。'%1' は使えません。"))
+                    .arg(parser.value(timeout)));
         }
     }
     command.json = parser.isSet(json);
@@ -199,80 +207,104 @@ TerminalCommand ParseTerminalCommand(const QStringList& arguments,
     if (parser.isSet(verify)) {
         command.verify = ParseSeconds(parser.value(verify));
         if (!command.verify) {
-            return Usage(QStringLiteral("--verify wants seconds, more than 0, not '%1'")
-                             .arg(parser.value(verify)));
+            return Usage(
+                Tr(QT_TRANSLATE_NOOP(
+                       "TerminalCommand",
+                       "--verify には 0 より大きい秒数を指定してください。'%1' は使えません。"))
+                    .arg(parser.value(verify)));
         }
     }
     if (probe && (command.yes || command.verify || command.allowReinstall || command.allowOlder)) {
-        return Usage(
-            QStringLiteral("--yes, --verify, --allow-reinstall and --allow-older belong to send"));
+        return Usage(Tr(QT_TRANSLATE_NOOP(
+            "TerminalCommand",
+            "--yes、--verify、--allow-reinstall、--allow-older は send のオプションです")));
     }
     if (!probe && command.json) {
-        return Usage(QStringLiteral("--json belongs to probe and history"));
+        return Usage(Tr(
+            QT_TRANSLATE_NOOP("TerminalCommand", "--json は probe と history のオプションです")));
     }
     return command;
 }
 
 QString TerminalHelpText() {
-    return QStringLiteral(
-               "Usage: zel-update probe [--address IP]... [--timeout S] [--json]\n"
-               "       zel-update send [--address IP] [--yes] [--allow-reinstall] "
-               "[--allow-older]\n"
-               "                       [--verify[=S]] [--timeout S]\n"
-               "       zel-update history [--json]\n"
-               "       zel-update --help | --version\n"
-               "Updates the firmware of the ZEL-K720T base unit from a terminal, with the "
-               "built-in\nimage (%1), as the zel-updater window does.\n"
-               "\n"
-               "Commands:\n"
-               "  probe          list every unit that answers the UDP probe: address, kind\n"
-               "                 (base unit or child unit) and firmware version\n"
-               "  send           find the base unit (the first that answers) and send it the\n"
-               "                 image in 32 blocks, with a progress line\n"
-               "  history        list the update attempts of the window and of zel-update,\n"
-               "                 from %3\n"
-               "\n"
-               "Options:\n"
-               "  --address IP   probe this address directly (unicast) instead of each\n"
-               "                 interface's broadcast address; repeatable for probe. A unicast\n"
-               "                 probe gets through a stateful host firewall. Refused: a local\n"
-               "                 network's own or broadcast address, loopback, 0.0.0.0/8,\n"
-               "                 multicast and reserved addresses\n"
-               "  --timeout S    search for S seconds in all, in as many passes as fit; send\n"
-               "                 stops at the first base unit [one pass of about 6 s per\n"
-               "                 interface or address]\n"
-               "  --json         probe: one JSON object per unit; history: per attempt\n"
-               "  -y, --yes      send: do not ask; needed when standard input is no terminal.\n"
-               "                 A unit that already runs the image's version, or a newer\n"
-               "                 one, is then left alone (status 2) unless:\n"
-               "  --allow-reinstall  send: with --yes, install the same version again\n"
-               "  --allow-older  send: with --yes, install over a newer version\n"
-               "  --verify[=S]   send: after the last block, probe the unit every 0.25 s until\n"
-               "                 it answers with the new version, after a restart (it went\n"
-               "                 silent) or with a version other than before; or S seconds pass\n"
-               "                 [%2]\n"
-               "  -h, --help     show this help and exit\n"
-               "  -v, --version  show the version and exit\n"
-               "\n"
-               "Ctrl+C ends a search at once. While blocks are being sent, a first Ctrl+C only\n"
-               "warns; a second one within 3 s aborts the request in flight. SIGHUP, SIGTERM,\n"
-               "SIGQUIT and a closed output pipe end a search at once too, but never cut a\n"
-               "transfer: the run ends once it is done, with the outcome's status.\n"
-               "\n"
-               "Exit status: 0 done (and verified, if asked); 1 refused or failed transfer;\n"
-               "2 usage, or a reinstall or older version refused; 3 no unit found;\n"
-               "4 another copy of the updater (window or terminal) runs; 5 not verified;\n"
-               "6 UDP port 12104 in use by another program; 130 interrupted;\n"
-               "128+N ended by signal N.\n"
-               "history: 0 listed (also when empty); 1 the history could not be read.\n"
-               "The unit's replies come to UDP port 12104: a host firewall must let them in, or\n"
-               "name the unit with --address. See zel-update(1).\n")
-        .arg(VersionOfImage())
-        .arg(TerminalCommand::kDefaultVerify.count())
-        .arg(QStringLiteral("$XDG_STATE_HOME/zel-updater/history.jsonl"));
+    const QString port = QString::number(DiscoveryDatagram::kFinderPort);
+    // A section each, so that a change of one leaves the others' translations as they are.
+    const QStringList sections{
+        Tr(QT_TRANSLATE_NOOP(
+               "TerminalCommand",
+               "使い方: zel-update probe [--address IP]... [--timeout S] [--json]\n"
+               "        zel-update send [--address IP] [--yes] [--allow-reinstall]\n"
+               "                        [--allow-older] [--verify[=S]] [--timeout S]\n"
+               "        zel-update history [--json]\n"
+               "        zel-update --help | --version\n"
+               "ZEL-K720T の親機のファームウェアを、内蔵のイメージ（%1）で端末から\n"
+               "アップデートします。zel-updater のウィンドウと同じ処理です。\n"))
+            .arg(product::ImageVersionText()),
+        Tr(QT_TRANSLATE_NOOP(
+               "TerminalCommand",
+               "コマンド:\n"
+               "  probe          UDP の問い合わせに応答するすべての機器を、アドレス、\n"
+               "                 種類（親機または子機）、ファームウェアのバージョンとともに\n"
+               "                 一覧表示します\n"
+               "  send           親機（最初に応答したもの）を探し、イメージを 32 ブロックに\n"
+               "                 分けて送ります。進み具合を 1 行で表示します\n"
+               "  history        ウィンドウと zel-update によるアップデートの記録を一覧表示\n"
+               "                 します（%1）\n"))
+            .arg(QStringLiteral("$XDG_STATE_HOME/zel-updater/history.jsonl")),
+        Tr(QT_TRANSLATE_NOOP(
+               "TerminalCommand",
+               "オプション:\n"
+               "  --address IP   各インターフェースのブロードキャストアドレスの代わりに、\n"
+               "                 このアドレスへ直接（ユニキャストで）問い合わせます。probe\n"
+               "                 では繰り返し指定できます。ユニキャストの問い合わせは\n"
+               "                 ステートフルなファイアウォールを通ります。指定できない\n"
+               "                 のは、ローカルネットワーク自身のアドレスとブロードキャスト\n"
+               "                 アドレス、ループバック、0.0.0.0/8、マルチキャスト、\n"
+               "                 予約済みのアドレスです\n"
+               "  --timeout S    合わせて S 秒間探します。時間が残るかぎり検索を繰り返し、\n"
+               "                 send は最初の親機で止まります［既定: インターフェース\n"
+               "                 またはアドレスごとに約 6 秒の検索を 1 回］\n"
+               "  --json         probe: 機器ごとに、history: 記録ごとに 1 行の JSON オブジェクト\n"
+               "  -y, --yes      send: 確認しません。標準入力が端末でないときに必要です。\n"
+               "                 親機がすでにイメージと同じか新しいバージョンで動作している\n"
+               "                 ときは、次のオプションがない限り何も送りません（終了\n"
+               "                 ステータス 2）:\n"
+               "  --allow-reinstall  send: --yes とともに、同じバージョンを再インストールします\n"
+               "  --allow-older  send: --yes とともに、より古いバージョンに戻します\n"
+               "  --verify[=S]   send: 最後のブロックのあと、0.25 秒ごとに親機に問い合わせ、\n"
+               "                 新しいバージョンで応答するのを待ちます。数えるのは、再起動\n"
+               "                 （応答が途絶える）後の応答か、更新前と違うバージョンの応答\n"
+               "                 だけです。S 秒で打ち切ります［%1 秒］\n"
+               "  -h, --help     このヘルプを表示して終了します\n"
+               "  -v, --version  バージョンを表示して終了します\n"))
+            .arg(TerminalCommand::kDefaultVerify.count()),
+        Tr(QT_TRANSLATE_NOOP(
+            "TerminalCommand",
+            "Ctrl+C で検索はすぐに終わります。ブロックの送信中は、1 回目の Ctrl+C では\n"
+            "警告を表示するだけで、3 秒以内に 2 回目を押すと送信中の要求を中止します。\n"
+            "SIGHUP、SIGTERM、SIGQUIT や出力先のパイプが閉じられたときも検索はすぐに\n"
+            "終わりますが、転送は打ち切りません。転送が終わってから、その結果の終了\n"
+            "ステータスで終了します。\n")),
+        Tr(QT_TRANSLATE_NOOP(
+               "TerminalCommand",
+               "終了ステータス: 0 完了（--verify では確認済み）; 1 拒否、または転送の失敗;\n"
+               "2 使い方の誤り、または再インストールや古いバージョンのインストールを見送った;\n"
+               "3 機器が見つからない; 4 アップデーターの別のコピー（ウィンドウまたは\n"
+               "端末）が実行中; 5 未確認; 6 UDP ポート %1 を別のプログラムが使用中;\n"
+               "130 中断; 128+N シグナル N で終了。\n"
+               "history: 0 一覧を表示（空のときも）; 1 記録を読めなかった。\n"))
+            .arg(port),
+        Tr(QT_TRANSLATE_NOOP(
+               "TerminalCommand",
+               "親機の応答は UDP ポート %1 に届きます。ファイアウォールでこのポートを\n"
+               "開けるか、--address で親機を指定してください。詳しくは zel-update(1) を\n"
+               "ご覧ください。\n"))
+            .arg(port),
+    };
+    return sections.join(u'\n');
 }
 
 QString TerminalVersionText() {
     return QStringLiteral("zel-update %1 (update image %2)\n")
-        .arg(QStringLiteral(ZEL_PROGRAM_VERSION), VersionOfImage());
+        .arg(product::ProgramVersion(), product::ImageVersionText());
 }

@@ -25,7 +25,7 @@ struct TerminalCommand {
     bool allowReinstall = false;                      // send --allow-reinstall
     bool allowOlder = false;                          // send --allow-older
     std::optional<std::chrono::milliseconds> verify;  // send --verify[=S]
-    QString error;                                    // what is wrong (UsageError)
+    QString error;                                    // what is wrong (UsageError), translated
 };
 
 // `arguments` are those after the program name. An --address must be able to be a unit's:
@@ -35,7 +35,8 @@ TerminalCommand ParseTerminalCommand(const QStringList& arguments);
 TerminalCommand ParseTerminalCommand(const QStringList& arguments,
                                      std::span<const InterfaceAddress> localSubnets);
 
-// What --help prints.
+// What --help prints, in the language of the catalogs.
 QString TerminalHelpText();
-// What --version prints: "zel-update 1.3.0 (update image Ver.1.30)".
+// What --version prints: "zel-update 1.3.0 (update image Ver.1.30)", the same in every
+// language, as scripts read it.
 QString TerminalVersionText();

@@ -1,26 +1,26 @@
 #include "terminal/TerminalTexts.h"
 
-#include "core/HistoryFile.h"
 #include "discovery/DiscoveryDatagram.h"
+#include "discovery/NotFoundTexts.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/UpdateImage.h"
-#include "platform/InstanceLock.h"
 #include "platform/Texts.h"
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <langinfo.h>
-#include <string_view>
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
 namespace {
 
 using platform::Text;
-constexpr const char* kProgram = "zel-update";
 constexpr unsigned kKiBPerBlock = UpdateImage::kBlockPayloadSize / 1024;
 constexpr int kBarWidth = 24;
 
@@ -31,15 +31,76 @@ template <typename... Args> std::string Format(const char* format, Args... args)
     return text;
 }
 
-std::string Seconds(std::chrono::milliseconds limit) {
-    if (limit.count() % 1000 == 0) {
-        return Format("%lld s", static_cast<long long>(limit.count() / 1000));
-    }
-    return Format("%.1f s", static_cast<double>(limit.count()) / 1000);
+QString Tr(const char* source) {
+    return QCoreApplication::translate("TerminalTexts", source);
+}
+
+QString Seconds(double seconds, int decimals) {
+    return QCoreApplication::translate("TerminalTexts", "%1 秒")
+        .arg(QString::number(seconds, 'f', decimals));
+}
+
+QString Seconds(std::chrono::milliseconds limit) {
+    return Seconds(static_cast<double>(limit.count()) / 1000, limit.count() % 1000 == 0 ? 0 : 1);
+}
+
+QString VersionText(std::uint16_t version) {
+    return CZELUpdaterDoc::FormatVersionText(version);
+}
+
+QString AddressText(std::uint32_t address) {
+    return QString::fromStdString(TerminalTexts::Address(address));
 }
 
 bool IsBaseUnit(const SearchResult& unit) {
     return unit.unitType == DiscoveryDatagram::kBaseUnit;
+}
+
+// Wide (East Asian) characters take two columns of a terminal.
+bool IsWide(char32_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F) ||
+           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+int Columns(const QString& text) {
+    int columns = 0;
+    for (const char32_t c : text.toUcs4()) {
+        columns += IsWide(c) ? 2 : 1;
+    }
+    return columns;
+}
+
+// `text` and spaces up to `columns`: a table's cell, whatever the language.
+QString Pad(const QString& text, int columns) {
+    return text + QString(std::max(0, columns - Columns(text)), u' ');
+}
+
+// What stands for a character beyond ASCII on a terminal that shows nothing else.
+const char* AsciiFor(char32_t c) {
+    switch (c) {
+    case U'→':
+        return "->";
+    case U'…':
+        return "...";
+    case U'█':
+        return "#";
+    case U'░':
+    case U'–':
+    case U'—':
+        return "-";
+    case U'‘':
+    case U'’':
+        return "'";
+    case U'“':
+    case U'”':
+        return "\"";
+    case U'\u00A0':
+        return " ";
+    default:
+        return "?";
+    }
 }
 
 } // namespace
@@ -48,6 +109,10 @@ bool TerminalTexts::LocaleIsUtf8() {
     const char* codeset = ::nl_langinfo(CODESET);
     return codeset != nullptr &&
            (::strcasecmp(codeset, "UTF-8") == 0 || ::strcasecmp(codeset, "utf8") == 0);
+}
+
+QStringList TerminalTexts::CatalogLanguages(bool utf8) {
+    return utf8 ? QLocale::system().uiLanguages() : QStringList{QStringLiteral("en")};
 }
 
 std::string TerminalTexts::Version(std::uint16_t version) {
@@ -59,332 +124,455 @@ std::string TerminalTexts::Address(std::uint32_t address) {
                   address & 0xFF);
 }
 
-std::string TerminalTexts::Product(Text id, const char* english) const {
-    if (!m_bUtf8) {
-        return english;
+std::string TerminalTexts::Printable(const QString& text) const {
+    if (m_utf8) {
+        return text.toStdString();
     }
-    const std::string text = platform::Tr(id).toStdString();
-    return text.empty() ? english : text;
-}
-
-std::string TerminalTexts::Printable(const std::string& text) const {
-    if (m_bUtf8) {
-        return text;
-    }
-    // One '?' for each character beyond ASCII: its lead byte counts, its continuation
-    // bytes do not.
     std::string ascii;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            ascii += c;
-        } else if ((byte & 0xC0) != 0x80) {
-            ascii += '?';
+    for (const char32_t c : text.toUcs4()) {
+        if (c < 0x80) {
+            ascii += static_cast<char>(c);
+        } else {
+            ascii += AsciiFor(c);
         }
     }
     return ascii;
 }
 
+std::string TerminalTexts::Printable(const std::string& text) const {
+    return m_utf8 ? text : Printable(QString::fromStdString(text));
+}
+
+std::string TerminalTexts::UsageError(const QString& error) const {
+    return Printable(
+        error + u'\n' +
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "使い方は zel-update --help で表示できます。")));
+}
+
 std::string TerminalTexts::Listening(std::optional<std::chrono::milliseconds> timeout) const {
-    const std::string time = timeout ? "for " + Seconds(*timeout)
-                                     : std::string("(about 6 s per network interface or address)");
-    return "Probing for units " + time + (m_bUtf8 ? "…" : "...");
+    if (timeout) {
+        return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1間、機器を探しています…"))
+                             .arg(Seconds(*timeout)));
+    }
+    return Printable(Tr(QT_TRANSLATE_NOOP(
+        "TerminalTexts",
+        "機器を探しています（ネットワークインターフェースまたはアドレスごとに約 6 秒）…")));
 }
 
 std::string TerminalTexts::UnitLine(const SearchResult& unit,
                                     const std::optional<std::string>& link) const {
-    std::string line =
-        Format("%-15s  %-10s  %s", Address(unit.address).c_str(),
-               IsBaseUnit(unit) ? "base unit" : "child unit", Version(unit.version).c_str());
+    const QString base = Tr(QT_TRANSLATE_NOOP("TerminalTexts", "親機"));
+    const QString child = Tr(QT_TRANSLATE_NOOP("TerminalTexts", "子機"));
+    const int kindColumns = std::max(Columns(base), Columns(child));
+    QString line = Pad(AddressText(unit.address), 15) + QStringLiteral("  ") +
+                   Pad(IsBaseUnit(unit) ? base : child, kindColumns) + QStringLiteral("  ") +
+                   VersionText(unit.version);
     if (link) {
-        line += "  " + Printable(*link);
+        line += QStringLiteral("  ") + QString::fromStdString(*link);
     }
-    return line;
+    return Printable(line);
 }
 
 std::string TerminalTexts::UnitJson(const SearchResult& unit,
                                     const std::optional<std::string>& link) {
     const QJsonObject object{
-        {QStringLiteral("address"), QString::fromStdString(Address(unit.address))},
+        {QStringLiteral("address"), AddressText(unit.address)},
         {QStringLiteral("interface"),
          link ? QJsonValue(QString::fromStdString(*link)) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("kind"),
          IsBaseUnit(unit) ? QStringLiteral("base") : QStringLiteral("child")},
         {QStringLiteral("unit_type"), unit.unitType},
-        {QStringLiteral("version"), QString::fromStdString(Version(unit.version))},
+        {QStringLiteral("version"), VersionText(unit.version)},
     };
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
 
 std::string TerminalTexts::NotFound(const NotFoundCause& cause,
                                     const std::vector<std::uint32_t>& addresses) const {
-    std::string text =
-        Product(Text::BaseUnitNotFoundCaption, "The base unit was not found.") + "\n";
-    if (cause.kind != NotFoundCause::Kind::Firewall || addresses.empty()) {
-        text += NotFoundHint(kProgram, cause);
-    }
+    // The window's words: its caption, then the likely cause.
+    const QString text = platform::Tr(Text::BaseUnitNotFoundCaption) + u'\n';
     if (cause.kind != NotFoundCause::Kind::Firewall) {
-        return text;
+        return Printable(text + NotFoundCauseText(cause));
     }
     if (addresses.empty()) {
-        return text + "\nIf you know the unit's address, name it with --address IP: a probe sent "
-                      "straight to it gets through such a firewall.";
+        return Printable(
+            text + FirewallCauseText() + u'\n' +
+            Tr(QT_TRANSLATE_NOOP("TerminalTexts",
+                                 "親機のIPアドレスがわかる場合は、--address IP で指定してください。"
+                                 "直接送る問い合わせは、このようなファイアウォールを通ります。")));
     }
     // A probe sent straight to an address gets through a firewall: the address is wrong, or
     // the unit is off.
-    std::string named;
+    QStringList named;
     for (const std::uint32_t address : addresses) {
-        named += (named.empty() ? "" : ", ") + Address(address);
+        named << AddressText(address);
     }
-    return text + kProgram + ": no unit answered at " + named +
-           ". Check the address (the router's list of devices shows it) and that the unit is "
-           "switched on.";
+    return Printable(text + platform::Tr(Text::NoAnswerAtAddress).arg(named.join(u", ")));
 }
 
 std::string TerminalTexts::PortInUse(const NotFoundCause& cause) const {
-    return Printable(NotFoundReason(cause));
+    return Printable(NotFoundCauseText(cause));
 }
 
 std::string TerminalTexts::Searching() const {
-    return std::string("Searching for the base unit") + (m_bUtf8 ? "…" : "...");
+    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts", "親機を探しています…")));
 }
 
 std::string TerminalTexts::FoundUnit(const SearchResult& unit, std::uint16_t imageVersion) const {
-    return Address(unit.address) + ": " + Version(unit.version) + (m_bUtf8 ? " → " : " -> ") +
-           Version(imageVersion);
+    return Printable(AddressText(unit.address) + QStringLiteral(": ") + VersionText(unit.version) +
+                     QStringLiteral(" → ") + VersionText(imageVersion));
 }
 
 std::string TerminalTexts::Question() const {
-    return "Update? [y/N] ";
+    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts", "アップデートしますか？ [y/N] ")));
 }
 
 std::string TerminalTexts::AlreadyRuns(const SearchResult& unit) const {
-    return Address(unit.address) + " already runs " + Version(unit.version) +
-           ", the version of the image.";
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1 はすでにイメージと同じ %2 で動作しています。"))
+            .arg(AddressText(unit.address), VersionText(unit.version)));
 }
 
 std::string TerminalTexts::WouldInstallOlder(const SearchResult& unit,
                                              std::uint16_t imageVersion) const {
-    return Address(unit.address) + " runs " + Version(unit.version) + ", newer than the image's " +
-           Version(imageVersion) + ": this would install an older version.";
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts",
+                             "%1 はイメージの %3 より新しい %2 で動作しています。"
+                             "このまま進めると古いバージョンをインストールします。"))
+            .arg(AddressText(unit.address), VersionText(unit.version), VersionText(imageVersion)));
 }
 
 std::string TerminalTexts::ReinstallQuestion(std::uint16_t imageVersion) const {
-    return "Install " + Version(imageVersion) + " again? [y/N] ";
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1 をもう一度インストールしますか？ [y/N] "))
+            .arg(VersionText(imageVersion)));
 }
 
 std::string TerminalTexts::OlderQuestion(std::uint16_t imageVersion) const {
-    return "Install the older " + Version(imageVersion) + "? [y/N] ";
+    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts",
+                                          "古いバージョンの %1 をインストールしますか？ [y/N] "))
+                         .arg(VersionText(imageVersion)));
 }
 
 std::string TerminalTexts::ReinstallRefused() const {
-    return "nothing sent: the unit already runs this version; add --allow-reinstall to install "
-           "it again";
+    return Printable(Tr(QT_TRANSLATE_NOOP(
+        "TerminalTexts", "何も送信していません。親機はすでにこのバージョンで動作しています。"
+                         "もう一度インストールするには --allow-reinstall を付けてください。")));
 }
 
 std::string TerminalTexts::OlderRefused() const {
-    return "nothing sent: this would install an older version; add --allow-older to do so";
+    return Printable(Tr(QT_TRANSLATE_NOOP(
+        "TerminalTexts", "何も送信していません。古いバージョンをインストールすることになります。"
+                         "そうするには --allow-older を付けてください。")));
 }
 
 std::string TerminalTexts::NotUpdated() const {
-    return "Not updated.";
+    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts", "アップデートしませんでした。")));
 }
 
 std::string TerminalTexts::UpdateRunning() const {
-    return "The update is running and should not be cut short; press Ctrl+C again within 3 s "
-           "to abort it anyway.";
+    return Printable(Tr(QT_TRANSLATE_NOOP(
+        "TerminalTexts", "アップデート中です。途中で止めないでください。それでも中止する場合は、"
+                         "3 秒以内にもう一度 Ctrl+C を押してください。")));
 }
 
 std::string TerminalTexts::ProgressBar(std::uint32_t accepted, std::uint32_t total,
                                        std::optional<double> bytesPerSecond) const {
     const int filled = total == 0 ? 0 : static_cast<int>(accepted * kBarWidth / total);
-    std::string bar = "[";
-    for (int i = 0; i < kBarWidth; ++i) {
-        bar += i < filled ? (m_bUtf8 ? "█" : "#") : (m_bUtf8 ? "░" : "-");
-    }
-    bar += Format("] %2u/%u blocks  %3u/%u KiB", accepted, total, accepted * kKiBPerBlock,
-                  total * kKiBPerBlock);
+    QString text = u'[' + QString(filled, u'█') + QString(kBarWidth - filled, u'░') +
+                   QStringLiteral("] ") +
+                   Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1/%2 ブロック  %3/%4 KiB"))
+                       .arg(QStringLiteral("%1").arg(accepted, 2), QString::number(total),
+                            QStringLiteral("%1").arg(accepted * kKiBPerBlock, 3),
+                            QString::number(total * kKiBPerBlock));
     if (bytesPerSecond) {
         const double kib = *bytesPerSecond / 1024;
-        bar += kib >= 1024 ? Format("  %.1f MiB/s", kib / 1024) : Format("  %.0f KiB/s", kib);
+        text += QString::fromStdString(kib >= 1024 ? Format("  %.1f MiB/s", kib / 1024)
+                                                   : Format("  %.0f KiB/s", kib));
     }
-    return bar;
+    return Printable(text);
 }
 
 std::string TerminalTexts::ProgressLine(std::uint32_t accepted, std::uint32_t total) const {
-    return Format("%u/%u blocks accepted (%u/%u KiB)", accepted, total, accepted * kKiBPerBlock,
-                  total * kKiBPerBlock);
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1/%2 ブロック受け付け済み（%3/%4 KiB）"))
+            .arg(accepted)
+            .arg(total)
+            .arg(accepted * kKiBPerBlock)
+            .arg(total * kKiBPerBlock));
 }
 
 std::string TerminalTexts::Done() const {
-    return Product(Text::UpdateDone, "The update is complete.");
+    return Printable(platform::Tr(Text::UpdateDone));
 }
 
 std::string TerminalTexts::Failed(const TransferOutcome& outcome) const {
-    // The window's message without its carriage return, then which block it was.
-    const std::string error = Printable(outcome.errorText.toStdString());
-    // The product's words lead straight into the error text, as in the window; with no
-    // error text, a trailing space goes.
-    std::string text = Product(Text::UpdateFailed, "The update failed. ");
-    if (error.empty()) {
-        text.erase(text.find_last_not_of(' ') + 1);
+    // The window's message without its carriage return, then which block it was. The
+    // product's words lead straight into the error text, as in the window; with no error
+    // text, a trailing space goes.
+    QString text = platform::Tr(Text::UpdateFailed);
+    if (outcome.errorText.isEmpty()) {
+        while (text.endsWith(u' ')) {
+            text.chop(1);
+        }
     }
-    text += error;
-    text += Format("\nStatus = %u", outcome.status);
-    text += Format("\nBlock %u was not accepted; the unit took %u of %u blocks.",
-                   outcome.acceptedBlocks, outcome.acceptedBlocks, UpdateImage::kBlockCount);
-    return text;
+    text += outcome.errorText;
+    text += QStringLiteral("\nStatus = %1\n").arg(outcome.status);
+    text += Tr(QT_TRANSLATE_NOOP("TerminalTexts",
+                                 "ブロック %1 が受け付けられませんでした。"
+                                 "親機が受け付けたのは %3 ブロック中 %2 ブロックです。"))
+                .arg(outcome.acceptedBlocks)
+                .arg(outcome.acceptedBlocks)
+                .arg(UpdateImage::kBlockCount);
+    return Printable(text);
 }
 
 std::string TerminalTexts::TransferInterrupted(std::uint32_t acceptedBlocks) const {
     if (acceptedBlocks == 0) {
-        return "Interrupted before the unit accepted any block. The update is incomplete.";
+        return Printable(
+            Tr(QT_TRANSLATE_NOOP("TerminalTexts", "親機がブロックを受け付ける前に中断しました。"
+                                                  "アップデートは完了していません。")));
     }
-    return Format("Interrupted: the last block the unit accepted is block %u (%u of %u). The "
-                  "update is incomplete: run zel-update send again.",
-                  acceptedBlocks - 1, acceptedBlocks, UpdateImage::kBlockCount);
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts",
+                             "中断しました。親機が最後に受け付けたのはブロック %1 です"
+                             "（%3 ブロック中 %2 ブロック）。アップデートは完了していません。"
+                             "もう一度 zel-update send を実行してください。"))
+            .arg(acceptedBlocks - 1)
+            .arg(acceptedBlocks)
+            .arg(UpdateImage::kBlockCount));
 }
 
 std::string TerminalTexts::VerifyWaiting(std::uint32_t address, std::uint16_t version,
                                          std::chrono::milliseconds limit) const {
-    return "Waiting up to " + Seconds(limit) + " for " + Address(address) + " to come back with " +
-           Version(version) + " or later" + (m_bUtf8 ? "…" : "...");
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts",
+                             "%2 が %3 以降のバージョンで応答するのを最大 %1待っています…"))
+            .arg(Seconds(limit), AddressText(address), VersionText(version)));
 }
 
 std::string TerminalTexts::Verified(std::uint32_t address, std::uint16_t version) const {
-    return Address(address) + " now runs " + Version(version);
+    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1 が %2 で起動しました。"))
+                         .arg(AddressText(address), VersionText(version)));
 }
 
 std::string TerminalTexts::NotVerified(std::uint32_t address, std::uint16_t version,
                                        std::chrono::milliseconds limit,
                                        std::optional<std::uint16_t> heard, bool restarted) const {
-    std::string text = Address(address) + " did not come back with " + Version(version) +
-                       " or later within " + Seconds(limit);
     if (!heard) {
-        return text + "; it did not answer";
+        return Printable(
+            Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1 は %3以内に %2 以降のバージョンで"
+                                                  "応答しませんでした。応答がありません。"))
+                .arg(AddressText(address), VersionText(version), Seconds(limit)));
     }
-    text += "; it answers with " + Version(*heard);
-    return restarted ? text : text + ", but " + NeverRestarted();
+    if (restarted) {
+        return Printable(
+            Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1 は %3以内に %2 以降のバージョンで"
+                                                  "応答しませんでした。%4 で応答しています。"))
+                .arg(AddressText(address), VersionText(version), Seconds(limit),
+                     VersionText(*heard)));
+    }
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1 は %3以内に %2 以降のバージョンで"
+                                              "応答しませんでした。%4 で応答していますが、%5"))
+            .arg(AddressText(address), VersionText(version), Seconds(limit), VersionText(*heard),
+                 QString::fromStdString(NeverRestarted())));
 }
 
 std::string TerminalTexts::NeverRestarted() const {
-    return "it never stopped answering: it did not visibly restart, so its answer does not show "
-           "that it took the image";
+    return Printable(Tr(QT_TRANSLATE_NOOP(
+        "TerminalTexts", "一度も応答が途絶えず、再起動したことが確かめられないため、"
+                         "この応答からはイメージが書き込まれたとは言えません。")));
 }
 
 std::string TerminalTexts::NoSleepLock(const std::string& reason) const {
-    return "sleep and shutdown are not held off during the update: " + Printable(reason) +
-           "; the update goes on";
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "アップデート中のスリープとシャットダウンを"
+                                              "止められません（%1）。アップデートは続けます。"))
+            .arg(QString::fromStdString(reason)));
 }
 
 std::string TerminalTexts::HeldBack(int signal) const {
-    return SignalName(signal) +
-           " held back: blocks are being sent, and cutting them short would leave the unit "
-           "with part of an image; zel-update ends once the transfer has ended.";
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts",
+                             "%1 を保留しました。ブロックの送信中に打ち切ると、親機にイメージの"
+                             "一部だけが残ってしまうためです。転送が終わってから zel-update を"
+                             "終了します。"))
+            .arg(QString::fromStdString(SignalName(signal))));
 }
 
 std::string TerminalTexts::VerifySkipped(std::uint32_t address, int signal) const {
-    return "Not waiting for " + Address(address) + " to come back: " + SignalName(signal) +
-           " came during the transfer. The update is not verified.";
+    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts",
+                                          "転送中に %2 を受け取ったため、%1 の応答は待ちません。"
+                                          "アップデートは確認されていません。"))
+                         .arg(AddressText(address), QString::fromStdString(SignalName(signal))));
 }
 
 std::string TerminalTexts::Interrupted() const {
-    return "Interrupted.";
+    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts", "中断しました。")));
 }
 
 std::string TerminalTexts::EndedBy(int signal) const {
-    return signal == SIGINT ? Interrupted() : "Ended by " + SignalName(signal) + ".";
+    if (signal == SIGINT) {
+        return Interrupted();
+    }
+    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1 で終了しました。"))
+                         .arg(QString::fromStdString(SignalName(signal))));
 }
 
 std::string TerminalTexts::SignalName(int signal) {
     const char* name = ::sigabbrev_np(signal);
-    return name != nullptr ? std::string("SIG") + name : Format("signal %d", signal);
+    if (name != nullptr) {
+        return std::string("SIG") + name;
+    }
+    return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "シグナル %1")).arg(signal).toStdString();
 }
 
 std::string TerminalTexts::NoTerminalForTheQuestion() const {
-    return "standard input is not a terminal, so there is no one to ask: add --yes to update "
-           "without the question";
+    return Printable(Tr(QT_TRANSLATE_NOOP(
+        "TerminalTexts", "標準入力が端末ではないため、確認できません。"
+                         "確認なしでアップデートするには --yes を付けてください。")));
 }
 
 std::string TerminalTexts::Locked() const {
-    return "another copy of the updater (the window or zel-update) is running; try again once it "
-           "has ended";
+    return Printable(Tr(QT_TRANSLATE_NOOP(
+        "TerminalTexts", "アップデーター（ウィンドウまたは zel-update）がすでに実行中です。"
+                         "終了してから、もう一度お試しください。")));
 }
 
 std::string TerminalTexts::LockUnavailable(const std::string& problem) const {
-    return Printable(platform::InstanceLock::UnavailableText(problem));
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts",
+                             "多重起動を防ぐロックを取れないまま実行します。別のアップデーターが"
+                             "同時に動く可能性があります: %1"))
+            .arg(QString::fromStdString(problem)));
 }
 
 std::string TerminalTexts::NoNetworkLibrary() const {
-    return "the network library (libcurl) could not be set up";
+    return Printable(Tr(QT_TRANSLATE_NOOP(
+        "TerminalTexts", "ネットワークライブラリ（libcurl）を初期化できませんでした。")));
 }
 
 namespace {
 
-std::string OutcomeText(const HistoryRecord& attempt) {
+QString OutcomeText(const HistoryRecord& attempt) {
     using Outcome = HistoryRecord::Outcome;
     switch (attempt.outcome) {
     case Outcome::Unfinished:
-        return attempt.IsRunning() ? "running" : "cut: did not finish";
+        return attempt.IsRunning() ? Tr(QT_TRANSLATE_NOOP("TerminalTexts", "実行中"))
+                                   : Tr(QT_TRANSLATE_NOOP("TerminalTexts", "途切れて未完了"));
     case Outcome::Done:
-        return "done";
+        return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "完了"));
     case Outcome::Refused:
-        return Format("refused at block %u, Status = %u", attempt.acceptedBlocks, attempt.status);
+        return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "ブロック %1 で拒否、Status = %2"))
+            .arg(attempt.acceptedBlocks)
+            .arg(attempt.status);
     case Outcome::Failed:
-        return Format("failed at block %u", attempt.acceptedBlocks) +
-               (attempt.errorText.isEmpty() ? "" : ": " + attempt.errorText.toStdString()) +
-               Format(", Status = %u", attempt.status);
+        if (attempt.errorText.isEmpty()) {
+            return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "ブロック %1 で失敗、Status = %2"))
+                .arg(attempt.acceptedBlocks)
+                .arg(attempt.status);
+        }
+        return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "ブロック %1 で失敗: %3、Status = %2"))
+            .arg(attempt.acceptedBlocks)
+            .arg(attempt.status)
+            .arg(attempt.errorText);
     case Outcome::Aborted:
-        return Format("aborted at block %u", attempt.acceptedBlocks);
+        return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "ブロック %1 で中止"))
+            .arg(attempt.acceptedBlocks);
     }
     return {};
 }
 
-std::string VerifyText(const HistoryRecord& attempt) {
+QString VerifyText(const HistoryRecord& attempt) {
     using Verify = HistoryRecord::Verify;
-    const std::string version = attempt.verifyVersion.toStdString();
     switch (attempt.verify) {
     case Verify::NotAsked:
         return {};
     case Verify::Verified:
-        return ", verified: " + version;
+        return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "、確認済み: %1")).arg(attempt.verifyVersion);
     case Verify::NotVerified:
-        return version.empty() ? ", not verified (no answer)"
-                               : ", not verified (answers " + version + ")";
+        return attempt.verifyVersion.isEmpty()
+                   ? Tr(QT_TRANSLATE_NOOP("TerminalTexts", "、未確認（応答なし）"))
+                   : Tr(QT_TRANSLATE_NOOP("TerminalTexts", "、未確認（%1 で応答）"))
+                         .arg(attempt.verifyVersion);
     case Verify::Interrupted:
-        return ", check interrupted";
+        return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "、確認を中断"));
     }
     return {};
 }
 
-constexpr const char* kHistoryRow = "%-19s  %-8s  %-15s  %-8s  %-6s  %-6s  %s";
+// Which program ran an attempt, as the file names it.
+QString FrontEndText(const QString& frontEnd) {
+    if (frontEnd == QLatin1String("window")) {
+        return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "ウィンドウ"));
+    }
+    if (frontEnd == QLatin1String("terminal")) {
+        return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "端末"));
+    }
+    return frontEnd;
+}
+
+// The history's columns: the header's words, each column as wide as the widest of its
+// header and the values it takes (the outcome, last, takes what it needs).
+struct HistoryColumns {
+    std::array<QString, 7> header{
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "開始日時")),
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "実行元")),
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "機器")),
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "更新前")),
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "ブロック")),
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "所要時間")),
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "結果")),
+    };
+    std::array<int, 6> widths{19, 8, 15, 8, 6, 6};
+
+    HistoryColumns() {
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            widths[i] = std::max(widths[i], Columns(header[i]));
+        }
+        for (const char* frontEnd : {"window", "terminal"}) {
+            widths[1] = std::max(widths[1], Columns(FrontEndText(QLatin1String(frontEnd))));
+        }
+    }
+
+    QString Row(const std::array<QString, 7>& cells) const {
+        QString row;
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            row += Pad(cells[i], widths[i]) + QStringLiteral("  ");
+        }
+        return row + cells.back();
+    }
+};
 
 } // namespace
 
 std::string TerminalTexts::HistoryHeader() const {
-    return Format(kHistoryRow, "Started", "By", "Unit", "Before", "Blocks", "Took", "Outcome");
+    const HistoryColumns columns;
+    return Printable(columns.Row(columns.header));
 }
 
 std::string TerminalTexts::HistoryLine(const HistoryRecord& attempt) const {
-    const std::string started = attempt.started.isValid()
-                                    ? attempt.started.toLocalTime()
-                                          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                          .toStdString()
-                                    : "?";
+    const QString unknown = QStringLiteral("?");
     const bool ended = attempt.outcome != HistoryRecord::Outcome::Unfinished;
-    const std::string blocks =
-        ended ? Format("%u/%u", attempt.acceptedBlocks, UpdateImage::kBlockCount) : "-";
-    std::string took = "-";
+    QString took = QStringLiteral("-");
     if (attempt.durationMs) {
         const double seconds = static_cast<double>(*attempt.durationMs) / 1000;
-        took = seconds < 10 ? Format("%.1f s", seconds) : Format("%.0f s", seconds);
+        took = Seconds(seconds, seconds < 10 ? 1 : 0);
     }
-    const std::string before =
-        attempt.versionBefore.isEmpty() ? "?" : attempt.versionBefore.toStdString();
-    const std::string unit = attempt.address.isEmpty() ? "?" : attempt.address.toStdString();
-    return Printable(Format(kHistoryRow, started.c_str(), attempt.frontEnd.toStdString().c_str(),
-                            unit.c_str(), before.c_str(), blocks.c_str(), took.c_str(),
-                            (OutcomeText(attempt) + VerifyText(attempt)).c_str()));
+    const std::array<QString, 7> cells{
+        attempt.started.isValid()
+            ? attempt.started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+            : unknown,
+        FrontEndText(attempt.frontEnd),
+        attempt.address.isEmpty() ? unknown : attempt.address,
+        attempt.versionBefore.isEmpty() ? unknown : attempt.versionBefore,
+        ended ? QStringLiteral("%1/%2").arg(attempt.acceptedBlocks).arg(UpdateImage::kBlockCount)
+              : QStringLiteral("-"),
+        took,
+        OutcomeText(attempt) + VerifyText(attempt),
+    };
+    return Printable(HistoryColumns().Row(cells));
 }
 
 std::string TerminalTexts::HistoryJson(const HistoryRecord& attempt) {
@@ -398,17 +586,41 @@ std::string TerminalTexts::HistoryJson(const HistoryRecord& attempt) {
 }
 
 std::string TerminalTexts::HistoryEmpty(const std::string& path) const {
-    return "No update has been recorded yet (" + Printable(path) + ").";
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "アップデートの記録はまだありません（%1）。"))
+            .arg(QString::fromStdString(path)));
 }
 
 std::string TerminalTexts::HistoryDamaged(const std::string& path, const std::string& what) const {
-    return Printable(path) + ": " + what + "; skipped";
+    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1: %2。この行は読み飛ばしました。"))
+                         .arg(QString::fromStdString(path), QString::fromStdString(what)));
 }
 
 std::string TerminalTexts::HistoryUnreadable(const std::string& error) const {
-    return "cannot read the update history: " + Printable(error);
+    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts", "アップデートの記録を読めません: %1"))
+                         .arg(QString::fromStdString(error)));
+}
+
+std::string TerminalTexts::HistoryNotKept(const std::string& error) const {
+    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts", "アップデートの記録を残せません（%1）。"
+                                                           "アップデートは続けます。"))
+                         .arg(QString::fromStdString(error)));
 }
 
 std::string TerminalTexts::Cut(const HistoryRecord& attempt) const {
-    return Printable(CutNotice(attempt));
+    const QString started = attempt.started.isValid()
+                                ? Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1 に開始"))
+                                      .arg(attempt.started.toLocalTime().toString(
+                                          QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                                : Tr(QT_TRANSLATE_NOOP("TerminalTexts", "開始日時は不明"));
+    if (attempt.address.isEmpty()) {
+        return Printable(
+            Tr(QT_TRANSLATE_NOOP("TerminalTexts", "親機のアップデート（%1）は完了していません。"
+                                                  "もう一度アップデートしてください。"))
+                .arg(started));
+    }
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1 のアップデート（%2）は完了していません。"
+                                              "もう一度アップデートしてください。"))
+            .arg(attempt.address, started));
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "discovery/NotFoundCause.h"
 #include "core/HistoryRecord.h"
+#include "discovery/NotFoundCause.h"
 #include "discovery/SearchResult.h"
 #include "image/TransferOutcome.h"
-#include "platform/Texts.h"
 
 #include <chrono>
 #include <cstdint>
@@ -12,20 +11,36 @@
 #include <string>
 #include <vector>
 
-// Every text zel-update shows, in one place. The outcome texts are the product's own
-// (platform::Tr: Japanese, or the English catalog's); the rest is the terminal's. A terminal whose
-// locale is not UTF-8 gets English and plain ASCII throughout, so that nothing turns into mojibake.
+#include <QString>
+#include <QStringList>
+
+// Every text zel-update shows, in one place. They are written in Japanese, as the window's
+// are, and come out in the language of the catalogs installed (their context here is
+// "TerminalTexts"); the outcome texts and the likely causes are the window's own. A terminal
+// whose locale is not UTF-8 gets English and plain ASCII throughout, so that nothing turns
+// into mojibake: main installs the English catalog there, and each text is cut to ASCII.
 class TerminalTexts {
 public:
     // Whether the locale, once set from the environment, writes UTF-8.
     static bool LocaleIsUtf8();
+    // The UI languages to choose the catalogs by: the user's, or English where the locale
+    // is not UTF-8, as nothing else can be written in ASCII.
+    static QStringList CatalogLanguages(bool utf8);
 
-    explicit TerminalTexts(bool utf8) : m_bUtf8(utf8) {}
-    bool Utf8() const { return m_bUtf8; }
+    explicit TerminalTexts(bool utf8) : m_utf8(utf8) {}
+    bool Utf8() const { return m_utf8; }
 
     // "Ver.1.30".
     static std::string Version(std::uint16_t version);
     static std::string Address(std::uint32_t address);
+
+    // A text from elsewhere (the help, an error text): kept on a UTF-8 terminal, else cut
+    // to ASCII, "→" to "->" and "…" to "...", any other character to '?'.
+    std::string Printable(const QString& text) const;
+    std::string Printable(const std::string& text) const;
+
+    // What is wrong with the command line, and where to read how it goes.
+    std::string UsageError(const QString& error) const;
 
     // probe; with --timeout it lasts that long.
     std::string Listening(std::optional<std::chrono::milliseconds> timeout) const;
@@ -78,6 +93,8 @@ public:
     std::string HistoryUnreadable(const std::string& error) const;
     // An update that did not finish, as either front end says at its start.
     std::string Cut(const HistoryRecord& attempt) const;
+    // The history could not be written; the update goes on.
+    std::string HistoryNotKept(const std::string& error) const;
 
     // No lock against sleep and shutdown could be had, for `reason`.
     std::string NoSleepLock(const std::string& reason) const;
@@ -99,10 +116,5 @@ public:
     std::string NoNetworkLibrary() const;
 
 private:
-    // A product text in the user's language, or `english` where it would not show.
-    std::string Product(platform::Text id, const char* english) const;
-    // Text from outside (an error text): kept, or cut to ASCII for a non-UTF-8 terminal.
-    std::string Printable(const std::string& text) const;
-
-    bool m_bUtf8;
+    bool m_utf8;
 };

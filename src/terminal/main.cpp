@@ -1,6 +1,7 @@
 // zel-update: the update from a terminal, with no display. A thin main over the
 // terminal library.
 #include "core/HistoryFile.h"
+#include "core/Product.h"
 #include "platform/InstanceLock.h"
 #include "platform/SignalThread.h"
 #include "platform/Translations.h"
@@ -24,23 +25,29 @@
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    const TerminalTexts texts(TerminalTexts::LocaleIsUtf8());
+    const bool utf8 = TerminalTexts::LocaleIsUtf8();
+    const TerminalTexts texts(utf8);
     Console console(stdout, stderr, ::isatty(STDOUT_FILENO) == 1);
 
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
+    // Owns the catalogs: every text in the user's language, as in the window, or English
+    // where the terminal shows only ASCII. It starts no thread, so the signal thread below
+    // is still the first.
+    const QCoreApplication catalogs(argc, argv);
+    platform::InstallTranslators(TerminalTexts::CatalogLanguages(utf8));
     const TerminalCommand command = ParseTerminalCommand(arguments);
     switch (command.action) {
     case TerminalCommand::Action::Help:
-        console.Out(TerminalHelpText().trimmed().toStdString());
+        console.Out(texts.Printable(TerminalHelpText().trimmed()));
         return kExitDone;
     case TerminalCommand::Action::Version:
         console.Out(TerminalVersionText().trimmed().toStdString());
         return kExitDone;
     case TerminalCommand::Action::UsageError:
-        console.Err(command.error.toStdString() + "\nTry 'zel-update --help'.");
+        console.Err(texts.UsageError(command.error));
         return kExitUsage;
     case TerminalCommand::Action::History:
         return RunHistory(command, console, texts, HistoryFile::ForUser());
@@ -56,7 +63,7 @@ int main(int argc, char** argv) {
     }
     // The window's lock: one updater per user, whichever front end. Without a safe place
     // for it the run goes on, as the window's does, and says so.
-    const auto lock = platform::InstanceLock::Acquire("ZELUpdater");
+    const auto lock = platform::InstanceLock::Acquire(product::kLockName);
     if (lock.outcome == platform::InstanceLock::Outcome::HeldElsewhere) {
         console.Err(texts.Locked());
         return kExitLocked;
@@ -79,9 +86,6 @@ int main(int argc, char** argv) {
         {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGPIPE},
         [&interruption](int signal) { interruption.OnSignal(signal); });
     console.SetOnPipeClosed([&interruption] { interruption.OnSignal(SIGPIPE); });
-    // Owns the catalogs: the product's texts in the user's language, as in the window.
-    const QCoreApplication catalogs(argc, argv);
-    platform::InstallTranslators();
     const TerminalApplication application;
     if (!application.NetworkReady()) {
         console.Err(texts.NoNetworkLibrary());

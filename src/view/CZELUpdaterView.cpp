@@ -3,6 +3,7 @@
 #include "discovery/CDlgProg.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/UpdateImage.h"
+#include "platform/AddressText.h"
 #include "platform/ProgressPosition.h"
 #include "ui_CZELUpdaterView.h"
 #include "view/PumpMessages.h"
@@ -88,11 +89,6 @@ SearchResult CZELUpdaterView::SearchWithDialog() {
     return dialog.GetFoundUnit();
 }
 
-QString CZELUpdaterView::FormatAddress(std::uint32_t address) {
-    return QString::asprintf("%u.%u.%u.%u", (address >> 24) & 0xFFU, (address >> 16) & 0xFFU,
-                             (address >> 8) & 0xFFU, address & 0xFFU);
-}
-
 void CZELUpdaterView::RunUpdateSequence() {
     // Until it returns, close requests are refused: it still uses the view and document.
     m_bSequenceRunning = true;
@@ -104,7 +100,7 @@ void CZELUpdaterView::RunUpdateSequence() {
         m_bSequenceRunning = false;
         return; // nothing found: the window stays open
     }
-    m_strAddress = FormatAddress(address);
+    m_strAddress = platform::AddressText(address);
     UpdateData();
     repaint();
     PumpMessages();

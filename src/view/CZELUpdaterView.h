@@ -3,7 +3,7 @@
 #include "discovery/SearchResult.h"
 #include "image/DocumentView.h"
 #include "image/TransferObserver.h"
-#include "platform/ProgressPacer.h"
+#include "view/ProgressPacer.h"
 
 #include <cstdint>
 #include <functional>
@@ -49,9 +49,7 @@ public:
     int InitialUpdateCount() const { return m_initialUpdates; }
 
     // The clock that paces the progress bar's paints to display frames (tests).
-    void SetFrameClock(platform::ProgressPacer::Clock clock) {
-        m_progressPacer.SetClock(std::move(clock));
-    }
+    void SetFrameClock(ProgressPacer::Clock clock) { m_progressPacer.SetClock(std::move(clock)); }
 
     // Replaces the search dialog (tests). Set before the first paint.
     void SetSearchStep(SearchStep step) { m_searchStep = std::move(step); }
@@ -64,9 +62,6 @@ public:
     // The unit that search found, with its type and version; address 0 before, or when
     // another search step ran.
     const SearchResult& FoundUnit() const { return m_foundUnit; }
-
-    // "%u.%u.%u.%u", most significant byte first.
-    static QString FormatAddress(std::uint32_t address);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -90,7 +85,7 @@ private:
     // Paints `area` of the view now, for the bar alone: the view's own drawing is skipped.
     void PaintProgress(const QRect& area);
 
-    platform::ProgressPacer m_progressPacer;
+    ProgressPacer m_progressPacer;
     SearchStep m_searchStep;
     SearchResult m_foundUnit;
     std::function<bool()> m_transferGate;

@@ -178,12 +178,7 @@ TEST_F(Window, SleepAndShutdownAreHeldOffExactlyWhileBlocksAreSent) {
     auto window = Start({logind.BusEnv()});
 
     ASSERT_TRUE(unit.Said("block=5 verdict=ok", 20s));
-    const auto lines = logind.Lines();
-    ASSERT_EQ(lines.size(), 2U) << "one call, before block 5";
-    EXPECT_TRUE(lines[1].starts_with("inhibit id=1 what=sleep:shutdown who=zel-updater "
-                                     "mode=block why=Updating%20the%20firmware%20of%20the%20base"
-                                     "%20unit%20at%2010.77.0.2"))
-        << lines[1];
+    ASSERT_TRUE(logind.HoldsOneLockFor("10.77.0.2")) << "one call, before block 5";
 
     ASSERT_TRUE(
         unit.Said("http-payload blocks=32 sha256=" + zeltest::EmbeddedPayloadSha256(), 20s));

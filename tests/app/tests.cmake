@@ -1,14 +1,56 @@
+# The window's application: start-up and end, the main frame, the command line, the whole
+# update in-process, and the real program.
+zel_add_test(app_startup_test GUI LIBS zel_app SOURCES app/AppStartupTest.cpp app/DocumentFileTest.cpp)
+zel_add_test(main_frame_test GUI LIBS zel_app SOURCES app/MainFrameTest.cpp)
+zel_add_test(whole_update_test GUI NETWORK LIBS zel_app SOURCES app/WholeUpdateTest.cpp)
+# A signal held back while an About box holds the transfer, recorded from another thread.
+zel_add_test(held_back_signal_test GUI NETWORK LIBS zel_app SOURCES app/HeldBackSignalTest.cpp)
+# Not found after 7 s per interface at the real tick; the Scaled rows of the same test run
+# with a short tick in every stage.
+zel_split_test(whole_update_test not_found_one_interface
+    FILTER "Interfaces/NoUnit.*/RealTime1" LABELS realtime)
+zel_split_test(whole_update_test not_found_two_interfaces
+    FILTER "Interfaces/NoUnit.*/RealTime2" LABELS realtime)
+# Block 3 hangs for the real 12 s watchdog while the window answers; the Scaled row of the
+# same test runs in every stage.
+zel_split_test(whole_update_test hung_block_realtime
+    FILTER "Timing/HungBlock.*/RealTime" LABELS realtime)
+# Faults on the way to the unit, end to end. The real-time runs of the real program are
+# split off; their scaled twins run in every stage.
+zel_add_test(fault_paths_test GUI NETWORK LIBS zel_app zel_http zel_test_curl
+    SOURCES app/FaultPathsTest.cpp)
+zel_split_test(fault_paths_test realtime_slow_unit
+    FILTER "Program.RealTimeAUnitThatTakesASecondPerAnswerIsUpdated" LABELS realtime)
+zel_split_test(fault_paths_test realtime_host_vanishes
+    FILTER "Program.RealTimeTheUnitsHostVanishesMidTransfer" LABELS realtime)
+# What every window and box shows: here under LANG=C.UTF-8 (Japanese), then once per
+# language setting; ZEL_EXPECT_LANGUAGE says which language the setting asks for.
+zel_add_test(language_test GUI NETWORK LIBS zel_app SOURCES app/LanguageTest.cpp)
+foreach(setting "ja|LANGUAGE=ja|ja" "en|LANGUAGE=en|en" "en_US_ja|LANGUAGE=en_US:ja|en"
+        "de_en|LANGUAGE=de:en|ja")
+    string(REPLACE "|" ";" setting "${setting}")
+    list(GET setting 0 suffix)
+    list(GET setting 1 variable)
+    list(GET setting 2 expected)
+    zel_register_test(language_test.${suffix} NETWORK LABELS gui
+        COMMAND env ${variable} ZEL_EXPECT_LANGUAGE=${expected} $<TARGET_FILE:language_test>
+            --gtest_filter=Language.EveryWindowAndBoxSpeaksTheLanguageOfTheRun)
+endforeach()
+# The end of the program while a given-up worker still runs.
+zel_add_test(worker_exit_test GUI NETWORK LABELS tsan LIBS zel_app ${zel_http_test_libs}
+    SOURCES app/WorkerExitTest.cpp)
+
+# The command line (label package, as the packaged program's).
+zel_add_test(command_line_test SOURCES app/CommandLineTest.cpp LIBS zel_app LABELS package)
+# The built program from a terminal with no display.
+zel_register_test(command_line_run_test NETWORK LABELS package
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/app/command_line_test.sh" $<TARGET_FILE:zel-updater>
+            ${PROJECT_VERSION})
+
 # Copies of the real program; NETWORK as the program searches the LAN once it is up.
 zel_add_test(single_instance_test NETWORK LIBS zel_app SOURCES app/SingleInstanceTest.cpp)
-
-zel_register_test(network_guard_test NETWORK TIMEOUT 60
-    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/app/network_guard_test.sh" $<TARGET_FILE:single_instance_test>)
-
-# The real program, headless under Xvfb, updates the simulated unit and ends by itself once
-# the test answers its message box; the same run as scripts/demo.
-zel_register_test(demo_update_test NETWORK TIMEOUT 120
-    COMMAND env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
-        ZEL_BUILD_DIR=${CMAKE_BINARY_DIR} ZEL_DEMO_PICTURE= "${PROJECT_SOURCE_DIR}/scripts/demo-inside")
+# The window's update history: the real program, cut once and let run once.
+zel_add_test(window_history_test NETWORK LIBS zel_core SOURCES app/WindowHistoryTest.cpp)
 
 # The real program, offscreen, against signals, with its lock against sleep and shutdown,
 # against a unit that takes about 150 ms per answer. The transfers run side by side.

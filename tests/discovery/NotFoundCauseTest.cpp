@@ -3,9 +3,10 @@
 #include "discovery/NotFoundCause.h"
 
 #include "discovery/DiscoveryDatagram.h"
-#include "discovery/LocalLinks.h"
 #include "discovery/PortHolder.h"
+#include "discovery/SystemAddressList.h"
 #include "discovery/UnitAddress.h"
+#include "support/IpCommand.h"
 #include "support/Subprocess.h"
 
 #include <cerrno>
@@ -187,16 +188,17 @@ TEST(PortHolder, AProcessOnThePortIsFoundInTheRealProc) {
 }
 
 TEST(NotFoundCause, PortThenInterfacesThenTheFirewall) {
-    const LocalLink lan{"eth0", 0xC0A80105, 0xFFFFFF00, IFF_UP | IFF_RUNNING};
-    const LocalLink loopback{"lo", 0x7F000001, 0xFF000000, IFF_UP | IFF_RUNNING | IFF_LOOPBACK};
-    const LocalLink unplugged{"eth1", 0xC0A80205, 0xFFFFFF00, IFF_UP};
-    const LocalLink down{"wlan0", 0xC0A80305, 0xFFFFFF00, 0};
+    const SystemAddressRow lan{{0xC0A80105, 0xFFFFFF00}, IFF_UP | IFF_RUNNING, "eth0"};
+    const SystemAddressRow loopback{
+        {0x7F000001, 0xFF000000}, IFF_UP | IFF_RUNNING | IFF_LOOPBACK, "lo"};
+    const SystemAddressRow unplugged{{0xC0A80205, 0xFFFFFF00}, IFF_UP, "eth1"};
+    const SystemAddressRow down{{0xC0A80305, 0xFFFFFF00}, 0, "wlan0"};
     using Kind = NotFoundCause::Kind;
     const struct {
         const char* why;
         int portError;
         int searched;
-        std::vector<LocalLink> links;
+        std::vector<SystemAddressRow> links;
         Kind kind;
     } cases[] = {
         {"the LAN is up", 0, 1, {loopback, lan}, Kind::Firewall},
@@ -220,10 +222,10 @@ TEST(NotFoundCause, PortThenInterfacesThenTheFirewall) {
 }
 
 TEST(LocalLinks, AUnitIsNamedByTheInterfaceWhoseSubnetHoldsItOrItsRoute) {
-    const std::vector<LocalLink> links = {
-        {"lo", 0x7F000001, 0xFF000000, IFF_UP | IFF_LOOPBACK},
-        {"wide0", 0x0A000001, 0xFF000000, IFF_UP},
-        {"narrow0", 0x0A4D0005, 0xFFFFFF00, IFF_UP},
+    const std::vector<SystemAddressRow> links = {
+        {{0x7F000001, 0xFF000000}, IFF_UP | IFF_LOOPBACK, "lo"},
+        {{0x0A000001, 0xFF000000}, IFF_UP, "wide0"},
+        {{0x0A4D0005, 0xFFFFFF00}, IFF_UP, "narrow0"},
     };
     EXPECT_EQ(LinkNameFor(0x0A4D0002, links), "narrow0"); // the narrowest subnet
     EXPECT_EQ(LinkNameFor(0x0A010101, links), "wide0");
@@ -233,16 +235,17 @@ TEST(LocalLinks, AUnitIsNamedByTheInterfaceWhoseSubnetHoldsItOrItsRoute) {
 // In the private network: the test LAN's interface is listed with its name and flags, and
 // an address beyond it is named by the route that leads there.
 TEST(LocalLinks, TheSystemsInterfacesAndRoutes) {
-    const std::vector<LocalLink> links = ReadLocalLinks();
-    const auto lan = std::ranges::find(links, 0x0A4D0001U, &LocalLink::address);
+    const std::vector<SystemAddressRow> links = ReadLocalLinks();
+    const auto lan = std::ranges::find_if(
+        links, [](const SystemAddressRow& l) { return l.entry.address == 0x0A4D0001U; });
     ASSERT_NE(lan, links.end());
-    EXPECT_EQ(lan->mask, 0xFFFFFF00U);
+    EXPECT_EQ(lan->entry.mask, 0xFFFFFF00U);
     EXPECT_NE(lan->flags & IFF_UP, 0U);
     EXPECT_TRUE(AnyLinkCanReachTheLan(links));
     EXPECT_EQ(LinkNameFor(0x0A4D0002, links), lan->name);
-    ASSERT_EQ(std::system("ip route add 10.88.0.0/16 via 10.77.0.2"), 0);
+    ASSERT_TRUE(zeltest::Ip({"route", "add", "10.88.0.0/16", "via", "10.77.0.2"}));
     EXPECT_EQ(LinkNameFor(0x0A580005, links), lan->name);
-    EXPECT_EQ(std::system("ip route del 10.88.0.0/16"), 0);
+    EXPECT_TRUE(zeltest::Ip({"route", "del", "10.88.0.0/16"}));
     // Nowhere to go: no name.
     EXPECT_EQ(LinkNameFor(0x0A590005, links), std::nullopt);
 }

@@ -1,6 +1,5 @@
-#include "discovery/ReachableInterfaces.h"
-
 #include "discovery/CLocalAddressTable.h"
+#include "discovery/SystemAddressList.h"
 
 #include <net/if.h>
 #include <vector>

@@ -1,9 +1,9 @@
 // The finder against stand-in units on loopback: replies are queued on its port before or
 // while it searches, and the stand-in sees every probe with its destination.
 #include "discovery/CUnitFinder.h"
-#include "platform/Application.h"
 #include "support/UdpPeer.h"
 #include "support/WaitUntil.h"
+#include "support/WorkerCounter.h"
 
 #include <atomic>
 #include <cerrno>
@@ -54,24 +54,6 @@ SearchResult ResultOf(const CUnitFinder& finder) {
     finder.GetResult(r);
     return r;
 }
-
-// Counts the workers of the finder while it is the registered application.
-class CountingApp final : public platform::ApplicationObject {
-public:
-    CountingApp() { platform::SetCurrentApplication(this); }
-    ~CountingApp() { platform::SetCurrentApplication(nullptr); }
-    CountingApp(const CountingApp&) = delete;
-    CountingApp& operator=(const CountingApp&) = delete;
-    CountingApp(CountingApp&&) = delete;
-    CountingApp& operator=(CountingApp&&) = delete;
-
-    void IncrementWorkerCount() override { m_count.fetch_add(1); }
-    int DecrementWorkerCount() override { return m_count.fetch_sub(1) - 1; }
-    int Count() const { return m_count.load(); }
-
-private:
-    std::atomic<int> m_count{0};
-};
 
 class UnitFinderTest : public ::testing::Test {
 protected:
@@ -271,14 +253,14 @@ TEST_F(UnitFinderTest, APortTakenByAnotherSocketLeavesASearchThatSendsNothing) {
 }
 
 TEST_F(UnitFinderTest, StopWhileSearchingEndsTheWorkerAtOnce) {
-    const CountingApp app;
+    const zeltest::WorkerCounter app;
     CUnitFinder finder; // real waits and clock
     const InterfaceAddress table[] = {{kLoopback, kHostMask}};
     finder.Start(0x1, 0, 1, table);
     ASSERT_TRUE(m_unit.Receive(2s).has_value());
     std::this_thread::sleep_for(150ms); // inside the receive waits of a probe
     EXPECT_TRUE(finder.IsRunning());
-    EXPECT_EQ(app.Count(), 1);
+    EXPECT_EQ(app.Running(), 1);
 
     const auto before = std::chrono::steady_clock::now();
     finder.Stop();
@@ -286,7 +268,7 @@ TEST_F(UnitFinderTest, StopWhileSearchingEndsTheWorkerAtOnce) {
     EXPECT_LT(took, 200ms);
     EXPECT_FALSE(finder.IsRunning());
     EXPECT_FALSE(finder.IsStopRequested());
-    EXPECT_EQ(app.Count(), 0);
+    EXPECT_EQ(app.Running(), 0);
     EXPECT_EQ(ResultOf(finder).address, 0U);
     m_unit.ReceiveAll(0ms);
     EXPECT_FALSE(m_unit.Receive(300ms).has_value()) << "a probe after Stop";
@@ -332,7 +314,7 @@ TEST_F(UnitFinderTest, StartWhileRunningChangesNothing) {
 }
 
 TEST_F(UnitFinderTest, AThreadThatCannotStartLeavesTheFinderIdle) {
-    const CountingApp app;
+    const zeltest::WorkerCounter app;
     FinderRuntime runtime;
     runtime.startThread = [](const std::function<void()>&) -> std::thread {
         throw std::system_error(EAGAIN, std::generic_category());
@@ -346,7 +328,7 @@ TEST_F(UnitFinderTest, AThreadThatCannotStartLeavesTheFinderIdle) {
     const auto before = std::chrono::steady_clock::now();
     finder.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 50ms);
-    EXPECT_EQ(app.Count(), 0);
+    EXPECT_EQ(app.Running(), 0);
     EXPECT_FALSE(m_unit.Receive(50ms).has_value()) << "no probe without a worker";
 }
 

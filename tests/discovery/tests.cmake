@@ -1,4 +1,4 @@
-# The whole discovery suite also runs under ThreadSanitizer (label tsan).
+# The whole discovery suite but the search dialog also runs under ThreadSanitizer (label tsan).
 set(discovery_libs LIBS zel_discovery)
 zel_add_test(discovery_datagram_test SOURCES discovery/DiscoveryDatagramTest.cpp ${discovery_libs} LABELS tsan)
 zel_add_test(discovery_address_table_test
@@ -25,3 +25,6 @@ zel_add_test(discovery_firewall_profile_test SOURCES discovery/FirewallProfileTe
 # Why a search found nothing (the finder's port held, no interface, a firewall), which
 # addresses may be a unit's, and which interface leads to a unit.
 zel_add_test(discovery_not_found_test NETWORK SOURCES discovery/NotFoundCauseTest.cpp ${discovery_libs})
+# The search dialog: searching, the not-found state, the address field.
+zel_add_test(search_dialog_test GUI NETWORK LIBS zel_search_dialog
+    SOURCES discovery/SearchDialogTest.cpp discovery/NotFoundStateTest.cpp)

@@ -1,6 +1,6 @@
 // The watchdog's abort: prompt, bounded, and safe for the caller's buffers and the client.
-#include "HttpTestSupport.h"
 #include "http/CHttp.h"
+#include "support/HttpTestSupport.h"
 #include "support/SimulatedUnit.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 // CHttp::Abort, as a front end stops a transfer from another thread: the request in flight
 // ends at once, and no attempt starts after it, so no second copy of a body ever goes out.
-#include "HttpTestSupport.h"
 #include "http/CHttp.h"
+#include "support/HttpTestSupport.h"
 #include "support/SimulatedUnit.h"
 
 #include <future>

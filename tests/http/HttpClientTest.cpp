@@ -1,6 +1,6 @@
 // The client's outcomes against the simulated unit (host A) and a closed port (host B).
-#include "HttpTestSupport.h"
 #include "http/CHttp.h"
+#include "support/HttpTestSupport.h"
 #include "support/SimulatedUnit.h"
 
 #include <cstdlib>

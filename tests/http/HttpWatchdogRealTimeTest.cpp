@@ -1,6 +1,6 @@
 // The one run at the real times: a hung unit is given up after 12 s and asked again.
-#include "HttpTestSupport.h"
 #include "http/CHttp.h"
+#include "support/HttpTestSupport.h"
 #include "support/SimulatedUnit.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,4 @@
-# The command line and the Debian package (label package).
-zel_add_test(command_line_test SOURCES package/CommandLineTest.cpp LIBS zel_app LABELS package)
-
-# The built program from a terminal with no display.
-zel_register_test(command_line_run_test NETWORK LABELS package
-    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/package/command_line_test.sh" $<TARGET_FILE:zel-updater>
-            ${PROJECT_VERSION})
+# The build's options and the Debian package (label package).
 
 # What follows is about configuring and packaging, not about memory or threads: label
 # script, so the sanitizer stages leave it out.

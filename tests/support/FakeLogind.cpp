@@ -129,3 +129,22 @@ SilentBus::~SilentBus() {
 }
 
 } // namespace zeltest
+
+namespace zeltest {
+
+::testing::AssertionResult FakeLogind::HoldsOneLockFor(const std::string& address) {
+    const std::vector<std::string> lines = Lines();
+    if (lines.size() != 2) {
+        return ::testing::AssertionFailure()
+               << lines.size() << " lines, not the greeting and one call";
+    }
+    const std::string call = "inhibit id=1 what=sleep:shutdown who=zel-updater mode=block "
+                             "why=Updating%20the%20firmware%20of%20the%20base%20unit%20at%20" +
+                             address;
+    if (!lines[1].starts_with(call)) {
+        return ::testing::AssertionFailure() << lines[1];
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace zeltest

@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 namespace zeltest {
 
 // A private system bus (dbus-daemon) with zel-fake-logind on it in logind's place, for the
@@ -34,6 +36,9 @@ public:
     // Reads what is there within `quiet`; every line so far.
     std::vector<std::string>
     Lines(std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
+    // Whether the log so far holds the bus's greeting and one call: zel-updater's lock
+    // against sleep and shutdown for the update of the unit at `address`.
+    ::testing::AssertionResult HoldsOneLockFor(const std::string& address);
 
 private:
     QTemporaryDir m_dir;

@@ -44,4 +44,9 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+bool WriteFile(const QString& path, const QByteArray& contents) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
 } // namespace zeltest

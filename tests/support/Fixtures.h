@@ -35,6 +35,9 @@ private:
 // SHA-256 (hex) of the built-in image's payload: what a unit must end up with.
 std::string EmbeddedPayloadSha256();
 
+// Writes a file at `path` that holds `contents`; false when it cannot.
+bool WriteFile(const QString& path, const QByteArray& contents = {});
+
 // `text` split at its line ends, without them.
 std::vector<std::string> Lines(const std::string& text);
 

@@ -4,16 +4,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace zeltest {
 
-// Stands in for the application while it lives and counts the worker threads: how many
-// started, how many still run.
+// Stands in for the application while it lives and counts the worker threads (the
+// finder's, the HTTP client's): how many started, how many still run.
 class WorkerCounter final : public platform::ApplicationObject {
 public:
     WorkerCounter() { platform::SetCurrentApplication(this); }
-    ~WorkerCounter() { platform::SetCurrentApplication(nullptr); }
+    ~WorkerCounter() { platform::WithdrawApplication(this); }
     WorkerCounter(const WorkerCounter&) = delete;
     WorkerCounter& operator=(const WorkerCounter&) = delete;
     WorkerCounter(WorkerCounter&&) = delete;
@@ -30,10 +31,11 @@ public:
     int Started() const { return m_started.load(std::memory_order_acquire); }
     int Running() const { return m_running.load(std::memory_order_acquire); }
     // True once no worker runs any more (a worker may stay counted for a moment after
-    // its request returned).
-    bool WaitIdle(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+    // its request returned) and `settled` says so too.
+    bool WaitIdle(std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                  const std::function<bool()>& settled = {}) const {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (Running() != 0) {
+        while (Running() != 0 || (settled && !settled())) {
             if (std::chrono::steady_clock::now() >= deadline) {
                 return false;
             }

@@ -21,10 +21,10 @@ using Clock = Interruption::Clock;
 // An interruption on a clock the test moves, counting warnings and aborts.
 class CtrlC : public ::testing::Test {
 protected:
-    CtrlC() : m_ctrlC([this] { ++m_nWarnings; }, [this] { return m_now; }) {}
+    CtrlC() : m_ctrlC([this] { ++m_warnings; }, [this] { return m_now; }) {}
 
     void BeginTransfer() {
-        ASSERT_TRUE(m_ctrlC.BeginTransfer([this] { ++m_nAborts; }));
+        ASSERT_TRUE(m_ctrlC.BeginTransfer([this] { ++m_aborts; }));
     }
     bool HandleReadable() const {
         pollfd fd{m_ctrlC.Handle(), POLLIN, 0};
@@ -32,8 +32,8 @@ protected:
     }
 
     Clock::time_point m_now{1000s};
-    int m_nWarnings = 0;
-    int m_nAborts = 0;
+    int m_warnings = 0;
+    int m_aborts = 0;
     Interruption m_ctrlC;
 };
 
@@ -46,8 +46,8 @@ TEST_F(CtrlC, OutsideATransferTheRunEndsAtOnce) {
     const auto start = Clock::now();
     EXPECT_TRUE(m_ctrlC.Wait(10s));
     EXPECT_LT(Clock::now() - start, 1s);
-    EXPECT_EQ(m_nWarnings, 0);
-    EXPECT_EQ(m_nAborts, 0);
+    EXPECT_EQ(m_warnings, 0);
+    EXPECT_EQ(m_aborts, 0);
 }
 
 TEST_F(CtrlC, DuringATransferOnlyASecondOneWithinThreeSecondsAborts) {
@@ -62,25 +62,25 @@ TEST_F(CtrlC, DuringATransferOnlyASecondOneWithinThreeSecondsAborts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        Interruption ctrlC([this] { ++m_nWarnings; }, [this] { return m_now; });
-        m_nWarnings = 0;
-        m_nAborts = 0;
-        ASSERT_TRUE(ctrlC.BeginTransfer([this] { ++m_nAborts; }));
+        Interruption ctrlC([this] { ++m_warnings; }, [this] { return m_now; });
+        m_warnings = 0;
+        m_aborts = 0;
+        ASSERT_TRUE(ctrlC.BeginTransfer([this] { ++m_aborts; }));
         ctrlC.OnInterrupt();
-        EXPECT_EQ(m_nWarnings, 1);
-        EXPECT_EQ(m_nAborts, 0);
+        EXPECT_EQ(m_warnings, 1);
+        EXPECT_EQ(m_aborts, 0);
         EXPECT_FALSE(ctrlC.Requested());
         EXPECT_FALSE(ctrlC.Wait(1ms));
         m_now += c.gap;
         ctrlC.OnInterrupt();
-        EXPECT_EQ(m_nAborts, c.aborts ? 1 : 0);
+        EXPECT_EQ(m_aborts, c.aborts ? 1 : 0);
         EXPECT_EQ(ctrlC.Requested(), c.aborts);
         // One that came too late warns afresh, and the next within 3 s of it aborts.
-        EXPECT_EQ(m_nWarnings, c.aborts ? 1 : 2);
+        EXPECT_EQ(m_warnings, c.aborts ? 1 : 2);
         if (!c.aborts) {
             m_now += 1s;
             ctrlC.OnInterrupt();
-            EXPECT_EQ(m_nAborts, 1);
+            EXPECT_EQ(m_aborts, 1);
             EXPECT_TRUE(ctrlC.Requested());
         }
         ctrlC.EndTransfer();
@@ -93,12 +93,12 @@ TEST_F(CtrlC, AWarningDoesNotCarryIntoTheNextTransferNorPastItsEnd) {
     m_ctrlC.EndTransfer();
     BeginTransfer();
     m_ctrlC.OnInterrupt(); // the first of this transfer
-    EXPECT_EQ(m_nWarnings, 2);
+    EXPECT_EQ(m_warnings, 2);
     EXPECT_FALSE(m_ctrlC.Requested());
     m_ctrlC.EndTransfer();
     m_ctrlC.OnInterrupt(); // after the transfer: at once, and nothing to abort
     EXPECT_TRUE(m_ctrlC.Requested());
-    EXPECT_EQ(m_nAborts, 0);
+    EXPECT_EQ(m_aborts, 0);
 }
 
 TEST_F(CtrlC, AWaitLastsItsTimeWithoutAnInterrupt) {
@@ -111,13 +111,13 @@ TEST_F(CtrlC, AWaitLastsItsTimeWithoutAnInterrupt) {
 // not begin, and the run ends with status 130.
 TEST_F(CtrlC, OneJustBeforeTheTransferKeepsItFromBeginning) {
     m_ctrlC.OnInterrupt();
-    EXPECT_FALSE(m_ctrlC.BeginTransfer([this] { ++m_nAborts; }));
+    EXPECT_FALSE(m_ctrlC.BeginTransfer([this] { ++m_aborts; }));
     EXPECT_TRUE(m_ctrlC.Requested());
     EXPECT_EQ(m_ctrlC.ExitStatus(), 130);
     // Nothing was begun, so nothing is there to abort or to warn about.
     m_ctrlC.OnInterrupt();
-    EXPECT_EQ(m_nAborts, 0);
-    EXPECT_EQ(m_nWarnings, 0);
+    EXPECT_EQ(m_aborts, 0);
+    EXPECT_EQ(m_warnings, 0);
     EXPECT_FALSE(m_ctrlC.Aborted());
 }
 
@@ -183,7 +183,7 @@ TEST_F(CtrlC, OtherSignalsOutsideATransferEndTheRunAtOnce) {
 // when the transfer has ended, with the first of them.
 TEST_F(CtrlC, OtherSignalsDuringATransferAreHeldBackUntilItEnds) {
     std::vector<int> told;
-    Interruption run([this] { ++m_nWarnings; }, [this] { return m_now; },
+    Interruption run([this] { ++m_warnings; }, [this] { return m_now; },
                      [&told](int signal) { told.push_back(signal); });
     int aborts = 0;
     ASSERT_TRUE(run.BeginTransfer([&aborts] { ++aborts; }));
@@ -196,7 +196,7 @@ TEST_F(CtrlC, OtherSignalsDuringATransferAreHeldBackUntilItEnds) {
     EXPECT_EQ(aborts, 0);
     // The deliberate abort still works meanwhile; here the user lets it be.
     run.OnInterrupt();
-    EXPECT_EQ(m_nWarnings, 1);
+    EXPECT_EQ(m_warnings, 1);
     EXPECT_EQ(aborts, 0);
     run.EndTransfer();
     EXPECT_TRUE(run.Requested());
@@ -209,11 +209,11 @@ TEST_F(CtrlC, OtherSignalsDuringATransferAreHeldBackUntilItEnds) {
 // A second Ctrl+C aborts even with another signal held back, and the abort decides the
 // status.
 TEST_F(CtrlC, TheDeliberateAbortWinsOverAHeldBackSignal) {
-    ASSERT_TRUE(m_ctrlC.BeginTransfer([this] { ++m_nAborts; }));
+    ASSERT_TRUE(m_ctrlC.BeginTransfer([this] { ++m_aborts; }));
     m_ctrlC.OnSignal(SIGTERM);
     m_ctrlC.OnInterrupt();
     m_ctrlC.OnInterrupt();
-    EXPECT_EQ(m_nAborts, 1);
+    EXPECT_EQ(m_aborts, 1);
     EXPECT_TRUE(m_ctrlC.Requested());
     m_ctrlC.EndTransfer();
     EXPECT_TRUE(m_ctrlC.Aborted());

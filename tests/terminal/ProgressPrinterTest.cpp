@@ -2,8 +2,8 @@
 // the progress printed from its per-block refreshes.
 #include "terminal/ProgressPrinter.h"
 
-#include "http/HttpClient.h"
 #include "image/CZELUpdaterDoc.h"
+#include "support/CannedClient.h"
 #include "support/Fixtures.h"
 #include "terminal/Console.h"
 #include "terminal/TerminalTexts.h"
@@ -16,34 +16,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+using zeltest::CannedClient;
 using zeltest::Lines;
-
-// Answers request n (from 0) as `answer(n)` says.
-class ScriptedClient final : public http::HttpClient {
-public:
-    struct Answer {
-        std::uint32_t status = 200;
-        std::int32_t result = http::kDone;
-        const char* error = "";
-    };
-    explicit ScriptedClient(std::function<Answer(int)> answer) : m_answer(std::move(answer)) {}
-
-    void Request(std::int32_t /*mode*/, std::uint32_t /*address*/, const char* /*path*/,
-                 std::uint8_t* /*data*/, std::uint32_t* /*length*/, std::uint32_t* status,
-                 std::int32_t* result) override {
-        const Answer a = m_answer(m_nCalls++);
-        *status = a.status;
-        *result = a.result;
-        m_error = a.error;
-    }
-    const char* GetErrorText() const override { return m_error; }
-    int Calls() const { return m_nCalls; }
-
-private:
-    std::function<Answer(int)> m_answer;
-    const char* m_error = "";
-    int m_nCalls = 0;
-};
 
 // What a Console wrote, standard output and standard error apart, each in a file of its
 // own.
@@ -91,7 +65,7 @@ struct PlainRun {
     TransferOutcome outcome;
     std::vector<std::string> lines;
 };
-PlainRun RunPlain(ScriptedClient& client) {
+PlainRun RunPlain(CannedClient& client) {
     CZELUpdaterDoc doc;
     CapturedConsole out(false);
     ProgressPrinter printer(doc, out.console, kTexts);
@@ -106,7 +80,7 @@ PlainRun RunPlain(ScriptedClient& client) {
 }
 
 TEST(TerminalTransfer, TheOutcomeSaysHowFarTheTransferCameAndWhy) {
-    using Answer = ScriptedClient::Answer;
+    using Answer = CannedClient::Answer;
     const struct {
         const char* why;
         std::function<Answer(int)> answer;
@@ -135,7 +109,7 @@ TEST(TerminalTransfer, TheOutcomeSaysHowFarTheTransferCameAndWhy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        ScriptedClient client(c.answer);
+        CannedClient client(c.answer);
         const PlainRun run = RunPlain(client);
         EXPECT_EQ(run.outcome, c.expected);
         // Nothing is sent after the first block that is not accepted.
@@ -158,7 +132,7 @@ TEST(TerminalTransfer, OnATerminalTheLineIsRedrawnInPlaceWithTheRate) {
     const auto t0 = std::chrono::steady_clock::time_point(100s);
     ProgressPrinter printer(doc, out.console, kTexts, [&] { return t0 + 50ms * calls++; });
     doc.SetProgressView(&printer);
-    ScriptedClient client([](int) { return ScriptedClient::Answer{}; });
+    CannedClient client([](int) { return CannedClient::Answer{}; });
     printer.Start();
     ASSERT_TRUE(doc.TransferBlocks(0x0A4D0002, client).success);
     printer.Finish();
@@ -172,7 +146,7 @@ TEST(TerminalTransfer, OnATerminalTheLineIsRedrawnInPlaceWithTheRate) {
     }
     expected += "\nafter\n";
     EXPECT_EQ(text, expected);
-    EXPECT_NE(text.find("32/32 blocks  640/640 KiB  400 KiB/s\nafter"), std::string::npos);
+    EXPECT_NE(text.find("32/32 ブロック  640/640 KiB  400 KiB/s\nafter"), std::string::npos);
 }
 
 // A message while the line is shown appears above it, and the line is drawn again.

@@ -1,6 +1,6 @@
 // zel-update against what its surroundings do to it: signals, a reader that goes away, and
 // the lock against sleep and shutdown, with simulated units on the test LAN's host A.
-#include "UpdateProcess.h"
+#include "UpdateRuns.h"
 #include "support/FakeLogind.h"
 #include "support/Fixtures.h"
 #include "support/SimulatedUnit.h"
@@ -22,14 +22,14 @@
 namespace {
 
 using namespace std::chrono_literals;
+using zeltest::Count;
 using zeltest::FakeLogind;
 using zeltest::SimulatedUnit;
+using zeltest::Trace;
 using zeltest::UnitHost;
-using zeltest::UpdateProcess;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
+using namespace zeltest::update_status;
 
 // About 150 ms per answer: a transfer takes about 5 s, time enough to disturb it.
 const std::vector<std::string> kSlowUnit = {"--unit-version=0x0120", "--http-script=*:delay=150"};
@@ -41,18 +41,6 @@ std::vector<std::string> With(std::vector<std::string> options,
     return options;
 }
 
-std::string Trace(const UpdateProcess& p) {
-    return "--- stdout:\n" + p.Out() + "--- stderr:\n" + p.Err();
-}
-
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++n;
-    }
-    return n;
-}
-
 // The payload the unit put together, if it got all of it.
 std::string ReceivedPayload(SimulatedUnit& unit) {
     const auto payloads = unit.Events("http-payload");
@@ -60,29 +48,7 @@ std::string ReceivedPayload(SimulatedUnit& unit) {
 }
 
 // Every zel-update of a test shares one private runtime directory, as one user's session.
-class Surroundings : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(m_runtime.isValid()); }
-
-    std::unique_ptr<UpdateProcess> Run(const std::vector<std::string>& args,
-                                       UpdateProcess::Options options = {}) {
-        options.env.push_back("XDG_RUNTIME_DIR=" + m_runtime.path().toStdString());
-        auto process = std::make_unique<UpdateProcess>(args, options);
-        EXPECT_TRUE(process->Started());
-        return process;
-    }
-
-    // Runs zel-update to its end; its exit status. A sanitizer's report fails the test
-    // whatever the status.
-    static int Finish(UpdateProcess& p, std::chrono::milliseconds limit) {
-        const auto status = p.Wait(limit);
-        EXPECT_TRUE(status.has_value()) << "still running after " << limit.count() << " ms";
-        EXPECT_EQ((p.Out() + p.Err()).find("Sanitizer"), std::string::npos) << p.Err();
-        return status.value_or(-1);
-    }
-
-    QTemporaryDir m_runtime;
-};
+using Surroundings = zeltest::UpdateRuns;
 
 // ---- during the transfer ----------------------------------------------------------------
 
@@ -297,12 +263,7 @@ TEST_F(Surroundings, SleepAndShutdownAreHeldOffExactlyWhileBlocksAreSent) {
     auto send = Run({"send", "--yes", "--verify=30"}, {.env = {logind.BusEnv()}});
 
     ASSERT_TRUE(unit.Said("block=5 verdict=ok", 15s));
-    const auto lines = logind.Lines();
-    ASSERT_EQ(lines.size(), 2U) << "one call, before block 5";
-    EXPECT_TRUE(lines[1].starts_with("inhibit id=1 what=sleep:shutdown who=zel-updater "
-                                     "mode=block why=Updating%20the%20firmware%20of%20the%20base"
-                                     "%20unit%20at%2010.77.0.2"))
-        << lines[1];
+    ASSERT_TRUE(logind.HoldsOneLockFor("10.77.0.2")) << "one call, before block 5";
 
     // The unit has the image and stays silent: the run waits for it to come back.
     ASSERT_TRUE(unit.Said("restarting", kSlowUpdate)) << Trace(*send);

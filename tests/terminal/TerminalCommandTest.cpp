@@ -1,6 +1,8 @@
 // zel-update's command line: what each command takes, and what is refused with a reason.
 #include "terminal/TerminalCommand.h"
 
+#include "support/ScopedCatalogs.h"
+
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -9,6 +11,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Action = TerminalCommand::Action;
+using zeltest::ScopedCatalogs;
+
+const QStringList kEnglish{QStringLiteral("en")};
 
 // The computer's own networks, as the parser is given them: a LAN, a /30 link, a /31 link
 // and a VPN's /32.
@@ -74,7 +79,9 @@ TEST(TerminalCommand, ReadsEachCommandAndItsOptions) {
     }
 }
 
+// In English, as a user whose language is English reads them.
 TEST(TerminalCommand, RefusesWhatMakesNoSenseAndSaysWhy) {
+    const ScopedCatalogs english(kEnglish);
     const struct {
         std::vector<const char*> args;
         const char* reason;
@@ -142,6 +149,28 @@ TEST(TerminalCommand, RefusesWhatMakesNoSenseAndSaysWhy) {
     }
 }
 
+// The run's own language: Qt's words for an option it does not know come from Qt's catalog.
+TEST(TerminalCommand, SaysWhyInJapanese) {
+    const struct {
+        std::vector<const char*> args;
+        const char* reason;
+    } cases[] = {
+        {{}, "コマンドを指定してください: probe、send、history"},
+        {{"update"}, "'update' というコマンドはありません（probe、send、history のどれかです）"},
+        {{"probe", "--frobnicate"}, "'frobnicate' は未知のオプションです。"},
+        {{"probe", "--address", "192.168.1.255"},
+         "--address には機器の IPv4 アドレスを 192.168.1.20 のように指定してください。"
+         "'192.168.1.255' は使えません: 192.168.1.0/24 のブロードキャストアドレスです。"},
+        {{"probe", "--timeout=0"},
+         "--timeout には 0 より大きい秒数を指定してください。'0' は使えません。"},
+        {{"probe", "--yes"},
+         "--yes、--verify、--allow-reinstall、--allow-older は send のオプションです"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Parse(c.args).error.toStdString(), c.reason);
+    }
+}
+
 // In a /31 or /32 network every address is a host's; the host part of a wider network,
 // and an address on no local network at all, may be a unit's.
 TEST(TerminalCommand, TakesEveryAddressThatMayBeAUnits) {
@@ -196,6 +225,7 @@ TEST(TerminalCommand, VersionNamesTheProgramAndTheBuiltInImage) {
 }
 
 TEST(TerminalCommand, HelpNamesEveryOptionAndExitStatus) {
+    const ScopedCatalogs english(kEnglish);
     const std::string help = TerminalHelpText().toStdString();
     for (const char* part : {"probe",
                              "send",
@@ -222,6 +252,35 @@ TEST(TerminalCommand, HelpNamesEveryOptionAndExitStatus) {
                              "in as many passes as fit"}) {
         EXPECT_NE(help.find(part), std::string::npos) << part;
     }
+}
+
+// Either language names every command and option as it is typed, and fits a terminal of
+// 80 columns, where a Japanese character takes two.
+TEST(TerminalCommand, HelpInEitherLanguageFitsEightyColumns) {
+    const auto check = [](const QString& help) {
+        for (const char* part : {"zel-update probe", "zel-update send", "zel-update history",
+                                 "--address IP", "--timeout S", "--json", "-y, --yes",
+                                 "--verify[=S]", "--allow-reinstall", "--allow-older", "-h, --help",
+                                 "-v, --version", "$XDG_STATE_HOME/zel-updater/history.jsonl",
+                                 "Ver.1.30", "12104", "128+N", "zel-update(1)"}) {
+            EXPECT_TRUE(help.contains(QLatin1String(part))) << part;
+        }
+        for (const QString& line : help.split(u'\n')) {
+            int columns = 0;
+            for (const char32_t c : line.toUcs4()) {
+                columns += c >= 0x1100 ? 2 : 1;
+            }
+            EXPECT_LE(columns, 80) << line.toStdString();
+        }
+    };
+    const QString japanese = TerminalHelpText();
+    EXPECT_TRUE(japanese.startsWith(QStringLiteral("使い方: zel-update probe")))
+        << japanese.toStdString();
+    check(japanese);
+    const ScopedCatalogs english(kEnglish);
+    const QString help = TerminalHelpText();
+    EXPECT_TRUE(help.startsWith(QStringLiteral("Usage: zel-update probe"))) << help.toStdString();
+    check(help);
 }
 
 } // namespace

@@ -1,8 +1,13 @@
-// The texts of zel-update: the product's own outcome texts on a UTF-8 terminal, English
-// and plain ASCII on any other.
+// The texts of zel-update: Japanese, as the window's, or English from the catalog where the
+// user's language is English, and English in plain ASCII on a terminal that shows no more.
+// The run's own catalogs are Japanese (tests/CMakeLists.txt); English is installed around
+// the cases that read it, as zel-update installs it.
 #include "terminal/TerminalTexts.h"
 
-#include "discovery/FirewallHint.h"
+#include "support/ScopedCatalogs.h"
+
+#include <csignal>
+#include <functional>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,9 +17,9 @@
 namespace {
 
 using namespace std::chrono_literals;
+using zeltest::ScopedCatalogs;
 
-const TerminalTexts kUtf8(true);
-const TerminalTexts kAscii(false);
+const QStringList kEnglish{QStringLiteral("en")};
 
 const NotFoundCause kFirewall{NotFoundCause::Kind::Firewall, std::nullopt};
 const NotFoundCause kNoInterface{NotFoundCause::Kind::NoInterface, std::nullopt};
@@ -26,7 +31,26 @@ bool IsAscii(const std::string& text) {
     return std::ranges::all_of(text, [](char c) { return (c & 0x80) == 0; });
 }
 
-TEST(TerminalTexts, OutcomesAreTheProductsOwnOnUtf8AndEnglishElsewhere) {
+HistoryRecord CutAttempt(const char* address, bool timeKnown) {
+    HistoryRecord attempt;
+    attempt.address = QString::fromLatin1(address);
+    if (timeKnown) {
+        attempt.started = QDateTime(QDate(2025, 5, 1), QTime(10, 0, 3), Qt::LocalTime).toUTC();
+    }
+    return attempt;
+}
+
+// Each text as a Japanese user reads it, as an English one does, and in ASCII (the English,
+// unless the case names its ASCII form).
+struct TextCase {
+    const char* why;
+    std::function<std::string(const TerminalTexts&)> text;
+    std::string japanese;
+    std::string english;
+    std::string ascii = {};
+};
+
+TEST(TerminalTexts, EachTextInJapaneseInEnglishAndInAscii) {
     TransferOutcome refused;
     refused.acceptedBlocks = 5;
     refused.status = 500;
@@ -38,128 +62,260 @@ TEST(TerminalTexts, OutcomesAreTheProductsOwnOnUtf8AndEnglishElsewhere) {
     badUrl.acceptedBlocks = 3;
     badUrl.result = 2;
     badUrl.errorText = QStringLiteral("URLが不適切です。");
-    const struct {
-        const char* why;
-        std::string text;
-        std::string expected;
-    } cases[] = {
-        {"done", kUtf8.Done(), "アップデートを完了しました。"},
-        {"done, ASCII", kAscii.Done(), "The update is complete."},
-        {"refused", kUtf8.Failed(refused),
-         "アップデートできませんでした。\nStatus = 500\nBlock 5 was not accepted; the unit took 5 "
-         "of 32 blocks."},
-        {"refused, ASCII", kAscii.Failed(refused),
+    const SearchResult base{0x0A4D0002, 0x80, 0x0120};
+    const SearchResult same{0x0A4D0002, 0x80, 0x0130};
+    const SearchResult newer{0x0A4D0002, 0x80, 0x0131};
+    const std::vector<TextCase> cases = {
+        {"done", [](const TerminalTexts& t) { return t.Done(); }, "アップデートを完了しました。",
+         "The update is complete."},
+        {"refused", [&](const TerminalTexts& t) { return t.Failed(refused); },
+         "アップデートできませんでした。\nStatus = 500\nブロック 5 が受け付けられませんでした。"
+         "親機が受け付けたのは 32 ブロック中 5 ブロックです。",
          "The update failed.\nStatus = 500\nBlock 5 was not accepted; the unit took 5 of 32 "
          "blocks."},
         // The client's text right after the product's, as in the window's message box.
-        {"no connection", kUtf8.Failed(unreachable),
-         "アップデートできませんでした。Couldn't connect to server\nStatus = 0\nBlock 0 was not "
-         "accepted; the unit took 0 of 32 blocks."},
-        {"no connection, ASCII", kAscii.Failed(unreachable),
+        {"no connection", [&](const TerminalTexts& t) { return t.Failed(unreachable); },
+         "アップデートできませんでした。Couldn't connect to server\nStatus = 0\nブロック 0 が"
+         "受け付けられませんでした。親機が受け付けたのは 32 ブロック中 0 ブロックです。",
          "The update failed. Couldn't connect to server\nStatus = 0\nBlock 0 was not accepted; "
          "the unit took 0 of 32 blocks."},
-        {"a Japanese client text, ASCII", kAscii.Failed(badUrl),
-         "The update failed. URL???????\nStatus = 0\nBlock 3 was not accepted; "
-         "the unit took 3 of 32 blocks."},
-        // Each line names the program that prints it.
-        {"not found", kUtf8.NotFound(kFirewall, {}),
-         "親機が見つかりませんでした。\n" + FirewallHint("zel-update") +
-             "\nIf you know the unit's address, name it with --address IP: a probe sent "
-             "straight to it gets through such a firewall."},
-        {"not found, ASCII", kAscii.NotFound(kFirewall, {}),
-         "The base unit was not found.\nzel-update: no unit answered. A host firewall may be "
-         "dropping the unit's replies to UDP port 12104; open it as root with 'ufw allow "
-         "12104/udp' or 'firewall-cmd --add-port=12104/udp'.\nIf you know the unit's address, "
-         "name it with --address IP: a probe sent straight to it gets through such a firewall."},
+        {"a Japanese client text", [&](const TerminalTexts& t) { return t.Failed(badUrl); },
+         "アップデートできませんでした。URLが不適切です。\nStatus = 0\nブロック 3 が受け付けられ"
+         "ませんでした。親機が受け付けたのは 32 ブロック中 3 ブロックです。",
+         "The update failed. URLが不適切です。\nStatus = 0\nBlock 3 was not accepted; the unit "
+         "took 3 of 32 blocks.",
+         "The update failed. URL???????\nStatus = 0\nBlock 3 was not accepted; the unit took 3 "
+         "of 32 blocks."},
+        // The window's caption and likely cause, then the way round a firewall.
+        {"not found", [](const TerminalTexts& t) { return t.NotFound(kFirewall, {}); },
+         "親機が見つかりませんでした。\nこのコンピューターのファイアウォールが、UDPポート12104に"
+         "届く応答を止めている可能性があります。管理者（root）として次のどちらかを実行すると"
+         "受け取れるようになります。\nufw allow 12104/udp\nfirewall-cmd --add-port=12104/udp\n"
+         "親機のIPアドレスがわかる場合は、--address IP で指定してください。直接送る問い合わせ"
+         "は、このようなファイアウォールを通ります。",
+         "The base unit was not found.\nA firewall on this computer may be dropping the answers "
+         "that come to UDP port 12104. To let them in, run one of these as root:\nufw allow "
+         "12104/udp\nfirewall-cmd --add-port=12104/udp\nIf you know the unit's address, name it "
+         "with --address IP: a probe sent straight to it gets through such a firewall."},
         // A probe sent to an address gets through a firewall: no hint about one.
-        {"not found at the addresses named", kAscii.NotFound(kFirewall, {0x0A4D0009, 0x0A4D000A}),
-         "The base unit was not found.\nzel-update: no unit answered at 10.77.0.9, 10.77.0.10. "
-         "Check the address (the router's list of devices shows it) and that the unit is "
-         "switched on."},
-        {"no interface", kAscii.NotFound(kNoInterface, {}),
-         "The base unit was not found.\nzel-update: no unit answered. No network interface is "
-         "up with an IPv4 address; connect the computer to the unit's LAN."},
-        {"port in use, by whom", kAscii.PortInUse(kPortHeld),
-         "UDP port 12104 is in use by zel-unit-sim (pid 4321), so no unit's answer can reach "
-         "this program; quit that program and try again."},
-        {"port in use, by someone", kAscii.PortInUse(kPortInUse),
-         "UDP port 12104 is in use by another program, so no unit's answer can reach this "
-         "program; quit that program and try again."},
-        {"found", kUtf8.FoundUnit({0x0A4D0002, 0x80, 0x0120}, 0x0130),
-         "10.77.0.2: Ver.1.20 → Ver.1.30"},
-        {"found, ASCII", kAscii.FoundUnit({0x0A4D0002, 0x80, 0x0120}, 0x0130),
+        {"not found at the addresses named",
+         [](const TerminalTexts& t) {
+             return t.NotFound(kFirewall, {0x0A4D0009, 0x0A4D000A});
+         },
+         "親機が見つかりませんでした。\n10.77.0.9, 10.77.0.10 から応答がありませんでした。"
+         "アドレスと親機の電源をご確認ください。",
+         "The base unit was not found.\nNo answer came from 10.77.0.9, 10.77.0.10. Check the "
+         "address and that the unit is switched on."},
+        {"no interface", [](const TerminalTexts& t) { return t.NotFound(kNoInterface, {}); },
+         "親機が見つかりませんでした。\nIPv4アドレスを持つネットワークインターフェースが有効に"
+         "なっていないため、LAN上の機器に届きません。LANケーブルやWi-Fiの接続をご確認ください。",
+         "The base unit was not found.\nNo network interface is up with an IPv4 address, so "
+         "nothing on the LAN can be reached. Check the network cable or the Wi-Fi connection."},
+        {"port in use, by whom", [](const TerminalTexts& t) { return t.PortInUse(kPortHeld); },
+         "UDPポート12104を別のプログラム「zel-unit-sim」（PID 4321）が使用しているため、応答を"
+         "受け取れません。そのプログラムを終了してから、もう一度お試しください。",
+         "UDP port 12104 is in use by another program, zel-unit-sim (PID 4321), so no answer can "
+         "reach this one. Quit that program and try again."},
+        {"port in use, by someone", [](const TerminalTexts& t) { return t.PortInUse(kPortInUse); },
+         "UDPポート12104を別のプログラムが使用しているため、応答を受け取れません。そのプログラム"
+         "を終了してから、もう一度お試しください。",
+         "UDP port 12104 is in use by another program, so no answer can reach this one. Quit "
+         "that program and try again."},
+        {"searching", [](const TerminalTexts& t) { return t.Searching(); }, "親機を探しています…",
+         "Searching for the base unit…", "Searching for the base unit..."},
+        {"found", [&](const TerminalTexts& t) { return t.FoundUnit(base, 0x0130); },
+         "10.77.0.2: Ver.1.20 → Ver.1.30", "10.77.0.2: Ver.1.20 → Ver.1.30",
          "10.77.0.2: Ver.1.20 -> Ver.1.30"},
-        {"interrupted", kUtf8.TransferInterrupted(10),
+        {"question", [](const TerminalTexts& t) { return t.Question(); },
+         "アップデートしますか？ [y/N] ", "Update? [y/N] "},
+        {"not updated", [](const TerminalTexts& t) { return t.NotUpdated(); },
+         "アップデートしませんでした。", "Not updated."},
+        {"running", [](const TerminalTexts& t) { return t.UpdateRunning(); },
+         "アップデート中です。途中で止めないでください。それでも中止する場合は、3 秒以内に"
+         "もう一度 Ctrl+C を押してください。",
+         "The update is running and should not be cut short; press Ctrl+C again within 3 s to "
+         "abort it anyway."},
+        {"progress line", [](const TerminalTexts& t) { return t.ProgressLine(7, 32); },
+         "7/32 ブロック受け付け済み（140/640 KiB）", "7/32 blocks accepted (140/640 KiB)"},
+        {"interrupted", [](const TerminalTexts& t) { return t.TransferInterrupted(10); },
+         "中断しました。親機が最後に受け付けたのはブロック 9 です（32 ブロック中 10 ブロック）。"
+         "アップデートは完了していません。もう一度 zel-update send を実行してください。",
          "Interrupted: the last block the unit accepted is block 9 (10 of 32). The update is "
          "incomplete: run zel-update send again."},
-        {"interrupted at once", kUtf8.TransferInterrupted(0),
+        {"interrupted at once", [](const TerminalTexts& t) { return t.TransferInterrupted(0); },
+         "親機がブロックを受け付ける前に中断しました。アップデートは完了していません。",
          "Interrupted before the unit accepted any block. The update is incomplete."},
-        {"verified", kUtf8.Verified(0xC0A80114, 0x0130), "192.168.1.20 now runs Ver.1.30"},
-        {"not verified, heard", kUtf8.NotVerified(0x0A4D0002, 0x0130, 90s, 0x0120, true),
+        {"waiting", [](const TerminalTexts& t) { return t.VerifyWaiting(0x0A4D0002, 0x0130, 90s); },
+         "10.77.0.2 が Ver.1.30 以降のバージョンで応答するのを最大 90 秒待っています…",
+         "Waiting up to 90 s for 10.77.0.2 to come back with Ver.1.30 or later…",
+         "Waiting up to 90 s for 10.77.0.2 to come back with Ver.1.30 or later..."},
+        {"verified", [](const TerminalTexts& t) { return t.Verified(0xC0A80114, 0x0130); },
+         "192.168.1.20 が Ver.1.30 で起動しました。", "192.168.1.20 now runs Ver.1.30"},
+        {"not verified, heard",
+         [](const TerminalTexts& t) {
+             return t.NotVerified(0x0A4D0002, 0x0130, 90s, 0x0120, true);
+         },
+         "10.77.0.2 は 90 秒以内に Ver.1.30 以降のバージョンで応答しませんでした。Ver.1.20 で"
+         "応答しています。",
          "10.77.0.2 did not come back with Ver.1.30 or later within 90 s; it answers with "
          "Ver.1.20"},
-        {"not verified, silent", kUtf8.NotVerified(0x0A4D0002, 0x0130, 2500ms, std::nullopt, false),
+        {"not verified, silent",
+         [](const TerminalTexts& t) {
+             return t.NotVerified(0x0A4D0002, 0x0130, 2500ms, std::nullopt, false);
+         },
+         "10.77.0.2 は 2.5 秒以内に Ver.1.30 以降のバージョンで応答しませんでした。応答が"
+         "ありません。",
          "10.77.0.2 did not come back with Ver.1.30 or later within 2.5 s; it did not answer"},
-        {"not verified, never restarted", kUtf8.NotVerified(0x0A4D0002, 0x0130, 3s, 0x0130, false),
+        {"not verified, never restarted",
+         [](const TerminalTexts& t) {
+             return t.NotVerified(0x0A4D0002, 0x0130, 3s, 0x0130, false);
+         },
+         "10.77.0.2 は 3 秒以内に Ver.1.30 以降のバージョンで応答しませんでした。Ver.1.30 で"
+         "応答していますが、一度も応答が途絶えず、再起動したことが確かめられないため、この応答"
+         "からはイメージが書き込まれたとは言えません。",
          "10.77.0.2 did not come back with Ver.1.30 or later within 3 s; it answers with "
          "Ver.1.30, but it never stopped answering: it did not visibly restart, so its answer "
          "does not show that it took the image"},
-        {"same version", kUtf8.AlreadyRuns({0x0A4D0002, 0x80, 0x0130}),
+        {"same version", [&](const TerminalTexts& t) { return t.AlreadyRuns(same); },
+         "10.77.0.2 はすでにイメージと同じ Ver.1.30 で動作しています。",
          "10.77.0.2 already runs Ver.1.30, the version of the image."},
-        {"newer version", kUtf8.WouldInstallOlder({0x0A4D0002, 0x80, 0x0131}, 0x0130),
+        {"newer version",
+         [&](const TerminalTexts& t) { return t.WouldInstallOlder(newer, 0x0130); },
+         "10.77.0.2 はイメージの Ver.1.30 より新しい Ver.1.31 で動作しています。このまま進めると"
+         "古いバージョンをインストールします。",
          "10.77.0.2 runs Ver.1.31, newer than the image's Ver.1.30: this would install an older "
          "version."},
-        {"reinstall question", kUtf8.ReinstallQuestion(0x0130), "Install Ver.1.30 again? [y/N] "},
-        {"older question", kUtf8.OlderQuestion(0x0130), "Install the older Ver.1.30? [y/N] "},
-        {"reinstall refused", kUtf8.ReinstallRefused(),
+        {"reinstall question", [](const TerminalTexts& t) { return t.ReinstallQuestion(0x0130); },
+         "Ver.1.30 をもう一度インストールしますか？ [y/N] ", "Install Ver.1.30 again? [y/N] "},
+        {"older question", [](const TerminalTexts& t) { return t.OlderQuestion(0x0130); },
+         "古いバージョンの Ver.1.30 をインストールしますか？ [y/N] ",
+         "Install the older Ver.1.30? [y/N] "},
+        {"reinstall refused", [](const TerminalTexts& t) { return t.ReinstallRefused(); },
+         "何も送信していません。親機はすでにこのバージョンで動作しています。もう一度インストール"
+         "するには --allow-reinstall を付けてください。",
          "nothing sent: the unit already runs this version; add --allow-reinstall to install it "
          "again"},
-        {"older refused", kUtf8.OlderRefused(),
+        {"older refused", [](const TerminalTexts& t) { return t.OlderRefused(); },
+         "何も送信していません。古いバージョンをインストールすることになります。そうするには "
+         "--allow-older を付けてください。",
          "nothing sent: this would install an older version; add --allow-older to do so"},
+        {"ended by a signal", [](const TerminalTexts& t) { return t.EndedBy(SIGTERM); },
+         "SIGTERM で終了しました。", "Ended by SIGTERM."},
+        {"ended by Ctrl+C", [](const TerminalTexts& t) { return t.EndedBy(SIGINT); },
+         "中断しました。", "Interrupted."},
+        {"held back", [](const TerminalTexts& t) { return t.HeldBack(SIGHUP); },
+         "SIGHUP を保留しました。ブロックの送信中に打ち切ると、親機にイメージの一部だけが"
+         "残ってしまうためです。転送が終わってから zel-update を終了します。",
+         "SIGHUP held back: blocks are being sent, and cutting them short would leave the unit "
+         "with part of an image; zel-update ends once the transfer has ended."},
+        {"usage error",
+         [](const TerminalTexts& t) { return t.UsageError(QStringLiteral("--timeout")); },
+         "--timeout\n使い方は zel-update --help で表示できます。",
+         "--timeout\nTry 'zel-update --help'."},
+        {"cut", [](const TerminalTexts& t) { return t.Cut(CutAttempt("10.77.0.2", true)); },
+         "10.77.0.2 のアップデート（2025-05-01 10:00:03 に開始）は完了していません。もう一度"
+         "アップデートしてください。",
+         "the update of 10.77.0.2 started at 2025-05-01 10:00:03 did not finish: run the update "
+         "again"},
+        {"cut, little known", [](const TerminalTexts& t) { return t.Cut(CutAttempt("", false)); },
+         "親機のアップデート（開始日時は不明）は完了していません。もう一度アップデートしてください"
+         "。",
+         "the update of the unit started at an unknown time did not finish: run the update "
+         "again"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(c.text, c.expected) << c.why;
+    const TerminalTexts utf8(true);
+    const TerminalTexts ascii(false);
+    for (const TextCase& c : cases) {
+        EXPECT_EQ(c.text(utf8), c.japanese) << c.why;
+    }
+    const ScopedCatalogs english(kEnglish);
+    for (const TextCase& c : cases) {
+        EXPECT_EQ(c.text(utf8), c.english) << c.why;
+        EXPECT_EQ(c.text(ascii), c.ascii.empty() ? c.english : c.ascii) << c.why;
     }
 }
 
+// Whatever the catalogs installed, an ASCII terminal gets nothing else, and what came from
+// outside (a program's name, a path, an error text) is cut to ASCII too.
 TEST(TerminalTexts, EveryTextOfAnAsciiTerminalIsAscii) {
     TransferOutcome outcome;
     outcome.errorText = QStringLiteral("URLが不適切です。");
     HistoryRecord failed;
     failed.outcome = HistoryRecord::Outcome::Failed;
     failed.errorText = outcome.errorText;
-    for (const std::string& text :
-         {kAscii.Done(),
-          kAscii.Failed(outcome),
-          kAscii.NotFound(kFirewall, {}),
-          kAscii.NotFound(kNoInterface, {1}),
-          kAscii.Searching(),
-          kAscii.Listening({}),
-          kAscii.Listening(2500ms),
-          kAscii.PortInUse({NotFoundCause::Kind::PortInUse, PortHolder{std::nullopt, 7, "café"}}),
-          kAscii.UnitLine({1, 0x80, 0x0120}, "wlp1s0é"),
-          kAscii.FoundUnit({1, 0x80, 0x0120}, 0x0130),
-          kAscii.ProgressBar(7, 32, 3e6),
-          kAscii.ProgressLine(7, 32),
-          kAscii.VerifyWaiting(1, 0x0130, 90s),
-          kAscii.UpdateRunning(),
-          kAscii.Interrupted(),
-          kAscii.AlreadyRuns({1, 0x80, 0x0130}),
-          kAscii.WouldInstallOlder({1, 0x80, 0x0131}, 0x0130),
-          kAscii.NotVerified(1, 0x0130, 3s, 0x0130, false),
-          kAscii.HistoryHeader(),
-          kAscii.HistoryLine(failed)}) {
+    failed.frontEnd = QStringLiteral("window");
+    const TerminalTexts ascii(false);
+    const auto texts = [&] {
+        return std::vector<std::string>{
+            ascii.Done(),
+            ascii.Failed(outcome),
+            ascii.NotFound(kFirewall, {}),
+            ascii.NotFound(kFirewall, {1}),
+            ascii.NotFound(kNoInterface, {1}),
+            ascii.Searching(),
+            ascii.Listening({}),
+            ascii.Listening(2500ms),
+            ascii.PortInUse({NotFoundCause::Kind::PortInUse, PortHolder{std::nullopt, 7, "café"}}),
+            ascii.UnitLine({1, 0x80, 0x0120}, "wlp1s0é"),
+            ascii.FoundUnit({1, 0x80, 0x0120}, 0x0130),
+            ascii.Question(),
+            ascii.ProgressBar(7, 32, 3e6),
+            ascii.ProgressLine(7, 32),
+            ascii.VerifyWaiting(1, 0x0130, 90s),
+            ascii.Verified(1, 0x0130),
+            ascii.UpdateRunning(),
+            ascii.Interrupted(),
+            ascii.EndedBy(SIGHUP),
+            ascii.HeldBack(SIGTERM),
+            ascii.VerifySkipped(1, SIGTERM),
+            ascii.TransferInterrupted(3),
+            ascii.AlreadyRuns({1, 0x80, 0x0130}),
+            ascii.WouldInstallOlder({1, 0x80, 0x0131}, 0x0130),
+            ascii.ReinstallQuestion(0x0130),
+            ascii.OlderQuestion(0x0130),
+            ascii.ReinstallRefused(),
+            ascii.OlderRefused(),
+            ascii.NotUpdated(),
+            ascii.NotVerified(1, 0x0130, 3s, 0x0130, false),
+            ascii.NoSleepLock("no system bus (ß)"),
+            ascii.HistoryHeader(),
+            ascii.HistoryLine(failed),
+            ascii.HistoryEmpty("/home/zoë/history.jsonl"),
+            ascii.HistoryDamaged("/h", "line 3: not a JSON object"),
+            ascii.HistoryUnreadable("/h: Permission denied"),
+            ascii.HistoryNotKept("/h: Permission denied"),
+            ascii.Cut(CutAttempt("10.77.0.2", true)),
+            ascii.NoTerminalForTheQuestion(),
+            ascii.Locked(),
+            ascii.LockUnavailable("cannot create /tmp/x: No such file or directory"),
+            ascii.NoNetworkLibrary(),
+            ascii.UsageError(QStringLiteral("'ø' は未知のオプションです。")),
+        };
+    };
+    for (const std::string& text : texts()) {
+        EXPECT_TRUE(IsAscii(text)) << text;
+    }
+    const ScopedCatalogs english(kEnglish);
+    for (const std::string& text : texts()) {
         EXPECT_TRUE(IsAscii(text)) << text;
     }
 }
 
-// With the interface it answered on, when that is known.
+// With the interface it answered on, when that is known; the kind's column as wide as its
+// longest word in the language.
 TEST(TerminalTexts, ProbeListsAUnitAsALineOrAsJson) {
     const SearchResult base{0x0A4D0002, 0x80, 0x0120};
     const SearchResult child{0xC0A80114, 0x81, 0x0131};
-    EXPECT_EQ(kUtf8.UnitLine(base, "ztbr0"), "10.77.0.2        base unit   Ver.1.20  ztbr0");
-    EXPECT_EQ(kUtf8.UnitLine(child, "wlp2s0"), "192.168.1.20     child unit  Ver.1.31  wlp2s0");
-    EXPECT_EQ(kUtf8.UnitLine(child, std::nullopt), "192.168.1.20     child unit  Ver.1.31");
+    const TerminalTexts texts(true);
+    EXPECT_EQ(texts.UnitLine(base, "ztbr0"), "10.77.0.2        親機  Ver.1.20  ztbr0");
+    EXPECT_EQ(texts.UnitLine(child, std::nullopt), "192.168.1.20     子機  Ver.1.31");
+    {
+        const ScopedCatalogs english(kEnglish);
+        EXPECT_EQ(texts.UnitLine(base, "ztbr0"), "10.77.0.2        base unit   Ver.1.20  ztbr0");
+        EXPECT_EQ(texts.UnitLine(child, "wlp2s0"), "192.168.1.20     child unit  Ver.1.31  wlp2s0");
+        EXPECT_EQ(texts.UnitLine(child, std::nullopt), "192.168.1.20     child unit  Ver.1.31");
+    }
+    // A script's format knows no language.
     EXPECT_EQ(TerminalTexts::UnitJson(base, "ztbr0"),
               R"({"address":"10.77.0.2","interface":"ztbr0","kind":"base","unit_type":128,)"
               R"("version":"Ver.1.20"})");
@@ -169,30 +325,41 @@ TEST(TerminalTexts, ProbeListsAUnitAsALineOrAsJson) {
 }
 
 TEST(TerminalTexts, AProbeSaysHowLongItListens) {
-    EXPECT_EQ(kUtf8.Listening({}),
+    const TerminalTexts utf8(true);
+    EXPECT_EQ(utf8.Listening({}),
+              "機器を探しています（ネットワークインターフェースまたはアドレスごとに約 6 秒）…");
+    EXPECT_EQ(utf8.Listening(8500ms), "8.5 秒間、機器を探しています…");
+    const ScopedCatalogs english(kEnglish);
+    EXPECT_EQ(utf8.Listening({}),
               "Probing for units (about 6 s per network interface or address)…");
-    EXPECT_EQ(kAscii.Listening(8500ms), "Probing for units for 8.5 s...");
+    EXPECT_EQ(TerminalTexts(false).Listening(8500ms), "Probing for units for 8.5 s...");
 }
 
 TEST(TerminalTexts, TheProgressBarFillsWithTheBlocks) {
     const struct {
         std::uint32_t accepted;
         std::optional<double> rate;
-        std::string utf8;
-        std::string ascii;
+        std::string japanese;
+        std::string ascii; // English
     } cases[] = {
-        {0, std::nullopt, "[░░░░░░░░░░░░░░░░░░░░░░░░]  0/32 blocks    0/640 KiB",
+        {0, std::nullopt, "[░░░░░░░░░░░░░░░░░░░░░░░░]  0/32 ブロック    0/640 KiB",
          "[------------------------]  0/32 blocks    0/640 KiB"},
-        {16, 2.5 * 1024 * 1024, "[████████████░░░░░░░░░░░░] 16/32 blocks  320/640 KiB  2.5 MiB/s",
+        {16, 2.5 * 1024 * 1024, "[████████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB  2.5 MiB/s",
          "[############------------] 16/32 blocks  320/640 KiB  2.5 MiB/s"},
-        {32, 400 * 1024, "[████████████████████████] 32/32 blocks  640/640 KiB  400 KiB/s",
+        {32, 400 * 1024, "[████████████████████████] 32/32 ブロック  640/640 KiB  400 KiB/s",
          "[########################] 32/32 blocks  640/640 KiB  400 KiB/s"},
     };
+    const TerminalTexts utf8(true);
+    const TerminalTexts ascii(false);
     for (const auto& c : cases) {
-        EXPECT_EQ(kUtf8.ProgressBar(c.accepted, 32, c.rate), c.utf8);
-        EXPECT_EQ(kAscii.ProgressBar(c.accepted, 32, c.rate), c.ascii);
+        EXPECT_EQ(utf8.ProgressBar(c.accepted, 32, c.rate), c.japanese);
     }
-    EXPECT_EQ(kUtf8.ProgressLine(7, 32), "7/32 blocks accepted (140/640 KiB)");
+    const ScopedCatalogs english(kEnglish);
+    for (const auto& c : cases) {
+        EXPECT_EQ(ascii.ProgressBar(c.accepted, 32, c.rate), c.ascii);
+    }
+    EXPECT_EQ(utf8.ProgressBar(16, 32, std::nullopt),
+              "[████████████░░░░░░░░░░░░] 16/32 blocks  320/640 KiB");
 }
 
 // zel-update history: one line per attempt under a header, the outcome last in words, and
@@ -237,7 +404,21 @@ TEST(TerminalTexts, HistoryListsEachAttemptAsALineOrAsJson) {
     HistoryRecord running = base;
     running.writer = ProcessIdentity::Current();
 
-    EXPECT_EQ(kUtf8.HistoryHeader(),
+    const TerminalTexts texts(true);
+    // In Japanese the columns widen to their words, and stay aligned under the header.
+    EXPECT_EQ(texts.HistoryHeader(), "開始日時             実行元      機器             更新前    "
+                                     "ブロック  所要時間  結果");
+    EXPECT_EQ(texts.HistoryLine(verified), "2025-05-01 10:00:03  端末        10.77.0.2        "
+                                           "Ver.1.20  32/32     0.4 秒    完了、確認済み: "
+                                           "Ver.1.30");
+    EXPECT_EQ(texts.HistoryLine(refused), "2025-05-01 10:00:03  ウィンドウ  10.77.0.2        "
+                                          "Ver.1.20  5/32      12 秒     ブロック 5 で拒否、"
+                                          "Status = 500");
+    EXPECT_EQ(texts.HistoryLine(cut), "2025-05-01 10:00:03  端末        10.77.0.2        "
+                                      "Ver.1.20  -         -         途切れて未完了");
+
+    const ScopedCatalogs english(kEnglish);
+    EXPECT_EQ(texts.HistoryHeader(),
               "Started              By        Unit             Before    Blocks  Took    Outcome");
     const struct {
         const HistoryRecord& attempt;
@@ -273,7 +454,7 @@ TEST(TerminalTexts, HistoryListsEachAttemptAsALineOrAsJson) {
          "running"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(kUtf8.HistoryLine(c.attempt), c.line);
+        EXPECT_EQ(texts.HistoryLine(c.attempt), c.line);
         QJsonParseError error{};
         const QJsonObject json =
             QJsonDocument::fromJson(

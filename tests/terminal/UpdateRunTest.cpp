@@ -1,5 +1,5 @@
 // zel-update as a user runs it, against simulated units on the test LAN's hosts A and B.
-#include "UpdateProcess.h"
+#include "UpdateRuns.h"
 #include "discovery/FirewallHint.h"
 #include "support/Fixtures.h"
 #include "support/HostFirewall.h"
@@ -30,74 +30,24 @@
 namespace {
 
 using namespace std::chrono_literals;
+using zeltest::Count;
+using zeltest::kJapanese;
 using zeltest::Lines;
 using zeltest::SimEvent;
 using zeltest::SimulatedUnit;
+using zeltest::Trace;
 using zeltest::UnitHost;
-using zeltest::UpdateProcess;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
-constexpr int kNotFound = 3;
-constexpr int kLocked = 4;
-constexpr int kNotVerified = 5;
-constexpr int kPortInUse = 6;
-constexpr int kInterrupted = 130;
+using namespace zeltest::update_status;
 
 // A search pass lasts 5 to 6.5 s; a whole update to the simulated unit well under 20 s.
 constexpr auto kPass = 8s;
 constexpr auto kUpdate = 30s;
 
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++n;
-    }
-    return n;
-}
-
 // Every zel-update of a test shares one private runtime directory, as one user's session,
 // and so one single-instance lock, and one private state directory, so one update history.
-class UpdateRun : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(m_runtime.isValid() && m_state.isValid()); }
-
-    std::unique_ptr<UpdateProcess> Run(const std::vector<std::string>& args,
-                                       UpdateProcess::Options options = {}) {
-        options.env.push_back(RuntimeEnv());
-        if (std::ranges::none_of(options.env, [](const std::string& e) {
-                return e.starts_with("XDG_STATE_HOME=");
-            })) {
-            options.env.push_back(StateEnv());
-        }
-        auto process = std::make_unique<UpdateProcess>(args, options);
-        EXPECT_TRUE(process->Started());
-        return process;
-    }
-    std::string RuntimeEnv() const { return "XDG_RUNTIME_DIR=" + m_runtime.path().toStdString(); }
-    std::string StateEnv() const { return "XDG_STATE_HOME=" + m_state.path().toStdString(); }
-    std::string HistoryPath() const {
-        return m_state.filePath(QStringLiteral("zel-updater/history.jsonl")).toStdString();
-    }
-
-    // Runs zel-update to its end; its exit status. A sanitizer's report fails the test
-    // whatever the status (a report may end the program with a status a case expects).
-    static int Finish(UpdateProcess& p, std::chrono::milliseconds limit) {
-        const auto status = p.Wait(limit);
-        EXPECT_TRUE(status.has_value()) << "still running after " << limit.count() << " ms";
-        EXPECT_EQ((p.Out() + p.Err()).find("Sanitizer"), std::string::npos) << p.Err();
-        return status.value_or(-1);
-    }
-
-    QTemporaryDir m_runtime;
-    QTemporaryDir m_state;
-};
-
-std::string Trace(const UpdateProcess& p) {
-    return "--- stdout:\n" + p.Out() + "--- stderr:\n" + p.Err();
-}
+using UpdateRun = zeltest::UpdateRuns;
 
 // The payload the unit put together, if it got all of it.
 std::string ReceivedPayload(SimulatedUnit& unit) {
@@ -178,7 +128,7 @@ TEST_F(UpdateRun, ProbeWithAnAddressGoesStraightToThatUnit) {
 TEST_F(UpdateRun, SendUpdatesTheUnitAndItHoldsThePayload) {
     SimulatedUnit unit({"--unit-version=0x0120"}, UnitHost::A);
     ASSERT_TRUE(unit.Ready());
-    auto send = Run({"send", "--yes"});
+    auto send = Run({"send", "--yes"}, {.env = {kJapanese}});
     ASSERT_EQ(Finish(*send, kUpdate), kDone) << Trace(*send);
 
     const auto out = Lines(send->Out());
@@ -186,8 +136,9 @@ TEST_F(UpdateRun, SendUpdatesTheUnitAndItHoldsThePayload) {
     EXPECT_EQ(out.front(), "10.77.0.2: Ver.1.20 → Ver.1.30");
     // Without a terminal, one plain line per accepted block.
     for (int n = 1; n <= 32; ++n) {
-        EXPECT_EQ(out[static_cast<std::size_t>(n)], std::to_string(n) + "/32 blocks accepted (" +
-                                                        std::to_string(20 * n) + "/640 KiB)");
+        EXPECT_EQ(out[static_cast<std::size_t>(n)], std::to_string(n) +
+                                                        "/32 ブロック受け付け済み（" +
+                                                        std::to_string(20 * n) + "/640 KiB）");
     }
     EXPECT_EQ(out.back(), "アップデートを完了しました。");
     EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
@@ -219,13 +170,14 @@ TEST_F(UpdateRun, SendUpdatesTheUnitItselfWhateverProxyTheEnvironmentNames) {
 TEST_F(UpdateRun, ARefusedBlockEndsTheRunWithStatusOne) {
     SimulatedUnit unit({"--unit-version=0x0120", "--http-script=5:status=500"}, UnitHost::A);
     ASSERT_TRUE(unit.Ready());
-    auto send = Run({"send", "--yes"});
+    auto send = Run({"send", "--yes"}, {.env = {kJapanese}});
     ASSERT_EQ(Finish(*send, kUpdate), kFailed) << Trace(*send);
-    EXPECT_NE(send->Out().find("5/32 blocks accepted"), std::string::npos) << Trace(*send);
-    EXPECT_EQ(send->Out().find("6/32 blocks accepted"), std::string::npos) << Trace(*send);
+    EXPECT_NE(send->Out().find("5/32 ブロック受け付け済み"), std::string::npos) << Trace(*send);
+    EXPECT_EQ(send->Out().find("6/32 ブロック受け付け済み"), std::string::npos) << Trace(*send);
     EXPECT_NE(send->Err().find("アップデートできませんでした。\nStatus = 500\n"), std::string::npos)
         << Trace(*send);
-    EXPECT_NE(send->Err().find("Block 5 was not accepted"), std::string::npos) << Trace(*send);
+    EXPECT_NE(send->Err().find("ブロック 5 が受け付けられませんでした。"), std::string::npos)
+        << Trace(*send);
     EXPECT_EQ(unit.Events("http-request").size(), 6U);
 }
 
@@ -239,7 +191,12 @@ TEST_F(UpdateRun, NoUnitEndsWithStatusThreeWithinTheSearchTime) {
         auto run = Run(args);
         ASSERT_EQ(Finish(*run, kPass), kNotFound) << Trace(*run);
         EXPECT_LT(Clock::now() - start, kPass);
-        EXPECT_NE(run->Err().find(FirewallHint("zel-update")), std::string::npos) << Trace(*run);
+        EXPECT_NE(run->Err().find("zel-update: The base unit was not found.\nA firewall on this "
+                                  "computer may be dropping the answers that come to UDP port "
+                                  "12104. To let them in, run one of these as root:\nufw allow "
+                                  "12104/udp\nfirewall-cmd --add-port=12104/udp\n"),
+                  std::string::npos)
+            << Trace(*run);
         // Each program names itself.
         EXPECT_EQ(run->Err().find("zel-updater:"), std::string::npos) << Trace(*run);
         EXPECT_NE(run->Err().find("--address"), std::string::npos) << Trace(*run);
@@ -255,10 +212,10 @@ TEST_F(UpdateRun, PortInUseIsSaidAtOnceWithItsHolderAndStatusSix) {
     ASSERT_TRUE(squatter.IsOpen());
     SimulatedUnit unit({}, UnitHost::A);
     ASSERT_TRUE(unit.Ready());
-    const std::string expected = "zel-update: UDP port 12104 is in use by terminal_run_test (pid " +
-                                 std::to_string(::getpid()) +
-                                 "), so no unit's answer can reach this program; quit that "
-                                 "program and try again.\n";
+    const std::string expected =
+        "zel-update: UDP port 12104 is in use by another program, terminal_run_test (PID " +
+        std::to_string(::getpid()) +
+        "), so no answer can reach this one. Quit that program and try again.\n";
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"send", "--yes"}, std::vector<std::string>{"probe"},
           std::vector<std::string>{"probe", "--address=10.77.0.2", "--timeout=30"}}) {
@@ -755,7 +712,7 @@ TEST_F(UpdateRun, TheHistorySkipsADamagedLineAndSaysWhatItCannotRead) {
     QTemporaryDir other;
     const std::string blocked = other.filePath(QStringLiteral("not-a-directory")).toStdString();
     ASSERT_TRUE(QFile(QString::fromStdString(blocked)).open(QIODevice::WriteOnly));
-    auto unreadable = Run({"history"}, {.env = {"XDG_STATE_HOME=" + blocked}, .terminal = false});
+    auto unreadable = Run({"history"}, {.env = {"XDG_STATE_HOME=" + blocked}});
     ASSERT_EQ(Finish(*unreadable, 5s), kFailed) << Trace(*unreadable);
     EXPECT_NE(unreadable->Err().find("zel-update: cannot read the update history: " + blocked),
               std::string::npos)
@@ -771,14 +728,15 @@ TEST_F(UpdateRun, AnUnwritableHistoryCostsOneLineAndTheUpdateGoesOn) {
     ASSERT_TRUE(QFile(QString::fromStdString(blocked)).open(QIODevice::WriteOnly));
     SimulatedUnit unit({"--unit-version=0x0120"}, UnitHost::A);
     ASSERT_TRUE(unit.Ready());
-    auto send = Run({"send", "--yes"}, {.env = {"XDG_STATE_HOME=" + blocked}, .terminal = false});
+    auto send = Run({"send", "--yes"}, {.env = {"XDG_STATE_HOME=" + blocked, kJapanese}});
     ASSERT_EQ(Finish(*send, kUpdate), kDone) << Trace(*send);
     EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
     const auto errors = Lines(send->Err());
     EXPECT_EQ(std::ranges::count_if(errors,
-                                    [](const std::string& e) {
-                                        return e.find("cannot keep the update history") !=
-                                               std::string::npos;
+                                    [&](const std::string& e) {
+                                        return e.starts_with("zel-update: アップデートの記録を"
+                                                             "残せません（" +
+                                                             blocked);
                                     }),
               1)
         << Trace(*send);
@@ -819,7 +777,7 @@ TEST_F(UpdateRun, ASecondInterruptMidTransferAbortsTheRequestInFlight) {
 
     send->Signal(SIGINT);
     ASSERT_TRUE(send->WaitForErr("press Ctrl+C again within 3 s", 5s)) << Trace(*send);
-    EXPECT_FALSE(send->Wait(500ms).has_value()) << "a first Ctrl+C ended the run";
+    EXPECT_FALSE(send->ExitStatus(500ms).has_value()) << "a first Ctrl+C ended the run";
 
     const auto second = Clock::now();
     send->Signal(SIGINT);
@@ -899,8 +857,10 @@ TEST_F(UpdateRun, TheWindowAndTheTerminalShareTheSingleInstanceLock) {
 // that names the directory.
 TEST_F(UpdateRun, ALockThatCannotBeTakenSafelyIsNamedAndTheRunGoesOn) {
     const std::string missing = m_runtime.filePath(QStringLiteral("missing")).toStdString();
-    UpdateProcess probe({"probe", "--timeout=1"},
-                        {.env = {"XDG_RUNTIME_DIR=" + missing, "TMPDIR=" + missing}});
+    zeltest::Subprocess probe(
+        zeltest::UpdateCommand({"probe", "--timeout=1"}),
+        {.env = {"XDG_RUNTIME_DIR=" + missing, "TMPDIR=" + missing, "LANGUAGE=en"},
+         .output = zeltest::Subprocess::Output::Apart});
     ASSERT_TRUE(probe.Started());
     ASSERT_EQ(Finish(probe, kPass), kNotFound) << Trace(probe);
     const std::string said = "zel-update: running without the single-instance lock";
@@ -916,25 +876,29 @@ TEST_F(UpdateRun, ALockThatCannotBeTakenSafelyIsNamedAndTheRunGoesOn) {
 // ---- the progress line ------------------------------------------------------------------
 
 // On a terminal the question is asked, and one status line is redrawn in place after each
-// block: bar, blocks, KiB and rate, ending full. A locale without UTF-8 gets ASCII.
+// block: bar, blocks, KiB and rate, ending full. A locale without UTF-8 gets ASCII, and
+// English, whatever the language.
 TEST_F(UpdateRun, OnATerminalOneProgressLineIsRedrawnInPlace) {
     const struct {
         const char* why;
         const char* locale;
+        const char* question;
         const char* arrow;
         const char* full;
+        const char* blocks;
         const char* done;
     } cases[] = {
-        {"UTF-8", "LC_ALL=C.UTF-8", " → ", "████████████████████████",
-         "アップデートを完了しました。"},
-        {"ASCII", "LC_ALL=C", " -> ", "########################", "The update is complete."},
+        {"UTF-8", "LC_ALL=C.UTF-8", "アップデートしますか？ [y/N] ", " → ",
+         "████████████████████████", "ブロック", "アップデートを完了しました。"},
+        {"ASCII", "LC_ALL=C", "Update? [y/N] ", " -> ", "########################", "blocks",
+         "The update is complete."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         SimulatedUnit unit({"--unit-version=0x0120"}, UnitHost::A);
         ASSERT_TRUE(unit.Ready());
-        auto send = Run({"send"}, {.env = {c.locale}, .terminal = true});
-        ASSERT_TRUE(send->WaitForOut("Update? [y/N] ", kPass)) << Trace(*send);
+        auto send = Run({"send"}, {.env = {c.locale, kJapanese}, .terminal = true});
+        ASSERT_TRUE(send->WaitForOut(c.question, kPass)) << Trace(*send);
         EXPECT_NE(send->Out().find(std::string("10.77.0.2: Ver.1.20") + c.arrow + "Ver.1.30"),
                   std::string::npos);
         send->Type("y\n");
@@ -943,7 +907,9 @@ TEST_F(UpdateRun, OnATerminalOneProgressLineIsRedrawnInPlace) {
 
         // Each redraw clears the line and draws it again; the counts go 0 to 32 in order.
         const std::string& out = send->Out();
-        const QRegularExpression redraw(R"(\r\x1b\[K\[[^\]]*\] +(\d+)/32 blocks +(\d+)/640 KiB)");
+        const QRegularExpression redraw(
+            QStringLiteral(R"(\r\x1b\[K\[[^\]]*\] +(\d+)/32 %1 +(\d+)/640 KiB)")
+                .arg(QString::fromUtf8(c.blocks)));
         std::vector<int> blocks;
         for (const auto& match : redraw.globalMatch(QString::fromStdString(out))) {
             blocks.push_back(match.captured(1).toInt());
@@ -955,13 +921,15 @@ TEST_F(UpdateRun, OnATerminalOneProgressLineIsRedrawnInPlace) {
         }
         EXPECT_EQ(blocks, expected) << Trace(*send);
         // The line ends full, with a rate, and the outcome follows on a line of its own.
-        const std::string last = std::string("[") + c.full + "] 32/32 blocks  640/640 KiB  ";
+        const std::string last =
+            std::string("[") + c.full + "] 32/32 " + c.blocks + "  640/640 KiB  ";
         const auto at = out.rfind(last);
         ASSERT_NE(at, std::string::npos) << Trace(*send);
         const std::string tail = out.substr(at + last.size());
         const QRegularExpression rate(R"(^[0-9.,]+ (KiB|MiB)/s\r\n)");
         EXPECT_TRUE(rate.match(QString::fromStdString(tail)).hasMatch()) << tail;
         EXPECT_NE(tail.find(std::string(c.done) + "\r\n"), std::string::npos) << tail;
+        EXPECT_EQ(Count(out, "/32 ブロック受け付け済み"), 0U) << "plain lines on a terminal";
         EXPECT_EQ(Count(out, "blocks accepted"), 0U) << "plain lines on a terminal";
         if (std::string(c.why) == "ASCII") {
             EXPECT_TRUE(std::ranges::all_of(out, [](char ch) { return (ch & 0x80) == 0; }))
@@ -980,7 +948,7 @@ TEST_F(UpdateRun, TheOutcomeFollowsTheLanguageAndTheLocale) {
         const char* failed;
         bool ascii;
     } cases[] = {
-        {"no UTF-8", {"LC_ALL=C"}, " -> ", "The update failed.\nStatus = 500\n", true},
+        {"no UTF-8", {"LC_ALL=C", kJapanese}, " -> ", "The update failed.\nStatus = 500\n", true},
         {"English, UTF-8",
          {"LC_ALL=C.UTF-8", "LANGUAGE=en"},
          " → ",
@@ -996,7 +964,7 @@ TEST_F(UpdateRun, TheOutcomeFollowsTheLanguageAndTheLocale) {
         SCOPED_TRACE(c.why);
         SimulatedUnit unit({"--unit-version=0x0120", "--http-script=5:status=500"}, UnitHost::A);
         ASSERT_TRUE(unit.Ready());
-        auto send = Run({"send", "--yes"}, {.env = c.env, .terminal = false});
+        auto send = Run({"send", "--yes"}, {.env = c.env});
         ASSERT_EQ(Finish(*send, kUpdate), kFailed) << Trace(*send);
         EXPECT_NE(send->Out().find(std::string("10.77.0.2: Ver.1.20") + c.arrow + "Ver.1.30"),
                   std::string::npos)
@@ -1005,6 +973,87 @@ TEST_F(UpdateRun, TheOutcomeFollowsTheLanguageAndTheLocale) {
         const std::string all = send->Out() + send->Err();
         if (c.ascii) {
             EXPECT_TRUE(std::ranges::all_of(all, [](char ch) { return (ch & 0x80) == 0; })) << all;
+        }
+    }
+}
+
+// What a user reads, from the help to the outcome: Japanese on a UTF-8 terminal, as the
+// window speaks, unless the first language is English; English in plain ASCII where the
+// locale is not UTF-8, whatever the language.
+TEST_F(UpdateRun, EveryTextFollowsTheLanguageAndTheLocale) {
+    const struct {
+        const char* why;
+        std::vector<std::string> env;
+        const char* help;       // its first line
+        const char* usageError; // all of standard error
+        const char* question;
+        const char* progress; // the full bar, up to the rate
+        const char* done;
+        bool ascii;
+    } cases[] = {
+        {"Japanese, no language named",
+         {"LANG=C.UTF-8", "LANGUAGE="},
+         "使い方: zel-update probe [--address IP]... [--timeout S] [--json]",
+         "zel-update: --timeout には 0 より大きい秒数を指定してください。'0' は使えません。\n"
+         "使い方は zel-update --help で表示できます。\n",
+         "アップデートしますか？ [y/N] ",
+         "[████████████████████████] 32/32 ブロック  640/640 KiB  ",
+         "アップデートを完了しました。",
+         false},
+        {"English",
+         {"LANG=C.UTF-8", "LANGUAGE=en"},
+         "Usage: zel-update probe [--address IP]... [--timeout S] [--json]",
+         "zel-update: --timeout wants seconds, more than 0, not '0'\nTry 'zel-update --help'.\n",
+         "Update? [y/N] ",
+         "[████████████████████████] 32/32 blocks  640/640 KiB  ",
+         "The update is complete.",
+         false},
+        {"C, Japanese asked for",
+         {"LANG=C", "LANGUAGE=ja"},
+         "Usage: zel-update probe [--address IP]... [--timeout S] [--json]",
+         "zel-update: --timeout wants seconds, more than 0, not '0'\nTry 'zel-update --help'.\n",
+         "Update? [y/N] ",
+         "[########################] 32/32 blocks  640/640 KiB  ",
+         "The update is complete.",
+         true},
+        {"POSIX",
+         {"LC_ALL=POSIX", "LANGUAGE="},
+         "Usage: zel-update probe [--address IP]... [--timeout S] [--json]",
+         "zel-update: --timeout wants seconds, more than 0, not '0'\nTry 'zel-update --help'.\n",
+         "Update? [y/N] ",
+         "[########################] 32/32 blocks  640/640 KiB  ",
+         "The update is complete.",
+         true},
+    };
+    const auto isAscii = [](const std::string& text) {
+        return std::ranges::all_of(text, [](char ch) { return (ch & 0x80) == 0; });
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto help = Run({"--help"}, {.env = c.env});
+        ASSERT_EQ(Finish(*help, 5s), kDone) << Trace(*help);
+        ASSERT_FALSE(Lines(help->Out()).empty());
+        EXPECT_EQ(Lines(help->Out()).front(), c.help);
+        if (c.ascii) {
+            EXPECT_TRUE(isAscii(help->Out())) << help->Out();
+        }
+
+        auto usage = Run({"probe", "--timeout=0"}, {.env = c.env});
+        ASSERT_EQ(Finish(*usage, 5s), kUsage) << Trace(*usage);
+        EXPECT_EQ(usage->Err(), c.usageError);
+
+        SimulatedUnit unit({"--unit-version=0x0120"}, UnitHost::A);
+        ASSERT_TRUE(unit.Ready());
+        auto send = Run({"send"}, {.env = c.env, .terminal = true});
+        ASSERT_TRUE(send->WaitForOut(c.question, kPass)) << Trace(*send);
+        send->Type("y\n");
+        ASSERT_EQ(Finish(*send, kUpdate), kDone) << Trace(*send);
+        EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
+        const std::string& out = send->Out();
+        EXPECT_NE(out.find(c.progress), std::string::npos) << out;
+        EXPECT_NE(out.find(std::string(c.done) + "\r\n"), std::string::npos) << out;
+        if (c.ascii) {
+            EXPECT_TRUE(isAscii(out)) << out;
         }
     }
 }

@@ -11,7 +11,7 @@ zel_add_test(terminal_search_test NETWORK LIBS zel_terminal LABELS tsan
 # The real program against simulated units. The ThreadSanitizer stage runs it on its own
 # build of zel-update.
 zel_add_test(terminal_run_test NETWORK TIMEOUT 240 LIBS zel_discovery
-    SOURCES terminal/UpdateRunTest.cpp terminal/UpdateProcess.cpp)
+    SOURCES terminal/UpdateRunTest.cpp)
 add_dependencies(zel_tests_tsan terminal_run_test zel-update)
 # The cases wait on the network and on the program: side by side, each in its own network.
 # NAME[/realtime]:FILTER... A case that waits out whole search passes at the real clock
@@ -30,7 +30,8 @@ foreach(split IN ITEMS
         "question:WithoutATerminal*:OnATerminalAnAnswer*"
         "interrupt:ASecondInterrupt*:AnInterruptDuringTheSearch*"
         "lock:TheWindowAndTheTerminal*"
-        "progress:OnATerminalOneProgressLine*")
+        "progress:OnATerminalOneProgressLine*"
+        "language:TheOutcomeFollowsTheLanguage*:EveryTextFollowsTheLanguage*")
     string(REPLACE ":" ";" parts "${split}")
     list(POP_FRONT parts name)
     set(labels tsan)
@@ -48,7 +49,7 @@ endforeach()
 # Signals, a reader that goes away and the lock against sleep and shutdown, against a unit
 # that takes about 150 ms per answer. The transfers run side by side, two to an entry.
 zel_add_test(terminal_signal_test NETWORK TIMEOUT 120
-    SOURCES terminal/SignalRunTest.cpp terminal/UpdateProcess.cpp)
+    SOURCES terminal/SignalRunTest.cpp)
 add_dependencies(zel_tests_tsan terminal_signal_test zel-update)
 foreach(split IN ITEMS
         "transfer_pipe_hangup:ReaderClosesAfterTwoLines:Hangup"
@@ -72,7 +73,3 @@ zel_split_test(terminal_signal_test ends FILTER "Moments/*:Signals/*" TIMEOUT 12
 # No widget, GUI or X library: it must run over SSH with no display.
 zel_register_test(terminal_dependencies_test LABELS script
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/terminal/dependencies_test.sh" $<TARGET_FILE:zel-update>)
-
-# scripts/demo --terminal: zel-update updates the simulated unit and sees it come back.
-zel_register_test(demo_terminal_test NETWORK TIMEOUT 120
-    COMMAND env ZEL_BUILD_DIR=${CMAKE_BINARY_DIR} "${PROJECT_SOURCE_DIR}/scripts/demo-inside" --terminal)

@@ -1,0 +1,108 @@
+// The end of the program while a request worker still runs: one given up after an abort
+// outlives the request, and may outlive the program's own objects.
+#include "app/CZELUpdaterApp.h"
+#include "http/CHttp.h"
+#include "support/Fixtures.h"
+#include "support/HttpTestSupport.h"
+
+#include <future>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zeltest;
+
+// A request whose worker is stuck where no abort reaches it until the test lets it go.
+// The worker's thread says when it is over, everything of the worker's own included.
+class StuckWorker {
+public:
+    StuckWorker() {
+        m_hooks.inWorker = [released = m_released] { released.wait(); };
+        m_hooks.startThread = [ended = m_ended](std::function<void()> work) {
+            return std::thread([work = std::move(work), ended] {
+                work();
+                ended->set_value();
+            });
+        };
+    }
+    // Runs the request to its end: given up after one attempt.
+    Outcome Request() {
+        http::HttpTiming timing = ScaledTiming();
+        timing.watchdog = 100ms;
+        timing.abortBound = 100ms;
+        timing.attempts = 1;
+        CHttp http(timing, m_hooks);
+        return SendBlock0(http);
+    }
+    void Release() { m_release.set_value(); }
+    bool Ended(std::chrono::milliseconds wait) {
+        return m_ended->get_future().wait_for(wait) == std::future_status::ready;
+    }
+
+private:
+    std::promise<void> m_release;
+    std::shared_future<void> m_released = m_release.get_future().share();
+    std::shared_ptr<std::promise<void>> m_ended = std::make_shared<std::promise<void>>();
+    http::HttpHooks m_hooks;
+};
+
+// The program up with its window open (no unit found), libcurl initialised by it.
+class WorkerExit : public WithPrivateRuntimeDir {
+protected:
+    void SetUp() override {
+        WithPrivateRuntimeDir::SetUp();
+        m_app->SetSearchStep([] { return 0U; });
+        m_app->SetNetworkCleanup([this] { m_countAtCleanup.push_back(m_app->WorkerCount()); });
+        ASSERT_TRUE(m_app->InitInstance());
+    }
+    std::chrono::milliseconds TimedExit() {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(m_app->ExitInstance(), 0);
+        return Since(start);
+    }
+
+    std::unique_ptr<CZELUpdaterApp> m_app = std::make_unique<CZELUpdaterApp>(QStringList{});
+    std::vector<int> m_countAtCleanup; // the worker count at each clean-up of libcurl
+};
+
+TEST_F(WorkerExit, WithNoWorkerTheProgramEndsAtOnce) {
+    EXPECT_LT(TimedExit(), 500ms);
+    EXPECT_EQ(m_countAtCleanup, std::vector<int>{0});
+}
+
+TEST_F(WorkerExit, TheProgramWaitsForAWorkerThatEndsInTime) {
+    StuckWorker worker;
+    EXPECT_EQ(worker.Request().result, http::kNoCompletion);
+    EXPECT_EQ(m_app->WorkerCount(), 1);
+    std::thread later([&worker] {
+        std::this_thread::sleep_for(300ms);
+        worker.Release();
+    });
+    const auto took = TimedExit();
+    later.join();
+    EXPECT_GE(took, 250ms);
+    EXPECT_LT(took, NetworkRuntime::kWorkerExitWait);
+    EXPECT_EQ(m_countAtCleanup, std::vector<int>{0}) << "libcurl goes after the worker";
+    EXPECT_TRUE(worker.Ended(5s));
+}
+
+TEST_F(WorkerExit, AWorkerThatOutlivesTheProgramTouchesNothingOfIt) {
+    StuckWorker worker;
+    EXPECT_EQ(worker.Request().result, http::kNoCompletion);
+    EXPECT_EQ(m_app->WorkerCount(), 1);
+    const auto took = TimedExit();
+    EXPECT_GE(took, NetworkRuntime::kWorkerExitWait - 50ms);
+    EXPECT_LT(took, NetworkRuntime::kWorkerExitWait + 1s);
+    EXPECT_TRUE(m_countAtCleanup.empty()) << "libcurl stays for the worker";
+    // The program's objects go; then the worker ends, its clean-up in libcurl included.
+    // The sanitizers would see any touch of what has gone.
+    m_app.reset();
+    worker.Release();
+    EXPECT_TRUE(worker.Ended(5s));
+}
+
+} // namespace
