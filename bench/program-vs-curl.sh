@@ -23,15 +23,9 @@ source "$(dirname "$0")/unit-bench.sh" "$@"
 reps=${2:-7}
 baseline=${3:+$(cd "$3" && pwd)}
 
-# No reset when the last client leaves: a program started during the reset could not
-# connect, and the script would wait for a box that never comes.
-taskset -c "$client_cpu" Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-for _ in $(seq 200); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-[[ -s "$work/display" ]] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
-# The program's own lock, and its Japanese texts whatever the caller's language.
-export XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 LANGUAGE=
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_xvfb
+# The program's Japanese texts, whatever the caller's language.
+export LANG=C.UTF-8 LANGUAGE=
 
 # One update by the program in build directory $1; prints its process time in
 # microseconds. This script answers the final message box, as the user would. It looks

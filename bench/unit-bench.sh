@@ -6,6 +6,8 @@
 # client_cpu, work and curl_args (the same 32 bodies in one process, --next).
 #
 #   run_curl                     one curl transfer; prints its process time in us
+#   start_xvfb                   an X server on the clients' CPU, for the window; sets
+#                                DISPLAY and a private XDG_RUNTIME_DIR (the program's lock)
 #   now_us, median               helpers
 #   take_turns REPS A B [C ...]  runs run_A, run_B, ... (each prints its process time in
 #                                us) once to warm up, then REPS times in turn; checks that
@@ -31,6 +33,19 @@ unit_bench_start() {
             -H 'Content-Type: application/octet-stream' -H 'Accept:'
             --data-binary "@$work/block$n.bin" "http://$unit/update")
     done
+}
+
+start_xvfb() {
+    # No reset when the last client leaves: a program started during the reset could not
+    # connect, and the script would wait for a box that never comes.
+    taskset -c "$client_cpu" Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset \
+        3>"$work/display" >/dev/null 2>&1 &
+    for _ in $(seq 200); do [[ -s "$work/display" ]] && break; sleep 0.05; done
+    [[ -s "$work/display" ]] || { echo "Xvfb did not start" >&2; exit 1; }
+    DISPLAY=":$(head -1 "$work/display")"
+    XDG_RUNTIME_DIR="$work/runtime"
+    export DISPLAY XDG_RUNTIME_DIR
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
 now_us() { echo $(($(date +%s%N) / 1000)); }
@@ -83,8 +98,8 @@ take_turns() {
     done
     if [[ -n "${VERBOSE:-}" ]]; then
         for x in "$@"; do
-            echo "$x (transfer us):" $(cat "$work/$x-unit")
-            echo "$x (process us): " $(cat "$work/$x")
+            echo "$x (transfer us):" "$(paste -sd' ' "$work/$x-unit")"
+            echo "$x (process us): " "$(paste -sd' ' "$work/$x")"
         done
     fi
 }

@@ -13,11 +13,7 @@ set -euo pipefail
 source "$(dirname "$0")/unit-bench.sh" "$@"
 transfers=${2:-21}
 
-taskset -c "$client_cpu" Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-for _ in $(seq 200); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-[[ -s "$work/display" ]] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_xvfb
 
 echo "load average (1 min) before: $(cut -d' ' -f1 /proc/loadavg)"
 taskset -c "$client_cpu" "$build/bench/zel-refresh-bench" send "$unit" "$transfers"
