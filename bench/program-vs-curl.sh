@@ -13,7 +13,8 @@
 # With BASELINE_DIR, the zel-updater built there takes its turn too (say, the program
 # before a change): both programs then meet the same machine, run by run.
 # Besides the medians it prints the fastest run of each, which other work on a shared
-# machine disturbs least, and the median of each run's ratio to the curl run beside it.
+# machine disturbs least, and the ratios of the runs side by side, each run to the curl run
+# after it: their median and their middle half.
 # Runs inside its own private network namespace (scripts/netns-run).
 #
 # usage: [VERBOSE=1] bench/program-vs-curl.sh [BUILD_DIR [REPETITIONS [BASELINE_DIR]]]
@@ -68,15 +69,19 @@ run_engine() {
     echo $((end - start))
 }
 
-# A contestant's row: median and fastest transfer, their ratios to curl's, and the median
-# of the ratios of the runs side by side.
+# A contestant's row: median and fastest transfer, their ratios to curl's, and the ratios
+# of the runs side by side (each run over the curl run after it): their median, and the
+# middle half of them (first to third quartile) as the spread.
 row() {
-    local fastest pairs
+    local fastest
     fastest=$(sort -n "$work/$2-unit" | head -1)
-    pairs=$(paste "$work/$2-unit" "$work/curl-unit" | awk '{ print $1 / $2 }' | median)
-    awk -v name="$1" -v m="$(median <"$work/$2-unit")" -v f="$fastest" -v p="$pairs" \
+    paste "$work/$2-unit" "$work/curl-unit" | awk '{ print $1 / $2 }' | sort -n >"$work/$2-ratios"
+    awk -v name="$1" -v m="$(median <"$work/$2-unit")" -v f="$fastest" \
         -v cm="$(median <"$work/curl-unit")" -v cf="$(sort -n "$work/curl-unit" | head -1)" \
-        'BEGIN { printf "  %-24s %8.2f %8.2f %8.2f %8.2f %8.2f\n", name, m / 1000, f / 1000, m / cm, f / cf, p }'
+        -v p="$(median <"$work/$2-ratios")" \
+        -v q1="$(sed -n "$(((reps + 3) / 4))p" "$work/$2-ratios")" \
+        -v q3="$(sed -n "$(((3 * reps + 3) / 4))p" "$work/$2-ratios")" \
+        'BEGIN { printf "  %-24s %8.2f %8.2f %8.2f %8.2f %8.2f   %.2f-%.2f\n", name, m / 1000, f / 1000, m / cm, f / cf, p, q1, q3 }'
 }
 
 load_before=$(cut -d' ' -f1 /proc/loadavg)
@@ -84,8 +89,8 @@ contestants=(program engine curl)
 [[ -n "$baseline" ]] && contestants=(program baseline engine curl)
 take_turns "$reps" "${contestants[@]}"
 printf "32-block transfer to the simulated unit, %d runs each\n" "$reps"
-printf "  %-24s %17s %26s\n" "" "transfer (ms)" "ratio to curl"
-printf "  %-24s %8s %8s %8s %8s %8s\n" "" median fastest median fastest "by run"
+printf "  %-24s %17s %38s\n" "" "transfer (ms)" "ratio to curl"
+printf "  %-24s %8s %8s %8s %8s %8s   %s\n" "" median fastest median fastest "by run" "runs' middle half"
 row "zel-updater under Xvfb" program
 [[ -z "$baseline" ]] || row "baseline under Xvfb" baseline
 row "SendImage, no window" engine
