@@ -6,11 +6,14 @@
 # client_cpu, work and curl_args (the same 32 bodies in one process, --next).
 #
 #   run_curl                     one curl transfer; prints its process time in us
+#   start_xvfb                   an X server on the clients' CPU, for the window; sets
+#                                DISPLAY and a private XDG_RUNTIME_DIR (the program's lock)
 #   now_us, median               helpers
-#   take_turns REPS A B          runs run_A and run_B (each prints its process time in us)
-#                                once to warm up, then REPS times in turn; checks that the
-#                                unit got every payload whole and leaves the process times
-#                                in $work/A, $work/B and the unit's in $work/A-unit, ...
+#   take_turns REPS A B [C ...]  runs run_A, run_B, ... (each prints its process time in
+#                                us) once to warm up, then REPS times in turn; checks that
+#                                the unit got every payload whole and leaves the process
+#                                times in $work/A, $work/B, ... and the unit's in
+#                                $work/A-unit, ...
 
 unit_bench_start() {
     build=$(cd "$1" && pwd)
@@ -30,6 +33,19 @@ unit_bench_start() {
             -H 'Content-Type: application/octet-stream' -H 'Accept:'
             --data-binary "@$work/block$n.bin" "http://$unit/update")
     done
+}
+
+start_xvfb() {
+    # No reset when the last client leaves: a program started during the reset could not
+    # connect, and the script would wait for a box that never comes.
+    taskset -c "$client_cpu" Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset \
+        3>"$work/display" >/dev/null 2>&1 &
+    for _ in $(seq 200); do [[ -s "$work/display" ]] && break; sleep 0.05; done
+    [[ -s "$work/display" ]] || { echo "Xvfb did not start" >&2; exit 1; }
+    DISPLAY=":$(head -1 "$work/display")"
+    XDG_RUNTIME_DIR="$work/runtime"
+    export DISPLAY XDG_RUNTIME_DIR
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
 now_us() { echo $(($(date +%s%N) / 1000)); }
@@ -57,28 +73,33 @@ check_payloads() {
     fi
 }
 
-# The unit's payload times of contestant I (0 or 1) of two taking turns, after the warm-ups.
+# The unit's payload times of contestant I (from 0) of N taking turns, after the warm-ups.
 unit_times() {
-    grep '^http-payload' "$work/sim.log" | sed 's/.* us=//' | awk -v i="$1" 'NR > 2 && (NR - 1) % 2 == i'
+    grep '^http-payload' "$work/sim.log" | sed 's/.* us=//' \
+        | awk -v n="$1" -v i="$2" 'NR > n && (NR - 1) % n == i'
 }
 
 take_turns() {
-    local reps=$1 a=$2 b=$3 x
-    "run_$a" >/dev/null
-    "run_$b" >/dev/null
-    : >"$work/$a"
-    : >"$work/$b"
-    for _ in $(seq "$reps"); do
-        "run_$a" >>"$work/$a"
-        "run_$b" >>"$work/$b"
+    local reps=$1 x i
+    shift
+    for x in "$@"; do
+        "run_$x" >/dev/null
+        : >"$work/$x"
     done
-    check_payloads $((2 * reps + 2))
-    unit_times 0 >"$work/$a-unit"
-    unit_times 1 >"$work/$b-unit"
+    for _ in $(seq "$reps"); do
+        for x in "$@"; do
+            "run_$x" >>"$work/$x"
+        done
+    done
+    check_payloads $(($# * (reps + 1)))
+    i=0
+    for x in "$@"; do
+        unit_times $# $((i++)) >"$work/$x-unit"
+    done
     if [[ -n "${VERBOSE:-}" ]]; then
-        for x in "$a" "$b"; do
-            echo "$x (transfer us):" $(cat "$work/$x-unit")
-            echo "$x (process us): " $(cat "$work/$x")
+        for x in "$@"; do
+            echo "$x (transfer us):" "$(paste -sd' ' "$work/$x-unit")"
+            echo "$x (process us): " "$(paste -sd' ' "$work/$x")"
         done
     fi
 }

@@ -17,7 +17,7 @@ constexpr int kPayloadSize = static_cast<int>(UpdateImage::kPayloadSize);
 
 CZELUpdaterView::CZELUpdaterView(CZELUpdaterDoc& doc, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::CZELUpdaterView>()), m_doc(doc),
-      m_searchStep([this] {
+      m_progressPacer([this](const QRect& area) { PaintProgress(area); }), m_searchStep([this] {
           m_foundUnit = SearchWithDialog();
           return m_foundUnit.address;
       }) {
@@ -30,9 +30,11 @@ CZELUpdaterView::CZELUpdaterView(CZELUpdaterDoc& doc, QWidget* parent)
         field->setPalette(palette);
     }
     m_doc.AddView(this);
+    m_doc.AddTransferObserver(this);
 }
 
 CZELUpdaterView::~CZELUpdaterView() {
+    m_doc.RemoveTransferObserver(this);
     m_doc.RemoveView(this);
 }
 
@@ -114,13 +116,32 @@ void CZELUpdaterView::RunUpdateSequence() {
 }
 
 void CZELUpdaterView::RefreshProgress() {
-    // One paint, of the part of the bar that changed: the view's own part of it finds the
-    // skip flag and draws nothing, the bar shows the new position.
-    const QRect changed =
-        platform::SetProgressPosition(*ui->progressBar, static_cast<int>(m_doc.GetSentBytes()));
-    m_bSkipNextDraw = true;
-    repaint(changed.isEmpty() ? ui->progressBar->geometry() : changed);
+    // The bar moves at every refresh but is painted at most once a display frame, and at
+    // once when it is full; the events between blocks are let through every time.
+    const std::uint32_t sent = m_doc.GetSentBytes();
+    m_progressPacer.Move(*ui->progressBar, static_cast<int>(sent),
+                         sent >= UpdateImage::kPayloadSize);
     PumpMessages();
+}
+
+void CZELUpdaterView::PaintProgress(const QRect& area) {
+    // The view's own part of this paint finds the flag and draws nothing; the bar shows
+    // its new position.
+    m_bSkipNextDraw = true;
+    repaint(area);
+    // A hidden or minimised window paints nothing now: its next real paint must not be
+    // skipped for it.
+    m_bSkipNextDraw = false;
+}
+
+void CZELUpdaterView::TransferStarted(std::uint32_t /*address*/) {}
+
+void CZELUpdaterView::TransferEnded(std::uint32_t /*address*/, const TransferOutcome& outcome) {
+    // After a refused block no refresh follows: the position the bar holds is on screen
+    // before the failure is reported. After a success the last refresh paints it.
+    if (!outcome.success) {
+        m_progressPacer.Flush();
+    }
 }
 
 void CZELUpdaterView::WhileRequestWaits() {

@@ -2,6 +2,8 @@
 
 #include "discovery/SearchResult.h"
 #include "image/DocumentView.h"
+#include "image/TransferObserver.h"
+#include "view/ProgressPacer.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +20,7 @@ class CZELUpdaterView;
 // The main window's form (res/forms/CZELUpdaterView.ui): firmware version, the unit's
 // address and the transfer's progress. Its first paint starts the update: search, show
 // the address, send the image, close the window.
-class CZELUpdaterView : public QWidget, public DocumentView {
+class CZELUpdaterView : public QWidget, public DocumentView, private TransferObserver {
     Q_OBJECT
 public:
     // Finds the unit and gives its address (host byte order), 0 when none was found.
@@ -45,6 +47,9 @@ public:
     bool IsSequenceStarted() const { return m_bSequenceStarted; }
     // How often the view has had its initial update.
     int InitialUpdateCount() const { return m_initialUpdates; }
+
+    // The clock that paces the progress bar's paints to display frames (tests).
+    void SetFrameClock(ProgressPacer::Clock clock) { m_progressPacer.SetClock(std::move(clock)); }
 
     // Replaces the search dialog (tests). Set before the first paint.
     void SetSearchStep(SearchStep step) { m_searchStep = std::move(step); }
@@ -75,6 +80,12 @@ protected:
     bool m_bSequenceRunning = false;
 
 private:
+    void TransferStarted(std::uint32_t address) override;
+    void TransferEnded(std::uint32_t address, const TransferOutcome& outcome) override;
+    // Paints `area` of the view now, for the bar alone: the view's own drawing is skipped.
+    void PaintProgress(const QRect& area);
+
+    ProgressPacer m_progressPacer;
     SearchStep m_searchStep;
     SearchResult m_foundUnit;
     std::function<bool()> m_transferGate;
