@@ -132,6 +132,7 @@ TEST_F(MainFrame, FixedWindowWithMinimiseButNoMaximise) {
     EXPECT_GT(menu.height(), 0);
     EXPECT_EQ(form, QRect(client.left(), menu.bottom() + 1, client.width(),
                           client.height() - menu.height()));
+    EXPECT_EQ(form.size(), m_frame->GetActiveView()->sizeHint()) << "shrunk to the form";
     for (const QWidget* control : m_frame->GetActiveView()->findChildren<QWidget*>()) {
         if (control->isVisible()) {
             EXPECT_TRUE(form.contains(OnScreen(*control)))
