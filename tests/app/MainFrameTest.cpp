@@ -15,13 +15,16 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,18 @@ QString WithModal(const std::function<void()>& open, const std::function<void(QW
     open();
     poll.stop();
     return seen;
+}
+
+// Lets every event that is already due run: what a key or a command set off has then
+// happened, a modal window included (the poll of WithModal answers it).
+void RunPendingEvents() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// Where `w` lies on the screen.
+QRect OnScreen(const QWidget& w) {
+    return {w.mapToGlobal(QPoint(0, 0)), w.size()};
 }
 
 class MainFrame : public zeltest::WithPrivateRuntimeDir {
@@ -91,45 +106,101 @@ protected:
     int m_searches = 0;
 };
 
+// The window as the window system gets it: the buttons on its caption, the sizes it may
+// take, its icon, and what fills it on the screen.
 TEST_F(MainFrame, FixedWindowWithMinimiseButNoMaximise) {
-    const Qt::WindowFlags flags = m_frame->windowFlags();
-    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
-    EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
-    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
-    EXPECT_EQ(m_frame->minimumSize(), m_frame->maximumSize());
-    EXPECT_EQ(m_frame->size(), m_frame->minimumSize());
-    EXPECT_FALSE(m_frame->windowIcon().isNull());
-    // The client area is the form plus the menu; no tool or status bar.
-    EXPECT_EQ(m_frame->centralWidget()->size(), m_frame->centralWidget()->minimumSize());
+    QWindow* window = m_frame->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QSize size = window->size();
+    ASSERT_FALSE(size.isEmpty());
+    EXPECT_FALSE(window->flags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(window->flags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(window->flags().testFlag(Qt::WindowCloseButtonHint));
+    // No border to drag: the least and the most the window may be are what it is.
+    EXPECT_EQ(window->minimumSize(), size);
+    EXPECT_EQ(window->maximumSize(), size);
+    EXPECT_FALSE(window->icon().isNull());
+
+    // The menu bar across the top, the form under it to the bottom edge: no room is left
+    // for a tool or status bar, and nothing of the form is cut off.
+    const QRect client = OnScreen(*m_frame);
+    const QRect menu = OnScreen(*m_frame->menuBar());
+    const QRect form = OnScreen(*m_frame->GetActiveView());
+    EXPECT_EQ(client.size(), size);
+    EXPECT_EQ(menu.topLeft(), client.topLeft());
+    EXPECT_EQ(menu.width(), client.width());
+    EXPECT_GT(menu.height(), 0);
+    EXPECT_EQ(form, QRect(client.left(), menu.bottom() + 1, client.width(),
+                          client.height() - menu.height()));
+    EXPECT_EQ(form.size(), m_frame->GetActiveView()->sizeHint()) << "shrunk to the form";
+    for (const QWidget* control : m_frame->GetActiveView()->findChildren<QWidget*>()) {
+        if (control->isVisible()) {
+            EXPECT_TRUE(form.contains(OnScreen(*control)))
+                << control->objectName().toStdString() << " is cut off";
+        }
+    }
     EXPECT_EQ(m_frame->findChildren<QToolBar*>().size(), 0);
     EXPECT_EQ(m_frame->findChild<QStatusBar*>(), nullptr);
 
     m_frame->showMinimized();
-    QTest::qWait(20);
-    EXPECT_TRUE(m_frame->isMinimized());
+    EXPECT_TRUE(QTest::qWaitFor([window] { return window->visibility() == QWindow::Minimized; }));
     m_frame->showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([window] { return window->visibility() == QWindow::Windowed; }));
+    EXPECT_EQ(window->size(), size);
 }
 
+// The menu bar's titles, left to right, and the menu each opens under itself by its
+// underlined letter, as the user sees them.
 TEST_F(MainFrame, MenuTexts) {
-    const QList<QAction*> menus = m_frame->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
-    EXPECT_EQ(menus[0]->text(), QStringLiteral("ファイル(&F)"));
-    EXPECT_EQ(menus[1]->text(), QStringLiteral("ヘルプ(&H)"));
-    ASSERT_EQ(menus[0]->menu()->actions().size(), 1);
-    ASSERT_EQ(menus[1]->menu()->actions().size(), 1);
-    EXPECT_EQ(menus[0]->menu()->actions()[0]->text(), QStringLiteral("アプリケーションの終了(&X)"));
-    EXPECT_EQ(menus[1]->menu()->actions()[0]->text(), QStringLiteral("バージョン情報(&A)..."));
+    const struct {
+        Qt::Key letter;
+        const char* title;
+        const char* item;
+    } menus[] = {
+        {Qt::Key_F, "ファイル(&F)", "アプリケーションの終了(&X)"},
+        {Qt::Key_H, "ヘルプ(&H)", "バージョン情報(&A)..."},
+    };
+    QMenuBar* bar = m_frame->menuBar();
+    const QList<QAction*> titles = bar->actions();
+    ASSERT_EQ(titles.size(), 2);
+    EXPECT_LT(bar->actionGeometry(titles[0]).right(), bar->actionGeometry(titles[1]).left());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(menus[i].title);
+        EXPECT_EQ(titles[i]->text(), QString::fromUtf8(menus[i].title));
+        EXPECT_TRUE(bar->rect().contains(bar->actionGeometry(titles[i])));
+
+        QTest::keyClick(m_frame, menus[i].letter, Qt::AltModifier);
+        QMenu* open = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return open != nullptr && open->isVisible();
+        }));
+        QStringList items;
+        for (const QAction* item : open->actions()) {
+            if (item->isVisible()) {
+                items << item->text();
+            }
+        }
+        EXPECT_EQ(items, QStringList{QString::fromUtf8(menus[i].item)});
+        const QPoint under = bar->mapToGlobal(bar->actionGeometry(titles[i]).bottomLeft());
+        EXPECT_LE((open->pos() - under).manhattanLength(), 2);
+        QTest::keyClick(open, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    }
 }
 
 TEST_F(MainFrame, CaptionNeverChanges) {
+    const QSignalSpy changes(m_frame->windowHandle(), &QWindow::windowTitleChanged);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("named.DAT"));
     ASSERT_TRUE(zeltest::WriteFile(file));
     ASSERT_TRUE(m_app->OpenDocumentFile(file));
-    QTest::qWait(20);
-    EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("ZEL-K720T firmware updater"));
+    RunPendingEvents();
+    EXPECT_EQ(m_frame->windowHandle()->title(), QStringLiteral("ZEL-K720T firmware updater"));
     m_app->OnFileNew();
-    EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("ZEL-K720T firmware updater"));
+    RunPendingEvents();
+    EXPECT_EQ(m_frame->windowHandle()->title(), QStringLiteral("ZEL-K720T firmware updater"));
+    EXPECT_EQ(changes.count(), 0);
 }
 
 TEST_F(MainFrame, AboutBoxFromTheMenuIsModalAndShowsTemplate100) {
@@ -208,7 +279,7 @@ TEST_F(MainFrame, AcceleratorsChangeNothingButCtrlN) {
         const QString seen = WithModal(
             [&] {
                 QTest::keyClick(m_frame, k.key, k.mods);
-                QTest::qWait(30);
+                RunPendingEvents();
             },
             [](QWidget* modal) { modal->close(); });
         EXPECT_TRUE(seen.isEmpty()) << "key " << k.key << " opened " << seen.toStdString();
@@ -224,8 +295,7 @@ TEST_F(MainFrame, AcceleratorsChangeNothingButCtrlN) {
     // Ctrl+N starts a new document in place: no file name, the same texts, no second
     // search.
     QTest::keyClick(m_frame, Qt::Key_N, Qt::ControlModifier);
-    QTest::qWait(30);
-    EXPECT_TRUE(m_app->GetDocument()->GetPathName().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_app->GetDocument()->GetPathName().isEmpty(); }));
     EXPECT_EQ(FirmwareText(), before);
     EXPECT_TRUE(m_frame->isVisible());
     EXPECT_EQ(m_searches, 1);
@@ -233,16 +303,17 @@ TEST_F(MainFrame, AcceleratorsChangeNothingButCtrlN) {
 
 TEST_F(MainFrame, AboutBoxOpensCentredOverTheMainWindowModalToTheWholeApplication) {
     m_frame->move(150, 110);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return m_frame->windowHandle()->framePosition() == QPoint(150, 110); }));
     QPoint centre;
     Qt::WindowModality modality = Qt::NonModal;
     WithModal([&] { Action("actionAbout")->trigger(); },
               [&](QWidget* modal) {
-                  centre = modal->frameGeometry().center();
+                  centre = modal->windowHandle()->frameGeometry().center();
                   modality = modal->windowModality();
                   modal->close();
               });
-    EXPECT_LE((centre - m_frame->frameGeometry().center()).manhattanLength(), 1);
+    EXPECT_LE((centre - m_frame->windowHandle()->frameGeometry().center()).manhattanLength(), 1);
     EXPECT_EQ(modality, Qt::ApplicationModal);
 }
 
@@ -261,7 +332,7 @@ TEST_F(MainFrame, CopyKeysCopyNothingFromTheReadOnlyFields) {
                                                                  : static_cast<QWidget*>(m_frame);
         QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
         QTest::keyClick(target, Qt::Key_Insert, Qt::ControlModifier);
-        QTest::qWait(20);
+        RunPendingEvents();
         EXPECT_EQ(clipboard->text(), QStringLiteral("before")) << name;
     }
 }

@@ -5,6 +5,7 @@
 #include "support/WaitUntil.h"
 #include "support/WorkerCounter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -55,30 +56,68 @@ SearchResult ResultOf(const CUnitFinder& finder) {
     return r;
 }
 
+using Probe = UdpPeer::Datagram;
+using Probes = std::vector<Probe>;
+
+// A pass ends once this many whole seconds have gone by since it began.
+constexpr std::int64_t kPassSeconds = 6;
+
+std::size_t CountTo(const Probes& probes, std::uint32_t address) {
+    return static_cast<std::size_t>(std::ranges::count(probes, address, &Probe::to));
+}
+
 class UnitFinderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_unit.IsOpen()) << "port 12103 on the program side is taken";
     }
 
-    // Waits of 2 ms; the whole-second clock answers `script(call number)`.
-    FinderRuntime Scaled(std::function<std::int64_t(int)> script) {
-        m_clockCalls = 0;
+    // Waits of 2 ms, and a whole-second clock that is moved by the probes on the wire: it
+    // reads `seconds(every probe the stand-in unit has had so far)`. The finder looks at
+    // the clock between probes, and loopback has a datagram queued before sendto returns,
+    // so the clock has seen every probe sent before the look, however often it is read.
+    FinderRuntime Scaled(std::function<std::int64_t(const Probes&)> seconds) {
         FinderRuntime runtime;
         runtime.receiveWait = 2ms;
         runtime.sendFailurePause = 2ms;
-        runtime.wholeSeconds = [this, script = std::move(script)] {
-            return script(m_clockCalls.fetch_add(1));
+        runtime.wholeSeconds = [this, seconds = std::move(seconds)] {
+            const std::lock_guard lock(m_seenMutex);
+            for (Probe& probe : m_unit.ReceiveAll(0ms)) {
+                m_seen.push_back(std::move(probe));
+            }
+            return seconds(m_seen);
         };
         return runtime;
     }
-    // A clock that ends every pass after `probes` probes.
-    FinderRuntime ProbesPerPass(int probes) {
-        return Scaled([probes](int call) -> std::int64_t {
-            const int perPass = probes + 2; // t0, a look per probe, the look that ends it
-            return std::int64_t{call / perPass} * 100 +
-                   (call % perPass == perPass - 1 ? CUnitFinder::kPassSeconds : 0);
+    // A clock that ends every pass after `probes` probes to `passAddress` (the pass's
+    // broadcast, or the address of its entry): each moves it 6 s / `probes` on. Probes to
+    // neighbours do not move it.
+    FinderRuntime ProbesPerPass(int probes, std::uint32_t passAddress) {
+        return Scaled([probes, passAddress](const Probes& seen) {
+            return kPassSeconds * static_cast<std::int64_t>(CountTo(seen, passAddress)) / probes;
         });
+    }
+    // Waits of 2 ms and a clock that stands still: each pass runs to its cap of probes.
+    static FinderRuntime Frozen() {
+        FinderRuntime runtime;
+        runtime.receiveWait = 2ms;
+        runtime.sendFailurePause = 2ms;
+        runtime.wholeSeconds = [] { return std::int64_t{0}; };
+        return runtime;
+    }
+
+    // Every probe the stand-in unit has had, in order: those the clock took while the
+    // finder ran, then the queued ones, waiting up to `quiet` for each next one.
+    Probes TakeProbes(std::chrono::milliseconds quiet = 50ms) {
+        Probes probes;
+        {
+            const std::lock_guard lock(m_seenMutex);
+            probes.swap(m_seen);
+        }
+        for (Probe& probe : m_unit.ReceiveAll(quiet)) {
+            probes.push_back(std::move(probe));
+        }
+        return probes;
     }
 
     void Queue(const Bytes& datagram) {
@@ -88,9 +127,10 @@ protected:
         return WaitUntil([&] { return !finder.IsRunning(); }, 10s);
     }
 
-    std::atomic<int> m_clockCalls{0};
     // Receives every probe to loopback addresses.
     UdpPeer m_unit{0, dd::kUnitPort};
+    std::mutex m_seenMutex;
+    Probes m_seen; // taken off m_unit by the clock
 };
 
 TEST_F(UnitFinderTest, HasNoResultBeforeAnySearch) {
@@ -129,7 +169,7 @@ TEST_F(UnitFinderTest, TakesOnlyTheRepliesTheSearchWants) {
         {"empty datagram", 0x1, 0, Bytes{}, false},
     };
     for (const auto& c : cases) {
-        CUnitFinder finder(ProbesPerPass(1));
+        CUnitFinder finder(ProbesPerPass(1, kLoopback));
         Queue(c.datagram);
         const InterfaceAddress table[] = {{kLoopback, kHostMask}};
         finder.Start(c.flags, c.bound, 1, table);
@@ -140,7 +180,7 @@ TEST_F(UnitFinderTest, TakesOnlyTheRepliesTheSearchWants) {
                                static_cast<std::uint16_t>(c.datagram[8] << 8 | c.datagram[9])}
                 : SearchResult{0, 0x80, 0};
         EXPECT_EQ(ResultOf(finder), expected) << c.why;
-        m_unit.ReceiveAll(0ms);
+        EXPECT_EQ(TakeProbes(0ms).size(), 1U) << c.why << ": the pass of one probe";
     }
 }
 
@@ -161,7 +201,8 @@ TEST_F(UnitFinderTest, RejectedDatagramsAheadOfAValidOneAreReadAtOnce) {
         {"more bad ones than a probe has slots", manyChildUnits},
     };
     for (const auto& c : cases) {
-        CUnitFinder finder(ProbesPerPass(1));
+        // A clock that would allow a second probe, had the first not been enough.
+        CUnitFinder finder(ProbesPerPass(2, kLoopback));
         for (const Bytes& d : c.queued) {
             Queue(d);
         }
@@ -169,7 +210,7 @@ TEST_F(UnitFinderTest, RejectedDatagramsAheadOfAValidOneAreReadAtOnce) {
         finder.Start(0x1, 0, 1, table);
         ASSERT_TRUE(Ends(finder)) << c.why;
         EXPECT_EQ(ResultOf(finder), (SearchResult{kLoopback, 0x80, 0x0130})) << c.why;
-        EXPECT_EQ(m_unit.ReceiveAll(0ms).size(), 1U) << c.why << ": one probe was enough";
+        EXPECT_EQ(TakeProbes(0ms).size(), 1U) << c.why << ": one probe was enough";
     }
 }
 
@@ -187,25 +228,26 @@ TEST_F(UnitFinderTest, AReplyFromOutsideTheInterfacesSubnetsIsRejected) {
         {"both are on 127.0.0.0/8", {kLoopback, 0xFF000000}, {0x7F000002, 0x80, 0x0200}},
     };
     for (const auto& c : cases) {
-        CUnitFinder finder(ProbesPerPass(1));
+        CUnitFinder finder(ProbesPerPass(1, c.entry.address | ~c.entry.mask));
         ASSERT_TRUE(elsewhere.SendTo(Reply(0x80, 0x0200), kLoopback, dd::kFinderPort));
         Queue(Reply(0x80, 0x0130));
         const InterfaceAddress table[] = {c.entry};
         finder.Start(0x1, 0, 1, table);
         ASSERT_TRUE(Ends(finder)) << c.why;
         EXPECT_EQ(ResultOf(finder), c.expected) << c.why;
-        m_unit.ReceiveAll(0ms);
+        TakeProbes(0ms);
     }
 }
 
-// Pass 0 sees the clock advance one second per probe and ends when it is 6 seconds on;
-// pass 1 sees it set back and runs to the cap of 20 probes.
+// Pass 0's clock moves one second with each of its probes: the pass ends when the clock
+// is 6 seconds on, after the sixth probe. Pass 1's clock is set back once its first probe
+// has gone out, so the pass runs to the cap of 20 probes, and then the search gives up.
 TEST_F(UnitFinderTest, PassesFollowTheInterfacesAndTheWholeSecondClock) {
-    CUnitFinder finder(Scaled([](int call) -> std::int64_t {
-        if (call <= 7) {
-            return 1000 + std::max(0, call - 1); // t0, then 1000 .. 1006
+    CUnitFinder finder(Scaled([](const Probes& seen) -> std::int64_t {
+        if (CountTo(seen, 0x7F01FFFF) > 0) {
+            return 500;
         }
-        return call == 8 ? 2000 : 1500;
+        return 1000 + static_cast<std::int64_t>(CountTo(seen, 0x7F0000FF));
     }));
     const InterfaceAddress table[] = {
         {0x7F000001, 0xFFFFFF00}, // probes 127.0.0.255
@@ -214,9 +256,8 @@ TEST_F(UnitFinderTest, PassesFollowTheInterfacesAndTheWholeSecondClock) {
     finder.Start(0x1, 0, 2, table);
     ASSERT_TRUE(Ends(finder));
     EXPECT_EQ(ResultOf(finder).address, 0U);
-    EXPECT_EQ(m_clockCalls.load(), 2 + 7 + 20);
 
-    const auto probes = m_unit.ReceiveAll(50ms);
+    const Probes probes = TakeProbes();
     ASSERT_EQ(probes.size(), 26U);
     for (std::size_t i = 0; i < probes.size(); ++i) {
         EXPECT_EQ(probes[i].to, i < 6 ? 0x7F0000FFU : 0x7F01FFFFU) << "probe " << i;
@@ -226,7 +267,7 @@ TEST_F(UnitFinderTest, PassesFollowTheInterfacesAndTheWholeSecondClock) {
 }
 
 TEST_F(UnitFinderTest, SearchFlagsZeroAcceptNothingAndRunEveryPass) {
-    CUnitFinder finder(Scaled([](int) { return 0; }));
+    CUnitFinder finder(Frozen());
     Queue(Reply(0x80, 0x0130));
     Queue(Reply(0x81, 0x0130));
     const InterfaceAddress table[] = {{kLoopback, kHostMask}, {kLoopback, kHostMask}};
@@ -238,23 +279,31 @@ TEST_F(UnitFinderTest, SearchFlagsZeroAcceptNothingAndRunEveryPass) {
     EXPECT_EQ(probes.front().bytes[7], 0) << "unit selector";
 }
 
+// Every probe fails and costs a pause of its own, 20 to a pass: the search gives up only
+// after both passes' pauses, having sent nothing.
 TEST_F(UnitFinderTest, APortTakenByAnotherSocketLeavesASearchThatSendsNothing) {
     const UdpPeer squatter(0, dd::kFinderPort);
     ASSERT_TRUE(squatter.IsOpen());
-    CUnitFinder finder(Scaled([](int) { return 0; }));
+    FinderRuntime runtime = Frozen();
+    runtime.sendFailurePause = 5ms;
+    CUnitFinder finder(runtime);
     const InterfaceAddress table[] = {{kLoopback, kHostMask}, {kLoopback, kHostMask}};
+    const auto start = std::chrono::steady_clock::now();
     finder.Start(0x1, 0, 2, table);
     ASSERT_TRUE(Ends(finder));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 2 * 20 * runtime.sendFailurePause);
     EXPECT_EQ(ResultOf(finder).address, 0U);
-    // Every probe failed and cost one pause: 20 per pass, each after a look at the clock.
-    EXPECT_EQ(m_clockCalls.load(), 2 + 2 * 20);
     EXPECT_TRUE(m_unit.ReceiveAll(50ms).empty());
     EXPECT_FALSE(squatter.Receive(0ms).has_value());
 }
 
+// The worker waits for replies in slots of 5 s here: a Stop that did not wake it would
+// take that long.
 TEST_F(UnitFinderTest, StopWhileSearchingEndsTheWorkerAtOnce) {
     const zeltest::WorkerCounter app;
-    CUnitFinder finder; // real waits and clock
+    FinderRuntime runtime; // the real clock
+    runtime.receiveWait = 5s;
+    CUnitFinder finder(runtime);
     const InterfaceAddress table[] = {{kLoopback, kHostMask}};
     finder.Start(0x1, 0, 1, table);
     ASSERT_TRUE(m_unit.Receive(2s).has_value());
@@ -265,7 +314,7 @@ TEST_F(UnitFinderTest, StopWhileSearchingEndsTheWorkerAtOnce) {
     const auto before = std::chrono::steady_clock::now();
     finder.Stop();
     const auto took = std::chrono::steady_clock::now() - before;
-    EXPECT_LT(took, 200ms);
+    EXPECT_LT(took, 1s);
     EXPECT_FALSE(finder.IsRunning());
     EXPECT_FALSE(finder.IsStopRequested());
     EXPECT_EQ(app.Running(), 0);
@@ -274,25 +323,26 @@ TEST_F(UnitFinderTest, StopWhileSearchingEndsTheWorkerAtOnce) {
     EXPECT_FALSE(m_unit.Receive(300ms).has_value()) << "a probe after Stop";
 }
 
+// Nothing to wait for: the bound only keeps out a Stop that hangs.
 TEST_F(UnitFinderTest, StopWhenIdleReturnsAtOnce) {
-    CUnitFinder finder(ProbesPerPass(1));
+    CUnitFinder finder(ProbesPerPass(1, kLoopback));
     const auto timed = [&] {
         const auto before = std::chrono::steady_clock::now();
         finder.Stop();
         return std::chrono::steady_clock::now() - before;
     };
-    EXPECT_LT(timed(), 50ms) << "never started";
+    EXPECT_LT(timed(), 1s) << "never started";
     EXPECT_FALSE(finder.IsStopRequested());
 
     const InterfaceAddress table[] = {{kLoopback, kHostMask}};
     finder.Start(0x1, 0, 1, table);
     ASSERT_TRUE(Ends(finder));
-    EXPECT_LT(timed(), 50ms) << "after a search";
+    EXPECT_LT(timed(), 1s) << "after a search";
     EXPECT_FALSE(finder.IsStopRequested());
 }
 
 TEST_F(UnitFinderTest, StartWhileRunningChangesNothing) {
-    FinderRuntime runtime = Scaled([](int) { return 0; });
+    FinderRuntime runtime = Frozen();
     runtime.receiveWait = 20ms; // a search of some seconds
     CUnitFinder finder(runtime);
     const InterfaceAddress first[] = {{kLoopback, kHostMask}};
@@ -327,24 +377,23 @@ TEST_F(UnitFinderTest, AThreadThatCannotStartLeavesTheFinderIdle) {
     EXPECT_EQ(ResultOf(finder).address, 0U);
     const auto before = std::chrono::steady_clock::now();
     finder.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 50ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s) << "a Stop with no worker hangs";
     EXPECT_EQ(app.Running(), 0);
     EXPECT_FALSE(m_unit.Receive(50ms).has_value()) << "no probe without a worker";
 }
 
 TEST_F(UnitFinderTest, AFoundUnitStaysThroughALaterSearch) {
-    CUnitFinder finder(ProbesPerPass(1));
+    CUnitFinder finder(ProbesPerPass(1, kLoopback));
     const InterfaceAddress table[] = {{kLoopback, kHostMask}};
     Queue(Reply(0x80, 0x0130));
     finder.Start(0x1, 0, 1, table);
     ASSERT_TRUE(Ends(finder));
     ASSERT_EQ(ResultOf(finder), (SearchResult{kLoopback, 0x80, 0x0130}));
-    m_unit.ReceiveAll(0ms);
+    ASSERT_EQ(TakeProbes(0ms).size(), 1U);
 
-    m_clockCalls = 0;               // the clock script starts over
     finder.Start(0x1, 0, 1, table); // nothing answers this time
-    ASSERT_TRUE(m_unit.Receive(2s).has_value()) << "the second search ran";
     ASSERT_TRUE(Ends(finder));
+    EXPECT_EQ(TakeProbes().size(), 1U) << "the second search ran its pass";
     EXPECT_EQ(ResultOf(finder), (SearchResult{kLoopback, 0x80, 0x0130}));
 }
 
@@ -373,7 +422,7 @@ TEST_F(UnitFinderTest, TheReplyObserverHearsEveryValidReplyFromAnAdmittedSender)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        CUnitFinder finder(ProbesPerPass(1));
+        CUnitFinder finder(ProbesPerPass(1, kLoopback));
         std::mutex mutex;
         std::vector<SearchResult> heard;
         finder.SetReplyObserver([&](const SearchResult& unit) {
@@ -393,7 +442,7 @@ TEST_F(UnitFinderTest, TheReplyObserverHearsEveryValidReplyFromAnAdmittedSender)
         EXPECT_EQ(ResultOf(finder), c.found);
         const std::lock_guard lock(mutex);
         EXPECT_EQ(heard, c.heard);
-        m_unit.ReceiveAll(0ms);
+        TakeProbes(0ms);
     }
 }
 
@@ -402,7 +451,7 @@ TEST_F(UnitFinderTest, TheReplyObserverHearsEveryValidReplyFromAnAdmittedSender)
 // own address, the network or the broadcast address, nor anything off the subnet (all of
 // these are local here, so a probe to any of them would be seen).
 TEST_F(UnitFinderTest, AfterABroadcastEachNeighbourOfTheSubnetIsProbedOncePerPass) {
-    FinderRuntime runtime = ProbesPerPass(3);
+    FinderRuntime runtime = ProbesPerPass(3, 0x7F0000FF);
     std::atomic<int> looks{0};
     runtime.neighbours = [&looks] {
         looks.fetch_add(1);
@@ -425,7 +474,7 @@ TEST_F(UnitFinderTest, AfterABroadcastEachNeighbourOfTheSubnetIsProbedOncePerPas
     EXPECT_EQ(looks.load(), 6) << "one look after each of the six broadcasts";
 
     std::vector<std::uint32_t> destinations;
-    for (const auto& probe : m_unit.ReceiveAll(50ms)) {
+    for (const auto& probe : TakeProbes()) {
         destinations.push_back(probe.to);
         EXPECT_EQ(probe.bytes, kBaseProbe);
         EXPECT_EQ(probe.fromPort, dd::kFinderPort);
@@ -449,7 +498,7 @@ TEST_F(UnitFinderTest, WithoutASubnetOfSeveralHostsNoNeighbourIsProbed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        FinderRuntime runtime = ProbesPerPass(2);
+        FinderRuntime runtime = ProbesPerPass(2, kLoopback);
         std::atomic<int> looks{0};
         runtime.neighbours = [&looks] {
             looks.fetch_add(1);
@@ -459,7 +508,7 @@ TEST_F(UnitFinderTest, WithoutASubnetOfSeveralHostsNoNeighbourIsProbed) {
         finder.Start(0x1, 0, static_cast<std::int32_t>(c.table.size()), c.table.data());
         ASSERT_TRUE(Ends(finder));
         EXPECT_EQ(looks.load(), 0);
-        for (const auto& probe : m_unit.ReceiveAll(50ms)) {
+        for (const auto& probe : TakeProbes()) {
             EXPECT_EQ(probe.to, c.table.front().address | ~c.table.front().mask);
         }
     }
@@ -482,8 +531,13 @@ TEST_F(UnitFinderTest, ANeighboursAnswerToItsOwnProbeIsJudgedAsEveryReply) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        FinderRuntime runtime = ProbesPerPass(4);
+        // The stand-in reads the probes here, so the clock goes by the broadcasts it has
+        // counted: a pass of 4, or a little more when the stand-in lags.
+        std::atomic<int> broadcasts{0};
+        FinderRuntime runtime;
         runtime.receiveWait = 20ms;
+        runtime.sendFailurePause = 20ms;
+        runtime.wholeSeconds = [&broadcasts] { return kPassSeconds * broadcasts.load() / 4; };
         runtime.neighbours = [] { return std::vector<std::uint32_t>{0x7F000007}; };
         CUnitFinder finder(runtime);
         std::atomic<bool> done{false};
@@ -491,6 +545,9 @@ TEST_F(UnitFinderTest, ANeighboursAnswerToItsOwnProbeIsJudgedAsEveryReply) {
         std::thread unit([&] {
             while (!done.load()) {
                 const auto probe = m_unit.Receive(10ms);
+                if (probe && probe->to == 0x7F0000FF) {
+                    broadcasts.fetch_add(1);
+                }
                 if (probe && probe->to == 0x7F000007 &&
                     seven.SendTo(c.reply, kLoopback, dd::kFinderPort)) {
                     answered.fetch_add(1);
@@ -514,7 +571,7 @@ TEST_F(UnitFinderTest, OfFiveHundredNeighboursAPassProbesSixtyFour) {
     for (std::uint32_t i = 0; i < 500; ++i) {
         many.push_back(0x7F000100 + i); // from 127.0.1.0
     }
-    FinderRuntime runtime = ProbesPerPass(3);
+    FinderRuntime runtime = ProbesPerPass(3, 0x7F00FFFF);
     runtime.neighbours = [many] { return many; };
     CUnitFinder finder(runtime);
     const InterfaceAddress table[] = {{kLoopback, 0xFFFF0000}, {kLoopback, 0xFFFF0000}};
@@ -523,7 +580,7 @@ TEST_F(UnitFinderTest, OfFiveHundredNeighboursAPassProbesSixtyFour) {
 
     std::vector<std::uint32_t> unicast;
     std::size_t broadcasts = 0;
-    for (const auto& probe : m_unit.ReceiveAll(50ms)) {
+    for (const auto& probe : TakeProbes()) {
         if (probe.to == 0x7F00FFFF) {
             ++broadcasts;
         } else {

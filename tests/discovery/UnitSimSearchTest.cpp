@@ -549,6 +549,8 @@ TEST_P(LanFlood, UnderAJunkFloodAPassLastsItsTimeAndTheWorkerStaysMostlyIdle) {
 }
 
 // The worker looks at the stop flag between any two reads, so a flood does not delay it.
+// The bound leaves room for a busy machine: a worker that missed the flag would run on to
+// the end of its pass, seconds away.
 TEST_P(LanFlood, StopUnderAJunkFloodReturnsAtOnce) {
     SimulatedUnit flood(FloodOptions(), UnitHost::B);
     ASSERT_TRUE(flood.Ready());
@@ -558,7 +560,7 @@ TEST_P(LanFlood, StopUnderAJunkFloodReturnsAtOnce) {
     ASSERT_TRUE(finder.IsRunning());
     const auto before = Clock::now();
     finder.Stop();
-    EXPECT_LT(Clock::now() - before, 100ms);
+    EXPECT_LT(Clock::now() - before, 1s);
     EXPECT_FALSE(finder.IsRunning());
     EXPECT_GT(FloodSent(flood), 0);
 }

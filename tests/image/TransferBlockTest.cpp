@@ -41,11 +41,19 @@ TEST(TransferBlockChecksum, SamplePayloads) {
 TEST(TransferBlockFrame, FirstAndLastBlockCarryTheImageBytesBehindTheHeader) {
     const auto image = UpdateImage::Embedded();
     ASSERT_EQ(image.size(), UpdateImage::kImageSize);
+    // The headers the unit must receive, worked out from res/image/zel-k720t-1.30.bin
+    // apart from the program, in Python: for block b, p = bytes 512 + b * 0x5000 on, 0x5000
+    // of them, and the checksum is
+    //   (b + sum(int.from_bytes(p[i:i+2], 'big') for i in range(0, len(p), 2))) % 0x10000
     const struct {
         std::uint16_t block;
         std::size_t firstImageByte;
         std::size_t lastImageByte;
-    } cases[] = {{0, 512, 20991}, {31, 635392, 655871}};
+        std::array<std::uint8_t, 6> header;
+    } cases[] = {
+        {0, 512, 20991, {0xAA, 0x99, 0x00, 0x00, 0x6D, 0x7A}},
+        {31, 635392, 655871, {0xAA, 0x99, 0x00, 0x1F, 0x62, 0x51}},
+    };
     for (const auto& c : cases) {
         std::array<std::uint8_t, kFrameSize> frame{};
         frame.fill(0x5A); // whatever the last block left
@@ -53,16 +61,8 @@ TEST(TransferBlockFrame, FirstAndLastBlockCarryTheImageBytesBehindTheHeader) {
         ASSERT_EQ(c.lastImageByte - c.firstImageByte + 1, kBlockPayloadSize);
         EXPECT_TRUE(std::equal(frame.begin() + 6, frame.end(), image.begin() + c.firstImageByte))
             << "block " << c.block;
-        const std::span<const std::uint8_t, kBlockPayloadSize> payload(frame.data() + 6,
-                                                                       kBlockPayloadSize);
-        const std::uint16_t checksum = TransferBlock::Checksum(payload, c.block);
-        const std::array<std::uint8_t, 6> header = {0xAA,
-                                                    0x99,
-                                                    0x00,
-                                                    static_cast<std::uint8_t>(c.block),
-                                                    static_cast<std::uint8_t>(checksum >> 8),
-                                                    static_cast<std::uint8_t>(checksum)};
-        EXPECT_TRUE(std::equal(header.begin(), header.end(), frame.begin())) << "block " << c.block;
+        EXPECT_TRUE(std::equal(c.header.begin(), c.header.end(), frame.begin()))
+            << "block " << c.block;
     }
 }
 

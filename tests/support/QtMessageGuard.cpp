@@ -21,6 +21,9 @@ std::atomic<bool> g_warnedOutsideTests{false};
 // part): nothing about the program, so passed through like debug messages.
 constexpr std::string_view kOffscreenLimits[] = {
     "This plugin does not support propagateSizeHints()",
+    // An open menu raises itself and takes the keyboard.
+    "This plugin does not support raise()",
+    "This plugin does not support grabbing the keyboard",
 };
 
 bool IsOffscreenLimit(const QString& text) {

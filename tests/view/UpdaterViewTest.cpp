@@ -1,6 +1,7 @@
 #include "app/CMainFrame.h"
 #include "app/CZELUpdaterApp.h"
 #include "image/CZELUpdaterDoc.h"
+#include "platform/ProgressPosition.h"
 #include "support/CannedClient.h"
 #include "support/Fixtures.h"
 #include "support/MessageBoxRecorder.h"
@@ -22,16 +23,28 @@
 
 namespace {
 
-// Reaches the view's draw state, as the framework would.
-class ProbeView : public CZELUpdaterView {
-public:
-    using CZELUpdaterView::CZELUpdaterView;
-    using CZELUpdaterView::m_bSkipNextDraw;
-    using CZELUpdaterView::m_strFirmware;
-};
+const QString kFirmware = QStringLiteral("ZEL-K720T  Ver.1.30");
 
 QProgressBar* Bar(const QWidget& w) {
     return w.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+}
+QLineEdit* FirmwareField(const QWidget& w) {
+    return w.findChild<QLineEdit*>(QStringLiteral("firmwareEdit"));
+}
+
+// Gives `field` a text without asking for a paint, as if the form had not been drawn since:
+// only the form's own drawing, from the document, puts the document's text back.
+void SetTextUnpainted(QLineEdit& field, const QString& text) {
+    const bool updatesOff = field.testAttribute(Qt::WA_UpdatesDisabled);
+    field.setAttribute(Qt::WA_UpdatesDisabled, true);
+    field.setText(text);
+    field.setAttribute(Qt::WA_UpdatesDisabled, updatesOff);
+}
+
+// Lets every event that is already due run, paints included.
+void RunPendingEvents() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 // A view on its own, shown and past its first paint, whose search found nothing.
@@ -42,32 +55,34 @@ protected:
         m_view.OnInitialUpdate();
         m_view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view));
-        QTest::qWait(20);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return m_view.IsSequenceStarted() && !m_view.IsSequenceRunning(); }));
     }
 
     CZELUpdaterDoc m_doc;
-    ProbeView m_view{m_doc, nullptr};
+    CZELUpdaterView m_view{m_doc, nullptr};
 };
 
 TEST(UpdaterView, SequenceStartsOnceOnTheFirstPaint) {
     CZELUpdaterDoc doc;
-    ProbeView view(doc, nullptr);
+    CZELUpdaterView view(doc, nullptr);
     int searches = 0;
     view.SetSearchStep([&] {
         ++searches;
         // Paints while the search runs go on to drawing, not to a second sequence.
         view.repaint();
-        QTest::qWait(10);
+        RunPendingEvents();
         return 0U;
     });
     view.OnInitialUpdate();
-    QTest::qWait(20);
+    RunPendingEvents();
     EXPECT_EQ(searches, 0) << "no paint yet";
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return searches == 1 && !view.IsSequenceRunning(); }));
     for (int i = 0; i < 5; ++i) {
         view.repaint();
-        QTest::qWait(5);
+        RunPendingEvents();
     }
     EXPECT_EQ(searches, 1);
     EXPECT_TRUE(view.IsSequenceStarted());
@@ -78,29 +93,37 @@ TEST(UpdaterView, SequenceStartsOnceOnTheFirstPaint) {
     EXPECT_EQ(Bar(view)->maximum(), 655360);
 }
 
+// A refresh paints the bar alone and leaves the rest of the form as it is; the next paint
+// of the view draws the form from the document again (the refresh left no paint to be
+// skipped).
 TEST_F(IdleView, PaintAfterRefreshSkipsOnceThenDrawsFromTheDocument) {
-    ProbeView& view = m_view;
+    CZELUpdaterView& view = m_view;
+    QLineEdit* firmware = FirmwareField(view);
+    ASSERT_EQ(firmware->text(), kFirmware);
 
-    // A skipped paint copies no text and moves no bar, and clears the flag.
-    view.m_strFirmware = QStringLiteral("stale");
-    Bar(view)->setValue(1234);
-    view.m_bSkipNextDraw = true;
+    // The field and the bar out of step with the document, and nothing to paint yet.
+    SetTextUnpainted(*firmware, QStringLiteral("stale"));
+    platform::SetProgressPosition(*Bar(view), 1234);
+    // The refresh moves the bar back to the document's count and paints it, and only it.
+    view.RefreshProgress();
+    EXPECT_EQ(Bar(view)->value(), 0);
+    EXPECT_EQ(firmware->text(), QStringLiteral("stale"));
+
+    // The next paint draws the form from the document.
     view.repaint();
-    EXPECT_FALSE(view.m_bSkipNextDraw);
-    EXPECT_EQ(view.m_strFirmware, QStringLiteral("stale"));
-    EXPECT_EQ(Bar(view)->value(), 1234);
-    // The next one draws from the document again.
-    view.repaint();
-    EXPECT_EQ(view.m_strFirmware, QStringLiteral("ZEL-K720T  Ver.1.30"));
+    EXPECT_EQ(firmware->text(), kFirmware);
     EXPECT_EQ(Bar(view)->value(), 0);
 
-    // RefreshProgress sets the flag and its own paint consumes it.
-    view.RefreshProgress();
-    EXPECT_FALSE(view.m_bSkipNextDraw);
+    // So does any paint without a refresh before it.
+    SetTextUnpainted(*firmware, QStringLiteral("stale"));
+    platform::SetProgressPosition(*Bar(view), 1234);
+    view.repaint();
+    EXPECT_EQ(firmware->text(), kFirmware);
+    EXPECT_EQ(Bar(view)->value(), 0);
 }
 
 TEST_F(IdleView, PaintsWithTheFailureBoxUpMoveTheBarWithoutPaintingItWithinThePaint) {
-    ProbeView& view = m_view;
+    CZELUpdaterView& view = m_view;
     // Block 5 is refused; while the box is up the view is painted, and each paint draws
     // from the document. Setting the bar inside that paint must not paint the bar (and
     // so the view) at once: Qt would warn of a recursive repaint, failing the test.
@@ -113,47 +136,74 @@ TEST_F(IdleView, PaintsWithTheFailureBoxUpMoveTheBarWithoutPaintingItWithinThePa
     m_doc.SendImage(0x0A4D0002U, client);
     ASSERT_EQ(boxes.Calls().size(), 1U);
     EXPECT_EQ(barInBox, 102400);
-    QTest::qWait(20);
+    RunPendingEvents();
     EXPECT_EQ(Bar(view)->value(), 102400);
 }
 
-// The bar as the window's backing store holds it, which is what the screen shows, and as
-// a full paint of it draws it (a paint that skips the view's drawing, which would move the
-// bar to the document's count first).
-std::pair<QImage, QImage> BarOnScreenAndFresh(ProbeView& view) {
-    const QRect bar = Bar(view)->geometry();
+// The bar as the window's backing store holds it, which is what the screen shows.
+QImage BarOnScreen(const CZELUpdaterView& view) {
     const auto* store = dynamic_cast<const QImage*>(view.backingStore()->paintDevice());
     if (store == nullptr) {
         return {};
     }
-    view.m_bSkipNextDraw = true;
-    QImage fresh = view.grab(bar).toImage().convertToFormat(QImage::Format_RGB32);
-    return {store->copy(bar).convertToFormat(QImage::Format_RGB32), std::move(fresh)};
+    return store->copy(Bar(view)->geometry()).convertToFormat(QImage::Format_RGB32);
 }
 
+// A bar like the view's, at `value`, painted whole on a background of its own: what the
+// view's bar at `value` must look like.
+QImage FreshBar(const CZELUpdaterView& view, int value) {
+    const QProgressBar& shown = *Bar(view);
+    QWidget ground;
+    ground.setPalette(view.palette());
+    ground.setFont(view.font());
+    ground.setAutoFillBackground(true);
+    ground.resize(shown.size());
+    QProgressBar bar(&ground);
+    bar.setGeometry(QRect(QPoint(0, 0), shown.size()));
+    bar.setTextVisible(shown.isTextVisible());
+    bar.setRange(shown.minimum(), shown.maximum());
+    bar.setValue(value);
+    return ground.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Transfers that end at different places, forwards and back again. When the result is
+// shown the screen holds the bar at the position of the last refresh, painted as a whole
+// bar at that position would be: no part of an earlier position is left. A refresh after
+// block n shows the bytes accepted before it, n * 20480; after the last block, all 655360.
 TEST_F(IdleView, EachRefreshPaintsOnlyWhatChangedAndLeavesNothingStale) {
-    ProbeView& view = m_view;
-    // Transfers that end at different places, forwards and back to 0 again: after the
-    // last refresh the screen must show what a full paint of the bar shows.
-    for (const int accepted : {32, 5, 17, 1, 32}) {
-        std::pair<QImage, QImage> bar;
-        bool flagLeft = true;
+    CZELUpdaterView& view = m_view;
+    const struct {
+        int accepted;
+        int shown;
+    } cases[] = {{32, 655360}, {5, 81920}, {17, 327680}, {1, 0}, {32, 655360}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.accepted);
+        QImage onScreen;
+        QImage fresh;
+        QString fieldAfterPaint;
         const zeltest::MessageBoxRecorder boxes([&](const platform::MessageBoxCall&) {
-            flagLeft = view.m_bSkipNextDraw;
-            bar = BarOnScreenAndFresh(view);
+            onScreen = BarOnScreen(view);
+            fresh = FreshBar(view, c.shown);
+            // A paint now draws the form from the document: the refreshes left no paint
+            // to be skipped.
+            SetTextUnpainted(*FirmwareField(view), QStringLiteral("stale"));
+            view.repaint();
+            fieldAfterPaint = FirmwareField(view)->text();
         });
-        zeltest::CannedClient client(accepted);
+        zeltest::CannedClient client(c.accepted);
         m_doc.SendImage(0x0A4D0002U, client);
-        ASSERT_FALSE(bar.first.isNull()) << "the offscreen platform keeps the window in an image";
-        EXPECT_TRUE(bar.first == bar.second) << accepted << " blocks accepted";
-        EXPECT_FALSE(flagLeft) << "the paint of each refresh consumes the skip flag";
-        QTest::qWait(10);
+        ASSERT_FALSE(onScreen.isNull()) << "the offscreen platform keeps the window in an image";
+        ASSERT_EQ(onScreen.size(), fresh.size());
+        EXPECT_TRUE(onScreen == fresh)
+            << "the screen's bar differs from a whole bar at " << c.shown;
+        EXPECT_EQ(fieldAfterPaint, kFirmware);
+        RunPendingEvents();
     }
 }
 
 TEST(UpdaterView, AScreenReaderHearsTheFirmwareTheAddressAndTheProgress) {
     CZELUpdaterDoc doc;
-    ProbeView view(doc, nullptr);
+    CZELUpdaterView view(doc, nullptr);
     view.SetSearchStep([] { return 0U; });
     view.OnInitialUpdate();
     view.findChild<QLineEdit*>(QStringLiteral("addressEdit"))->setText(QStringLiteral("10.77.0.2"));
@@ -200,15 +250,16 @@ TEST(UpdaterView, StartedMinimisedTheSearchBeginsWhenRestored) {
     });
     frame.GetActiveView()->OnInitialUpdate();
     frame.showMinimized();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.isMinimized(); }));
     frame.repaint();
-    QTest::qWait(20);
+    RunPendingEvents();
     EXPECT_EQ(searches, 0);
     frame.showNormal();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     EXPECT_FALSE(frame.isMinimized());
     frame.repaint(); // the paint that restoring brings
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return searches == 1; }));
+    RunPendingEvents();
     EXPECT_EQ(searches, 1);
 }
 
@@ -224,8 +275,9 @@ TEST_F(UpdaterWindow, CloseRequestsWaitForTheSequenceButNotAfterNothingWasFound)
     });
     ASSERT_TRUE(app.InitInstance());
     frame = app.GetMainWnd();
-    QTest::qWait(50);
-    EXPECT_TRUE(frame->GetActiveView()->IsSequenceStarted());
+    const CZELUpdaterView* view = frame->GetActiveView();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [view] { return view->IsSequenceStarted() && !view->IsSequenceRunning(); }));
     EXPECT_TRUE(visibleAfterClose);
     // Nothing found: the window stays open and closes at once when asked.
     EXPECT_TRUE(frame->isVisible());
