@@ -483,12 +483,18 @@ protected:
     }
 
     // Four receive waits lie between two probes. The times are whole milliseconds, taken
-    // when the unit's receiver got round to each probe, so a tenth is allowed for that: a
+    // when the unit's receiver got round to each probe: on a busy machine one probe is
+    // noted late and the gap after it looks short (26 of 40 ms seen under ThreadSanitizer),
+    // so a gap needs half the wait, and the pass as a whole nine tenths of it per gap. A
     // hurried pass puts its probes microseconds apart.
     void ExpectProbesApart(const std::vector<std::chrono::milliseconds>& times) const {
         for (std::size_t i = 1; i < times.size(); ++i) {
-            EXPECT_GE(times[i] - times[i - 1], At(400ms) * 9 / 10)
-                << "probes " << i - 1 << " and " << i;
+            EXPECT_GE(times[i] - times[i - 1], At(400ms) / 2) << "probes " << i - 1 << " and " << i;
+        }
+        if (times.size() > 2) {
+            const auto gaps = static_cast<long>(times.size() - 1);
+            EXPECT_GE(times.back() - times[1], At(400ms) * 9 / 10 * (gaps - 1))
+                << "probes 1 to " << gaps;
         }
     }
 
