@@ -5,24 +5,16 @@ zel_add_test(main_frame_test GUI LIBS zel_app SOURCES app/MainFrameTest.cpp)
 zel_add_test(whole_update_test GUI NETWORK LIBS zel_app SOURCES app/WholeUpdateTest.cpp)
 # A signal held back while an About box holds the transfer, recorded from another thread.
 zel_add_test(held_back_signal_test GUI NETWORK LIBS zel_app SOURCES app/HeldBackSignalTest.cpp)
-# Not found after 7 s per interface at the real tick; the Scaled rows of the same test run
-# with a short tick in every stage.
-zel_split_test(whole_update_test not_found_one_interface
-    FILTER "Interfaces/NoUnit.*/RealTime1" LABELS realtime)
-zel_split_test(whole_update_test not_found_two_interfaces
-    FILTER "Interfaces/NoUnit.*/RealTime2" LABELS realtime)
-# Block 3 hangs for the real 12 s watchdog while the window answers; the Scaled row of the
-# same test runs in every stage.
-zel_split_test(whole_update_test hung_block_realtime
-    FILTER "Timing/HungBlock.*/RealTime" LABELS realtime)
+# Not found after 7 s per interface at the real tick (one and two interfaces), and block 3
+# hanging for the real 12 s watchdog while the window answers; the Scaled rows of the same
+# tests run with a short tick in every stage.
+zel_discover_tests(whole_update_test LABELS realtime
+    FILTER "Interfaces/NoUnit.*/RealTime*:Timing/HungBlock.*/RealTime")
 # Faults on the way to the unit, end to end. The real-time runs of the real program are
 # split off; their scaled twins run in every stage.
 zel_add_test(fault_paths_test GUI NETWORK LIBS zel_app zel_http zel_test_curl
     SOURCES app/FaultPathsTest.cpp)
-zel_split_test(fault_paths_test realtime_slow_unit
-    FILTER "Program.RealTimeAUnitThatTakesASecondPerAnswerIsUpdated" LABELS realtime)
-zel_split_test(fault_paths_test realtime_host_vanishes
-    FILTER "Program.RealTimeTheUnitsHostVanishesMidTransfer" LABELS realtime)
+zel_discover_tests(fault_paths_test FILTER "Program.RealTime*" LABELS realtime)
 # What every window and box shows: here under LANG=C.UTF-8 (Japanese), then once per
 # language setting; ZEL_EXPECT_LANGUAGE says which language the setting asks for.
 zel_add_test(language_test GUI NETWORK LIBS zel_app SOURCES app/LanguageTest.cpp)
@@ -55,8 +47,7 @@ zel_add_test(window_history_test NETWORK LIBS zel_core SOURCES app/WindowHistory
 # The real program, offscreen, against signals, with its lock against sleep and shutdown,
 # against a unit that takes about 150 ms per answer. The transfers run side by side.
 zel_add_test(window_signal_test NETWORK TIMEOUT 120 LIBS zel_image SOURCES app/WindowSignalTest.cpp)
-foreach(row Terminate Interrupt HangupThenRefusal)
-    string(TOLOWER "${row}" name)
-    zel_split_test(window_signal_test transfer_${name}
-        FILTER "Block5/DuringTheTransfer.*/${row}" TIMEOUT 120)
-endforeach()
+set(rows Terminate Interrupt HangupThenRefusal)
+list(TRANSFORM rows PREPEND "Block5/DuringTheTransfer.*/")
+list(JOIN rows ":" rows)
+zel_discover_tests(window_signal_test FILTER "${rows}" TIMEOUT 120)

@@ -9,11 +9,11 @@ zel_add_test(discovery_system_list_test NETWORK SOURCES discovery/SystemAddressL
 zel_add_test(discovery_finder_test NETWORK SOURCES discovery/UnitFinderTest.cpp ${discovery_libs} LABELS tsan)
 # A pass over a silent network at the real clock; the sanitizer stages run the same
 # passes in scaled time (PassesFollowTheInterfacesAndTheWholeSecondClock).
-zel_split_test(discovery_finder_test real_pass
+zel_discover_tests(discovery_finder_test
     FILTER "UnitFinderTest.ARealPassWithoutAnswerLastsAboutSixSeconds" LABELS realtime)
 zel_add_test(discovery_unit_sim_test NETWORK SOURCES discovery/UnitSimSearchTest.cpp ${discovery_libs} LABELS tsan)
 # Whole passes under a junk flood at the real clock; the Scaled rows run ten times faster
-# in every stage.
+# in every stage. The three share one entry (zel_split_test: one process, one network).
 zel_split_test(discovery_unit_sim_test real_flood FILTER "Timing/LanFlood.*/RealTime" LABELS realtime)
 zel_add_test(discovery_interface_subnet_test
     SOURCES discovery/InterfaceSubnetTest.cpp discovery/PassNeighboursTest.cpp ${discovery_libs}

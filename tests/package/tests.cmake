@@ -8,10 +8,14 @@ zel_register_test(sanitize_option_test TIMEOUT 300 COST 50 LABELS package script
 zel_register_test(curl_minimum_test TIMEOUT 300 COST 20 LABELS package script
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/package/curl_minimum_test.sh" "${PROJECT_SOURCE_DIR}")
 
+# The package's flags, written once in the presets, are Debian's.
+zel_register_test(package_flags_test TIMEOUT 60 LABELS package script
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/package/package_flags_test.sh" "${PROJECT_SOURCE_DIR}")
+
 # scripts/package builds the package once, from a build tree of its own; the checks then
 # look at what it made. It starts first, beside the tests that mostly wait. Its tree sits
 # beside this one, at the same depth, so that the compiler cache serves it the objects
-# this tree made with the same flags (scripts/package-flags).
+# this tree made with the same flags (the presets' debian-flags).
 set(zel_package_work "${CMAKE_CURRENT_BINARY_DIR}/deb")
 zel_register_test(package_build_test TIMEOUT 1800 COST 200 LABELS package script
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/package/package_test.sh"

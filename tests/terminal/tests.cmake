@@ -14,40 +14,35 @@ zel_add_test(terminal_run_test NETWORK TIMEOUT 240 LIBS zel_discovery
     SOURCES terminal/UpdateRunTest.cpp)
 add_dependencies(zel_tests_tsan terminal_run_test zel-update)
 # The cases wait on the network and on the program: side by side, each in its own network.
-# NAME[/realtime]:FILTER... A case that waits out whole search passes at the real clock
-# runs in the plain stage only; the sanitizer stages run the same paths with --timeout.
+# A case that waits out whole search passes at the real clock runs in the plain stage only;
+# the sanitizer stages run the same paths with --timeout.
+zel_discover_tests(terminal_run_test TIMEOUT 120 LABELS realtime
+    FILTER "UpdateRun.ProbeListsEvery*:UpdateRun.NoUnit*:UpdateRun.ATimeoutLongerThanAPass*")
+zel_discover_tests(terminal_run_test TIMEOUT 120 LABELS tsan
+    FILTER "UpdateRun.ProbeWithAnAddress*:UpdateRun.BehindAHostFirewall*:UpdateRun.OnATerminalOneProgress*")
+# Needs the window, which the ThreadSanitizer stage does not build.
+zel_discover_tests(terminal_run_test TIMEOUT 120 FILTER "UpdateRun.TheWindowAndTheTerminal*")
+# Related cases share an entry (NAME:FILTER...): a process and a network for each case cost
+# more CPU than the seconds they would save.
 foreach(split IN ITEMS
-        "probe_pass/realtime:ProbeListsEvery*"
-        "probe:ProbeWithAnAddress*"
-        "not_found/realtime:NoUnit*"
-        "timeout/realtime:ATimeoutLongerThanAPass*"
         "refused:PortInUse*:AddressesThatNameNoUnit*"
         "send:SendUpdates*:ARefused*:WithoutUtf8*"
-        "firewall:BehindAHostFirewall*"
         "verify:Verify*:AUnitThatComesBack*"
         "versions:WithYesAUnitOnTheSame*:OnATerminalASameOrNewer*"
         "history:TheHistory*:AnUnwritableHistory*"
         "question:WithoutATerminal*:OnATerminalAnAnswer*"
         "interrupt:ASecondInterrupt*:AnInterruptDuringTheSearch*"
-        "lock:TheWindowAndTheTerminal*"
-        "progress:OnATerminalOneProgressLine*"
         "language:TheOutcomeFollowsTheLanguage*:EveryTextFollowsTheLanguage*")
     string(REPLACE ":" ";" parts "${split}")
     list(POP_FRONT parts name)
-    set(labels tsan)
-    if(name MATCHES "/realtime$")
-        string(REPLACE "/realtime" "" name "${name}")
-        set(labels realtime)
-    elseif(name STREQUAL "lock")
-        set(labels) # needs the window, which the ThreadSanitizer stage does not build
-    endif()
     list(TRANSFORM parts PREPEND "UpdateRun.")
     list(JOIN parts ":" filter)
-    zel_split_test(terminal_run_test ${name} FILTER "${filter}" TIMEOUT 120 LABELS ${labels})
+    zel_split_test(terminal_run_test ${name} FILTER "${filter}" TIMEOUT 120 LABELS tsan)
 endforeach()
 
 # Signals, a reader that goes away and the lock against sleep and shutdown, against a unit
-# that takes about 150 ms per answer. The transfers run side by side, two to an entry.
+# that takes about 150 ms per answer. The transfers run side by side, two to an entry (one
+# process and one network for the pair).
 zel_add_test(terminal_signal_test NETWORK TIMEOUT 120
     SOURCES terminal/SignalRunTest.cpp)
 add_dependencies(zel_tests_tsan terminal_signal_test zel-update)
@@ -66,8 +61,8 @@ foreach(split IN ITEMS
     endif()
     zel_split_test(terminal_signal_test ${name} FILTER "${filter}" TIMEOUT 120 LABELS ${labels})
 endforeach()
-zel_split_test(terminal_signal_test sleep_lock FILTER "Surroundings.SleepAndShutdown*"
-    TIMEOUT 120)
+zel_discover_tests(terminal_signal_test FILTER "Surroundings.SleepAndShutdown*" TIMEOUT 120)
+# The eight short ends in one entry.
 zel_split_test(terminal_signal_test ends FILTER "Moments/*:Signals/*" TIMEOUT 120 LABELS tsan)
 
 # No widget, GUI or X library: it must run over SSH with no display.

@@ -1,0 +1,25 @@
+# Compiles through ccache where the machine has it. The cache's settings travel with the
+# launcher, so a tree shares its entries however it is built (scripts, presets or a bare
+# `cmake --build`), and with every clone of the project:
+#   base_dir     paths under the source tree are hashed relative to the build tree, so a
+#                clone at another path, and a tree beside this one at the same depth,
+#                find the entries of this one;
+#   depend mode  a result is keyed by the compiler's own dependency file: a miss costs no
+#                extra preprocessor run;
+#   sloppiness   precompiled headers are cached, and a header's times do not matter.
+option(ZEL_CCACHE "Compile through ccache when it is installed" ON)
+find_program(ZEL_CCACHE_PROGRAM ccache)
+find_program(ZEL_ENV_PROGRAM env)
+if(ZEL_CCACHE AND ZEL_CCACHE_PROGRAM AND ZEL_ENV_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    set(zel_ccache_launcher "${ZEL_ENV_PROGRAM}"
+        "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        "${ZEL_CCACHE_PROGRAM}")
+    set(CMAKE_C_COMPILER_LAUNCHER ${zel_ccache_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${zel_ccache_launcher})
+    # Clang stamps a precompiled header with its header's time, which differs in every clone:
+    # without this, a header precompiled in one clone is refused by the next one's sources.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
+    endif()
+endif()
