@@ -6,14 +6,16 @@
 #                find the entries of this one;
 #   depend mode  a result is keyed by the compiler's own dependency file: a miss costs no
 #                extra preprocessor run;
-#   sloppiness   precompiled headers are cached, and a header's times do not matter.
+#   sloppiness   precompiled headers are cached, a header's times do not matter, and
+#                neither does the locale, which only picks the language of a warning:
+#                the tests' builds (the package test's) run under a locale of their own.
 option(ZEL_CCACHE "Compile through ccache when it is installed" ON)
 find_program(ZEL_CCACHE_PROGRAM ccache)
 find_program(ZEL_ENV_PROGRAM env)
 if(ZEL_CCACHE AND ZEL_CCACHE_PROGRAM AND ZEL_ENV_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     set(zel_ccache_launcher "${ZEL_ENV_PROGRAM}"
         "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
-        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime,locale
         "${ZEL_CCACHE_PROGRAM}")
     set(CMAKE_C_COMPILER_LAUNCHER ${zel_ccache_launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${zel_ccache_launcher})
