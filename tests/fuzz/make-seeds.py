@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes the seed corpora of the fuzz targets from the built-in image: replies as the
 finder reads them, and requests as the simulated unit reads them. The seeds are kept in
 the repository; run this again only to change them.

@@ -14,7 +14,7 @@ expected=$(printf '%s\n' \
     "CMAKE_C_FLAGS=$cppflags $(dpkg-buildflags --get CFLAGS)" \
     "CMAKE_CXX_FLAGS=$cppflags $(dpkg-buildflags --get CXXFLAGS)" \
     "CMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)" | sort)
-presets=$(python3 - "$src" <<'PY' | sort
+presets=$(/usr/bin/python3 - "$src" <<'PY' | sort
 import json, sys
 src = sys.argv[1]
 with open(f"{src}/CMakePresets.json", encoding="utf-8") as f:
@@ -30,7 +30,7 @@ if [[ "$presets" != "$expected" ]]; then
 fi
 # Both trees that compile the program for the package take them.
 for preset in plain package; do
-    python3 - "$src" "$preset" <<'PY' || { echo "FAIL: the preset $preset does not inherit debian-flags"; exit 1; }
+    /usr/bin/python3 - "$src" "$preset" <<'PY' || { echo "FAIL: the preset $preset does not inherit debian-flags"; exit 1; }
 import json, sys
 with open(f"{sys.argv[1]}/CMakePresets.json", encoding="utf-8") as f:
     presets = {p["name"]: p for p in json.load(f)["configurePresets"]}
