@@ -8,6 +8,7 @@
 #include "ui_CZELUpdaterView.h"
 #include "view/PumpMessages.h"
 
+#include <QEvent>
 #include <QTimer>
 
 namespace {
@@ -29,8 +30,18 @@ CZELUpdaterView::CZELUpdaterView(CZELUpdaterDoc& doc, QWidget* parent)
         palette.setColor(QPalette::Base, palette.color(QPalette::Window));
         field->setPalette(palette);
     }
+    // Every paint of the bar counts for its pacing: the whole window's paint right before
+    // the first block already shows the empty bar.
+    ui->progressBar->installEventFilter(this);
     m_doc.AddView(this);
     m_doc.AddTransferObserver(this);
+}
+
+bool CZELUpdaterView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->progressBar && event->type() == QEvent::Paint) {
+        m_progressPacer.Painted();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 CZELUpdaterView::~CZELUpdaterView() {

@@ -29,6 +29,10 @@ void ProgressPacer::Flush() {
     }
 }
 
+void ProgressPacer::Painted() {
+    m_lastPaint = m_clock();
+}
+
 void ProgressPacer::PaintHeldBack() {
     m_frameEnd.stop();
     const QRect area = std::exchange(m_heldBack, QRect());

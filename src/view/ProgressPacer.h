@@ -36,6 +36,9 @@ public:
     void Move(QProgressBar& bar, int value, bool now);
     // Paints at once whatever is held back.
     void Flush();
+    // The bar was just painted, by whatever painted it (the window's own paint before a
+    // transfer, an expose): a move within a frame of it waits for the frame's end.
+    void Painted();
     // Whether a part is held back for the end of the frame.
     bool HasHeldBack() const { return !m_heldBack.isEmpty(); }
 

@@ -104,6 +104,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view));
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return m_view.IsSequenceStarted() && !m_view.IsSequenceRunning(); }));
+        // Its paints so far lie a frame back: the first move of a transfer paints at once.
+        QCoreApplication::processEvents();
+        m_now += ProgressPacer::kFrame;
     }
 
     // Runs a transfer whose blocks each take `perBlock` by the frame clock, of which
@@ -188,6 +191,17 @@ TEST_F(PacedView, NoTwoPaintsOfTheBarFallInOneFrameButTheLast) {
     }
     // It moves on screen during the transfer, about every fourth block, not only at the end.
     EXPECT_GE(all.size(), 6U);
+}
+
+// The window paints itself whole right before the first block, the empty bar with it: the
+// bar's first move waits for that frame's end like any other, so a transfer that ends
+// within the frame shows its full bar alone.
+TEST_F(PacedView, TheWindowsOwnPaintBeforeTheTransferCountsAsTheBarsLastPaint) {
+    const BarPaints paints(Bar(m_view), m_now);
+    m_view.repaint();
+    ASSERT_EQ(paints.Values(), std::vector<int>{0});
+    Transfer(32, 0ms);
+    EXPECT_EQ(paints.Values(), (std::vector<int>{0, kFull}));
 }
 
 TEST_F(PacedView, AMoveHeldBackIsPaintedWhenItsFrameEndsWhileTheNextBlockIsInFlight) {
