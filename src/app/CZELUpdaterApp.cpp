@@ -203,11 +203,11 @@ void CZELUpdaterApp::TransferEnded(std::uint32_t /*address*/, const TransferOutc
     QString text = CZELUpdaterDoc::OutcomeText(
         outcome, [terminalText = m_terminalText](Text id) { return terminalText.Tr(id); });
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ');
-    platform::SetMessageBoxPresenter([terminalText = m_terminalText,
-                                      text](const platform::MessageBoxCall& /*box*/) {
-        WriteNote(terminalText, text);
-        return platform::IDOK;
-    });
+    platform::SetMessageBoxPresenter(
+        [terminalText = m_terminalText, text](const platform::MessageBoxCall& /*box*/) {
+            WriteNote(terminalText, text);
+            return platform::IDOK;
+        });
 }
 
 void CZELUpdaterApp::OnAppCommand(unsigned id) {

@@ -2,7 +2,6 @@
 
 #include "core/Product.h"
 #include "discovery/DiscoveryDatagram.h"
-
 #include "platform/Texts.h"
 
 #include <QCommandLineParser>

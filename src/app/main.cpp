@@ -82,10 +82,10 @@ int AnswerOnTerminal(int argc, char** argv, const QStringList& arguments) {
     case CommandLine::Action::Run:
         break;
     }
-    return Print(
-        stderr,
-        text.Printable(QStringLiteral("zel-updater: ") + text.Tr(platform::Text::NoDisplay) + u'\n'),
-        1);
+    return Print(stderr,
+                 text.Printable(QStringLiteral("zel-updater: ") +
+                                text.Tr(platform::Text::NoDisplay) + u'\n'),
+                 1);
 }
 
 } // namespace

@@ -395,11 +395,11 @@ std::vector<HistoryRecord> HistoryFile::Contents::CutAttempts() const {
 
 QString CutNotice(const HistoryRecord& attempt, const platform::TerminalText& text) {
     using platform::Text;
-    const QString started =
-        attempt.started.isValid()
-            ? text.Tr(Text::StartedAt)
-                  .arg(attempt.started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-            : text.Tr(Text::StartedAtUnknownTime);
+    const QString started = attempt.started.isValid()
+                                ? text.Tr(Text::StartedAt)
+                                      .arg(attempt.started.toLocalTime().toString(
+                                          QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                                : text.Tr(Text::StartedAtUnknownTime);
     if (attempt.address.isEmpty()) {
         return text.Tr(Text::CutOfUnit).arg(started);
     }

@@ -127,9 +127,9 @@ const char* SourceText(Text id) {
         return QT_TRANSLATE_NOOP("Texts", "アップデートの記録を残せません（%1）。"
                                           "アップデートは続けます。");
     case Text::LockUnavailable:
-        return QT_TRANSLATE_NOOP("Texts",
-                                 "多重起動を防ぐロックを取れないまま実行します。別のアップデーターが"
-                                 "同時に動く可能性があります: %1");
+        return QT_TRANSLATE_NOOP(
+            "Texts", "多重起動を防ぐロックを取れないまま実行します。別のアップデーターが"
+                     "同時に動く可能性があります: %1");
     case Text::CutAtAddress:
         return QT_TRANSLATE_NOOP("Texts", "%1 のアップデート（%2）は完了していません。"
                                           "もう一度アップデートしてください。");

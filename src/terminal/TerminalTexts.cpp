@@ -352,10 +352,11 @@ std::string TerminalTexts::HeldBack(int signal) const {
 }
 
 std::string TerminalTexts::VerifySkipped(std::uint32_t address, int signal) const {
-    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts",
-                                          "転送中に %2 を受け取ったため、%1 の応答は待ちません。"
-                                          "アップデートは確認されていません。"))
-                         .arg(AddressText(address), QString::fromStdString(m_text.SignalName(signal))));
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts",
+                             "転送中に %2 を受け取ったため、%1 の応答は待ちません。"
+                             "アップデートは確認されていません。"))
+            .arg(AddressText(address), QString::fromStdString(m_text.SignalName(signal))));
 }
 
 std::string TerminalTexts::Interrupted() const {
@@ -369,7 +370,6 @@ std::string TerminalTexts::EndedBy(int signal) const {
     return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1 で終了しました。"))
                          .arg(QString::fromStdString(m_text.SignalName(signal))));
 }
-
 
 std::string TerminalTexts::NoTerminalForTheQuestion() const {
     return Printable(Tr(QT_TRANSLATE_NOOP(
