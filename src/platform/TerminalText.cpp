@@ -59,7 +59,7 @@ TerminalText::TerminalText(bool utf8) : m_utf8(utf8) {
 
 QString TerminalText::Translate(const char* context, const char* source) const {
     if (m_english != nullptr) {
-        const QString english = m_english->translate(context, source);
+        QString english = m_english->translate(context, source);
         if (!english.isEmpty()) {
             return english;
         }
