@@ -18,11 +18,11 @@ using platform::TerminalText;
 using platform::Text;
 
 struct Case {
-    const char* name;
-    bool utf8;
+    const char* name = "";
+    bool utf8 = true;
     QStringList installed; // the catalogs installed meanwhile; none: Japanese
-    const char* noSleepLock;
-    const char* signal64;
+    const char* noSleepLock = "";
+    const char* signal64 = "";
 };
 
 TEST(TerminalText, SpeaksTheCatalogsLanguageOnUtf8AndAsciiEnglishElsewhere) {
