@@ -91,8 +91,8 @@ int AnswerOnTerminal(int argc, char** argv, const QStringList& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Answered before the display check and before any application object: these work
-    // over SSH and in scripts.
+    // Answered before the window's application object, with no display: these work over
+    // SSH and in scripts.
     const QStringList arguments = ArgumentsAfterProgramName(argc, argv);
     const CommandLine line = ParseCommandLine(arguments);
     // Without a display the toolkit aborts; say why and fail cleanly instead.
