@@ -139,6 +139,68 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>使い方: zel-updater [オプション] [ファイル]
+ローカルネットワーク上の ZEL-K720T の親機のファームウェアをアップデートします。
+UDP のブロードキャストで親機を探し、内蔵のアップデートイメージ（%1）を
+送ります。
+</source>
+        <translation>Usage: zel-updater [OPTION] [FILE]
+Updates the firmware of the ZEL-K720T base unit on the local network: finds the
+unit with a UDP broadcast probe and sends it the built-in update image (%1).
+</translation>
+    </message>
+    <message>
+        <source>引数:
+  ファイル       開くファイル。開いて読まずに閉じます。送るのは
+                 内蔵のイメージです
+</source>
+        <translation>Arguments:
+  FILE           a file to open; it is opened and closed unread, the built-in
+                 image is what is sent
+</translation>
+    </message>
+    <message>
+        <source>オプション:
+  -h, --help     このヘルプを表示して終了します
+  -v, --version  バージョンを表示して終了します
+  --             オプションの終わり: 次の引数はファイルです
+</source>
+        <translation>Options:
+  -h, --help     show this help and exit
+  -v, --version  show the version and exit
+  --             end of options: the next argument is the file
+</translation>
+    </message>
+    <message>
+        <source>実行できるのはユーザーごとに 1 つだけです。2 つ目はすぐに、何も表示せずに
+終了します。ロックは $XDG_RUNTIME_DIR/%1.lock への flock で（安全な
+ランタイムディレクトリがないときは ${TMPDIR:-/tmp}/zel-updater-&lt;uid&gt;/ に
+置きます）、そのユーザーのすべてのセッションで共有されます。
+</source>
+        <translation>One copy runs per user; a second copy ends at once and silently. The lock is an
+flock on $XDG_RUNTIME_DIR/%1.lock (without a safe runtime directory, in
+${TMPDIR:-/tmp}/zel-updater-&lt;uid&gt;/), shared by all of the user&apos;s sessions.
+</translation>
+    </message>
+    <message>
+        <source>終了ステータス: 0 完了、または 2 つ目のコピー; 1 起動の失敗、または
+ディスプレイがない; 2 使い方の誤り; 128+N シグナル N で終了。転送中に
+受け取ったシグナルでは、転送が終わってから、結果を標準エラー出力に書いて
+0 か 1 で終了します。
+親機の応答は UDP ポート %1 に届きます。ファイアウォールでこのポートを
+開けてください。詳しくは zel-updater(1) をご覧ください。
+</source>
+        <translation>Exit status: 0 done, or a second copy; 1 failed start or no display; 2 usage
+error; 128+N ended by signal N. A signal during the transfer ends the program
+only once the transfer is done, with the outcome on standard error and 0 or 1.
+The unit&apos;s replies come to UDP port %1: a host firewall must let them in.
+See zel-updater(1).
+</translation>
+    </message>
+</context>
+<context>
     <name>TerminalCommand</name>
     <message>
         <source>0.0.0.0/8 はホストを指しません</source>
@@ -452,10 +514,6 @@ name the unit with --address. See zel-update(1).
         <translation>it never stopped answering: it did not visibly restart, so its answer does not show that it took the image</translation>
     </message>
     <message>
-        <source>アップデート中のスリープとシャットダウンを止められません（%1）。アップデートは続けます。</source>
-        <translation>sleep and shutdown are not held off during the update: %1; the update goes on</translation>
-    </message>
-    <message>
         <source>%1 を保留しました。ブロックの送信中に打ち切ると、親機にイメージの一部だけが残ってしまうためです。転送が終わってから zel-update を終了します。</source>
         <translation>%1 held back: blocks are being sent, and cutting them short would leave the unit with part of an image; zel-update ends once the transfer has ended.</translation>
     </message>
@@ -470,10 +528,6 @@ name the unit with --address. See zel-update(1).
     <message>
         <source>%1 で終了しました。</source>
         <translation>Ended by %1.</translation>
-    </message>
-    <message>
-        <source>シグナル %1</source>
-        <translation>signal %1</translation>
     </message>
     <message>
         <source>標準入力が端末ではないため、確認できません。確認なしでアップデートするには --yes を付けてください。</source>
@@ -578,30 +632,6 @@ name the unit with --address. See zel-update(1).
     <message>
         <source>アップデートの記録を読めません: %1</source>
         <translation>cannot read the update history: %1</translation>
-    </message>
-    <message>
-        <source>アップデートの記録を残せません（%1）。アップデートは続けます。</source>
-        <translation>cannot keep the update history (%1); the update goes on</translation>
-    </message>
-    <message>
-        <source>%1 に開始</source>
-        <translation>at %1</translation>
-    </message>
-    <message>
-        <source>開始日時は不明</source>
-        <translation>at an unknown time</translation>
-    </message>
-    <message>
-        <source>親機のアップデート（%1）は完了していません。もう一度アップデートしてください。</source>
-        <translation>the update of the unit started %1 did not finish: run the update again</translation>
-    </message>
-    <message>
-        <source>%1 のアップデート（%2）は完了していません。もう一度アップデートしてください。</source>
-        <translation>the update of %1 started %2 did not finish: run the update again</translation>
-    </message>
-    <message>
-        <source>多重起動を防ぐロックを取れないまま実行します。別のアップデーターが同時に動く可能性があります: %1</source>
-        <translation>running without the single-instance lock, so another copy could run beside this one: %1</translation>
     </message>
 </context>
 <context>
@@ -785,6 +815,50 @@ Update file</translation>
     <message>
         <source>%1 から応答がありませんでした。アドレスと親機の電源をご確認ください。</source>
         <translation>No answer came from %1. Check the address and that the unit is switched on.</translation>
+    </message>
+    <message>
+        <source>アップデート中のスリープとシャットダウンを止められません（%1）。アップデートは続けます。</source>
+        <translation>sleep and shutdown are not held off during the update: %1; the update goes on</translation>
+    </message>
+    <message>
+        <source>アップデートの記録を残せません（%1）。アップデートは続けます。</source>
+        <translation>cannot keep the update history (%1); the update goes on</translation>
+    </message>
+    <message>
+        <source>多重起動を防ぐロックを取れないまま実行します。別のアップデーターが同時に動く可能性があります: %1</source>
+        <translation>running without the single-instance lock, so another copy could run beside this one: %1</translation>
+    </message>
+    <message>
+        <source>%1 のアップデート（%2）は完了していません。もう一度アップデートしてください。</source>
+        <translation>the update of %1 started %2 did not finish: run the update again</translation>
+    </message>
+    <message>
+        <source>親機のアップデート（%1）は完了していません。もう一度アップデートしてください。</source>
+        <translation>the update of the unit started %1 did not finish: run the update again</translation>
+    </message>
+    <message>
+        <source>%1 に開始</source>
+        <translation>at %1</translation>
+    </message>
+    <message>
+        <source>開始日時は不明</source>
+        <translation>at an unknown time</translation>
+    </message>
+    <message>
+        <source>シグナル %1</source>
+        <translation>signal %1</translation>
+    </message>
+    <message>
+        <source>転送中に %1 を受け取りましたが、転送は最後まで続けました。</source>
+        <translation>%1 came during the transfer, which went on to its end</translation>
+    </message>
+    <message>
+        <source>ディスプレイがありません（DISPLAY か WAYLAND_DISPLAY、または QT_QPA_PLATFORM=offscreen を設定してください）</source>
+        <translation>no display (set DISPLAY or WAYLAND_DISPLAY, or QT_QPA_PLATFORM=offscreen)</translation>
+    </message>
+    <message>
+        <source>日本語の文字を含むフォントがインストールされていないため、文字が表示されません（fonts-ipafont-gothic をインストールしてください）</source>
+        <translation>no font with Japanese characters is installed; texts will not show (install fonts-ipafont-gothic)</translation>
     </message>
 </context>
 </TS>

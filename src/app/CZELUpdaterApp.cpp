@@ -13,7 +13,6 @@
 #include "view/CZELUpdaterView.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include <QApplication>
 #include <QWidget>
@@ -24,30 +23,16 @@ using platform::Tr;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-void WarnNoSleepLock(const QString& reason) {
-    std::fprintf(stderr,
-                 "zel-updater: sleep and shutdown are not held off during the update: %s; the "
-                 "update goes on\n",
-                 reason.toUtf8().constData());
-}
-
-QString SignalName(int signal) {
-    const char* name = ::sigabbrev_np(signal);
-    return name != nullptr ? QStringLiteral("SIG") + QString::fromLatin1(name)
-                           : QStringLiteral("signal %1").arg(signal);
-}
-
-// A box's text as one line on standard error.
-int WriteBoxToStandardError(const platform::MessageBoxCall& box) {
-    QString text = box.text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ');
-    std::fprintf(stderr, "zel-updater: %s\n", text.toUtf8().constData());
-    return platform::IDOK;
+void WriteNote(const platform::TerminalText& terminalText, const QString& text) {
+    std::fprintf(stderr, "zel-updater: %s\n", terminalText.Printable(text).c_str());
 }
 } // namespace
 
 CZELUpdaterApp::CZELUpdaterApp(QStringList arguments)
-    : m_arguments(std::move(arguments)), m_sleepInhibitor(WarnNoSleepLock) {
+    : m_arguments(std::move(arguments)),
+      m_sleepInhibitor([terminalText = m_terminalText](const QString& reason) {
+          WriteNote(terminalText, terminalText.Tr(Text::NoSleepLock).arg(reason));
+      }) {
     platform::SetCurrentApplication(this);
 }
 
@@ -74,8 +59,12 @@ int CZELUpdaterApp::DecrementWorkerCount() {
     return m_network.RemoveWorker();
 }
 
+void CZELUpdaterApp::Note(const QString& text) const {
+    WriteNote(m_terminalText, text);
+}
+
 void CZELUpdaterApp::ShowError(const QString& text) const {
-    std::fprintf(stderr, "zel-updater: %s\n", text.toUtf8().constData());
+    Note(text);
     platform::ShowMessageBox(text, Tr(Text::AppTitle), platform::MB_ICONWARNING);
 }
 
@@ -88,8 +77,7 @@ bool CZELUpdaterApp::InitInstance() {
         return false;
     }
     if (lock.outcome == platform::InstanceLock::Outcome::Unavailable) {
-        std::fprintf(stderr, "zel-updater: %s\n",
-                     platform::InstanceLock::UnavailableText(lock.problem).c_str());
+        Note(platform::InstanceLock::UnavailableText(lock.problem, m_terminalText));
     }
     m_hInstanceMutex = std::move(lock.lock);
 
@@ -208,10 +196,18 @@ void CZELUpdaterApp::TransferEnded(std::uint32_t /*address*/, const TransferOutc
     // Whoever sent it may not be there to close a box (a logout, a service stopped): the
     // outcome goes to standard error instead, the window closes by itself, and the exit
     // status tells the outcome.
-    std::fprintf(stderr, "zel-updater: %s came during the transfer, which went on to its end\n",
-                 SignalName(held).toUtf8().constData());
+    Note(m_terminalText.Tr(Text::HeldBackTillTheEnd)
+             .arg(QString::fromStdString(m_terminalText.SignalName(held))));
     m_nExitCode = outcome.success ? 0 : kExitFailure;
-    platform::SetMessageBoxPresenter(WriteBoxToStandardError);
+    // The outcome's box, which comes next, as one line in the language of the notes.
+    QString text = CZELUpdaterDoc::OutcomeText(
+        outcome, [terminalText = m_terminalText](Text id) { return terminalText.Tr(id); });
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ');
+    platform::SetMessageBoxPresenter(
+        [terminalText = m_terminalText, text](const platform::MessageBoxCall& /*box*/) {
+            WriteNote(terminalText, text);
+            return platform::IDOK;
+        });
 }
 
 void CZELUpdaterApp::OnAppCommand(unsigned id) {

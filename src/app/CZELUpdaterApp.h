@@ -5,6 +5,7 @@
 #include "image/TransferObserver.h"
 #include "platform/Application.h"
 #include "platform/SleepInhibitor.h"
+#include "platform/TerminalText.h"
 #include "platform/TransferSignals.h"
 
 #include <atomic>
@@ -82,6 +83,8 @@ private:
     void OnAppCommand(unsigned id);
     bool ProcessShellCommand();
     void ShowError(const QString& text) const;
+    // A line on standard error, after the program's name.
+    void Note(const QString& text) const;
     // UI thread: what a signal recorded by the signal thread does.
     void OnSignal(int signal, platform::TransferSignals::Effect effect);
     void TransferStarted(std::uint32_t address) override;
@@ -98,6 +101,9 @@ private:
     platform::TransferSignals* m_signals = nullptr;
     // Where the signal thread's queued calls go; they go with it.
     std::unique_ptr<QObject> m_signalReceiver;
+    // The notes on standard error: the user's language, or English in ASCII where the
+    // locale is not UTF-8, whatever the window speaks.
+    platform::TerminalText m_terminalText{platform::LocaleIsUtf8()};
     platform::SleepInhibitor m_sleepInhibitor;
 
     // The document outlives the frame and its view, which refer to it.

@@ -2,8 +2,18 @@
 
 #include "core/Product.h"
 #include "discovery/DiscoveryDatagram.h"
+#include "platform/Texts.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace {
+
+QString Tr(const char* source) {
+    return QCoreApplication::translate("CommandLine", source);
+}
+
+} // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
@@ -26,7 +36,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     } else if (parser.positionalArguments().size() > 1) {
         line.action = CommandLine::Action::UsageError;
         line.fault = CommandLine::Fault::TooManyFiles;
-        line.faultText = QStringLiteral("only one file may be named.");
+        line.faultText = platform::Tr(platform::Text::OneFileOnly);
     } else if (!parser.positionalArguments().isEmpty()) {
         line.file = parser.positionalArguments().constFirst();
     }
@@ -34,31 +44,42 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 }
 
 QString HelpText() {
-    return QStringLiteral(
-               "Usage: zel-updater [OPTION] [FILE]\n"
-               "Updates the firmware of the ZEL-K720T base unit on the local network: finds the\n"
-               "unit with a UDP broadcast probe and sends it the built-in update image (%1).\n"
-               "\n"
-               "Arguments:\n"
-               "  FILE           a file to open; it is opened and closed unread, the built-in\n"
-               "                 image is what is sent\n"
-               "\n"
-               "Options:\n"
-               "  -h, --help     show this help and exit\n"
-               "  -v, --version  show the version and exit\n"
-               "  --             end of options: the next argument is the file\n"
-               "\n"
-               "One copy runs per user; a second copy ends at once and silently. The lock is an\n"
-               "flock on $XDG_RUNTIME_DIR/%2.lock (without a safe runtime directory, in\n"
-               "${TMPDIR:-/tmp}/zel-updater-<uid>/), shared by all of the user's sessions.\n"
-               "\n"
-               "Exit status: 0 done, or a second copy; 1 failed start or no display; 2 usage\n"
-               "error; 128+N ended by signal N. A signal during the transfer ends the program\n"
-               "only once the transfer is done, with the outcome on standard error and 0 or 1.\n"
-               "The unit's replies come to UDP port %3: a host firewall must let them in.\n"
-               "See zel-updater(1).\n")
-        .arg(product::ImageVersionText(), QLatin1String(product::kLockName))
-        .arg(DiscoveryDatagram::kFinderPort);
+    // A section each, so that a change of one leaves the others' translations as they are.
+    const QStringList sections{
+        Tr(QT_TRANSLATE_NOOP(
+               "CommandLine",
+               "使い方: zel-updater [オプション] [ファイル]\n"
+               "ローカルネットワーク上の ZEL-K720T の親機のファームウェアをアップデートします。\n"
+               "UDP のブロードキャストで親機を探し、内蔵のアップデートイメージ（%1）を\n"
+               "送ります。\n"))
+            .arg(product::ImageVersionText()),
+        Tr(QT_TRANSLATE_NOOP("CommandLine",
+                             "引数:\n"
+                             "  ファイル       開くファイル。開いて読まずに閉じます。送るのは\n"
+                             "                 内蔵のイメージです\n")),
+        Tr(QT_TRANSLATE_NOOP("CommandLine",
+                             "オプション:\n"
+                             "  -h, --help     このヘルプを表示して終了します\n"
+                             "  -v, --version  バージョンを表示して終了します\n"
+                             "  --             オプションの終わり: 次の引数はファイルです\n")),
+        Tr(QT_TRANSLATE_NOOP(
+               "CommandLine",
+               "実行できるのはユーザーごとに 1 つだけです。2 つ目はすぐに、何も表示せずに\n"
+               "終了します。ロックは $XDG_RUNTIME_DIR/%1.lock への flock で（安全な\n"
+               "ランタイムディレクトリがないときは ${TMPDIR:-/tmp}/zel-updater-<uid>/ に\n"
+               "置きます）、そのユーザーのすべてのセッションで共有されます。\n"))
+            .arg(QLatin1String(product::kLockName)),
+        Tr(QT_TRANSLATE_NOOP(
+               "CommandLine",
+               "終了ステータス: 0 完了、または 2 つ目のコピー; 1 起動の失敗、または\n"
+               "ディスプレイがない; 2 使い方の誤り; 128+N シグナル N で終了。転送中に\n"
+               "受け取ったシグナルでは、転送が終わってから、結果を標準エラー出力に書いて\n"
+               "0 か 1 で終了します。\n"
+               "親機の応答は UDP ポート %1 に届きます。ファイアウォールでこのポートを\n"
+               "開けてください。詳しくは zel-updater(1) をご覧ください。\n"))
+            .arg(DiscoveryDatagram::kFinderPort),
+    };
+    return sections.join(u'\n');
 }
 
 QString VersionText() {

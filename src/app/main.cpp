@@ -9,24 +9,30 @@
 #include "platform/FontSetup.h"
 #include "platform/QtMessageBoxPresenter.h"
 #include "platform/SignalThread.h"
+#include "platform/TerminalText.h"
+#include "platform/Texts.h"
 #include "platform/TransferSignals.h"
 #include "platform/Translations.h"
 #include "view/CZELUpdaterView.h"
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <string>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFontDatabase>
 
 namespace {
 
-void WarnWithoutJapaneseFont() {
+void Warn(const platform::TerminalText& terminalText, const QString& text) {
+    std::fprintf(stderr, "zel-updater: %s\n", terminalText.Printable(text).c_str());
+}
+
+void WarnWithoutJapaneseFont(const platform::TerminalText& terminalText) {
     if (QFontDatabase::families(QFontDatabase::Japanese).isEmpty()) {
-        std::fputs("zel-updater: no font with Japanese characters is installed; texts will not "
-                   "show (install fonts-ipafont-gothic)\n",
-                   stderr);
+        Warn(terminalText, terminalText.Tr(platform::Text::NoJapaneseFont));
     }
 }
 
@@ -40,46 +46,62 @@ QStringList ArgumentsAfterProgramName(int argc, char** argv) {
 
 // Writes `text` and gives `status`; a full disk or a closed pipe must not pass for a
 // printed answer, so a failed write turns success into failure.
-int Print(std::FILE* stream, const QString& text, int status) {
-    const QByteArray bytes = text.toLocal8Bit();
-    const auto size = static_cast<std::size_t>(bytes.size());
-    if (std::fwrite(bytes.constData(), 1, size, stream) != size || std::fflush(stream) != 0) {
+int Print(std::FILE* stream, const std::string& text, int status) {
+    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() ||
+        std::fflush(stream) != 0) {
         return status != 0 ? status : 1;
     }
     return status;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    // Answered before the display check and before any application object: these work
-    // over SSH and in scripts.
-    const QStringList arguments = ArgumentsAfterProgramName(argc, argv);
+// What the program answers on a terminal and ends with: --help, --version, a usage error
+// or the want of a display. It speaks the user's language as zel-update does, or English
+// in ASCII where the locale is not UTF-8. The application object only owns the catalogs
+// and starts no thread; it is gone before any other is made.
+int AnswerOnTerminal(int argc, char** argv, const QStringList& arguments) {
+    std::setlocale(LC_ALL, "");
+    const platform::TerminalText text(platform::LocaleIsUtf8());
+    const QCoreApplication catalogs(argc, argv);
+    platform::InstallTranslators(platform::TerminalLanguages(text.Utf8()));
+    // Read again with the catalogs in place, for the toolkit's words on a bad option.
     const CommandLine line = ParseCommandLine(arguments);
-    // Without a display the toolkit aborts; say why and fail cleanly instead.
-    const bool display = HasDisplay(arguments, [](const char* name) { return qgetenv(name); });
     switch (line.action) {
     case CommandLine::Action::Help:
-        return Print(stdout, HelpText(), 0);
+        return Print(stdout, text.Printable(HelpText()), 0);
     case CommandLine::Action::Version:
-        return Print(stdout, VersionText(), 0);
+        return Print(stdout, text.Printable(VersionText()), 0);
     case CommandLine::Action::UsageError:
-        // With a display the toolkit's own options (-platform, -style ...) may be what
-        // looked wrong here; the application reads the rest and reports in a box. A
-        // platform named that cannot be had is no usage error: there is no display.
-        if (!display && !NamesPlatform(arguments)) {
+        // A platform named that cannot be had is no usage error: there is no display.
+        if (!NamesPlatform(arguments)) {
             return Print(stderr,
-                         QStringLiteral("zel-updater: ") + line.faultText + u'\n' + HelpText(), 2);
+                         text.Printable(QStringLiteral("zel-updater: ") + line.faultText + u'\n' +
+                                        HelpText()),
+                         2);
         }
         break;
     case CommandLine::Action::Run:
         break;
     }
-    if (!display) {
-        std::fputs("zel-updater: no display (set DISPLAY or WAYLAND_DISPLAY, or "
-                   "QT_QPA_PLATFORM=offscreen)\n",
-                   stderr);
-        return 1;
+    return Print(stderr,
+                 text.Printable(QStringLiteral("zel-updater: ") +
+                                text.Tr(platform::Text::NoDisplay) + u'\n'),
+                 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Answered before the window's application object, with no display: these work over
+    // SSH and in scripts.
+    const QStringList arguments = ArgumentsAfterProgramName(argc, argv);
+    const CommandLine line = ParseCommandLine(arguments);
+    // Without a display the toolkit aborts; say why and fail cleanly instead.
+    const bool display = HasDisplay(arguments, [](const char* name) { return qgetenv(name); });
+    // With a display the toolkit's own options (-platform, -style ...) may be what looked
+    // wrong here; the application reads the rest and reports in a box.
+    if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version ||
+        !display) {
+        return AnswerOnTerminal(argc, argv, arguments);
     }
     // A logout, a closed terminal or kill: at once outside a transfer, after it during one.
     // Taken over before the toolkit starts a thread, so that each inherits the blocked
@@ -94,7 +116,10 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(platform::LoadIcon(128));
     platform::InstallFontSubstitutes();
     platform::InstallQtMessageBoxPresenter();
-    WarnWithoutJapaneseFont();
+    // The notes on standard error: the user's language, or English in ASCII where the
+    // locale is not UTF-8, whatever the window speaks.
+    const platform::TerminalText terminalText(platform::LocaleIsUtf8());
+    WarnWithoutJapaneseFont(terminalText);
 
     // What the toolkit left of the command line, its own options taken out.
     QStringList remaining = QApplication::arguments();
@@ -107,18 +132,17 @@ int main(int argc, char** argv) {
     // The update history: a record of each transfer that outlives a cut. Once the lock is
     // held no other update runs, so one left unfinished was cut; the window's sequence
     // stays as it is, and this is said on standard error only.
-    const auto warn = [](const std::string& text) {
-        std::fprintf(stderr, "zel-updater: %s\n", text.c_str());
-    };
     const HistoryFile historyFile = HistoryFile::ForUser();
-    for (const std::string& notice : TransferHistory::CutNotices(historyFile)) {
-        warn(notice);
+    for (const QString& notice : TransferHistory::CutNotices(historyFile, terminalText)) {
+        Warn(terminalText, notice);
     }
     CZELUpdaterDoc& doc = *app.GetDocument();
     TransferHistory history(
         TransferHistory::FrontEnd::Window, historyFile, doc.GetVersion(),
         [&app] { return app.GetMainWnd()->GetActiveView()->FoundUnit(); },
-        [&warn](const std::string& error) { warn(TransferHistory::NotKeptNotice(error)); });
+        [&terminalText](const std::string& error) {
+            Warn(terminalText, TransferHistory::NotKeptNotice(error, terminalText));
+        });
     doc.AddTransferObserver(&history);
     QApplication::exec();
     doc.RemoveTransferObserver(&history);

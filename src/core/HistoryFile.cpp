@@ -393,13 +393,15 @@ std::vector<HistoryRecord> HistoryFile::Contents::CutAttempts() const {
     return cut;
 }
 
-std::string CutNotice(const HistoryRecord& attempt) {
-    const QString when =
-        attempt.started.isValid()
-            ? attempt.started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-            : QStringLiteral("an unknown time");
-    const QString unit = attempt.address.isEmpty() ? QStringLiteral("the unit") : attempt.address;
-    return QStringLiteral("the update of %1 started at %2 did not finish: run the update again")
-        .arg(unit, when)
-        .toStdString();
+QString CutNotice(const HistoryRecord& attempt, const platform::TerminalText& text) {
+    using platform::Text;
+    const QString started = attempt.started.isValid()
+                                ? text.Tr(Text::StartedAt)
+                                      .arg(attempt.started.toLocalTime().toString(
+                                          QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                                : text.Tr(Text::StartedAtUnknownTime);
+    if (attempt.address.isEmpty()) {
+        return text.Tr(Text::CutOfUnit).arg(started);
+    }
+    return text.Tr(Text::CutAtAddress).arg(attempt.address, started);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HistoryRecord.h"
+#include "platform/TerminalText.h"
 
 #include <cstddef>
 #include <string>
@@ -55,6 +56,6 @@ private:
     std::size_t m_keptAttempts;
 };
 
-// What either front end says at its start about an update that was cut:
-// "the update of 192.168.1.20 started at 2025-05-01 10:00:03 did not finish: run the update again".
-std::string CutNotice(const HistoryRecord& attempt);
+// What either front end says at its start about an update that was cut, in the language of
+// `text`: "192.168.1.20 のアップデート（2025-05-01 10:00:03 に開始）は完了していません。…".
+QString CutNotice(const HistoryRecord& attempt, const platform::TerminalText& text);

@@ -83,14 +83,16 @@ void TransferHistory::VerifyEnded(HistoryRecord::Verify verify, std::optional<st
     Write(m_record.VerifyPart(), false);
 }
 
-std::string TransferHistory::NotKeptNotice(const std::string& error) {
-    return "cannot keep the update history (" + error + "); the update goes on";
+QString TransferHistory::NotKeptNotice(const std::string& error,
+                                       const platform::TerminalText& text) {
+    return text.Tr(platform::Text::HistoryNotKept).arg(QString::fromStdString(error));
 }
 
-std::vector<std::string> TransferHistory::CutNotices(const HistoryFile& file) {
-    std::vector<std::string> notices;
+std::vector<QString> TransferHistory::CutNotices(const HistoryFile& file,
+                                                 const platform::TerminalText& text) {
+    std::vector<QString> notices;
     for (const HistoryRecord& attempt : file.Read().CutAttempts()) {
-        notices.push_back(CutNotice(attempt));
+        notices.push_back(CutNotice(attempt, text));
     }
     return notices;
 }

@@ -35,10 +35,12 @@ public:
     void VerifyEnded(HistoryRecord::Verify verify, std::optional<std::uint16_t> heard,
                      const QString& note);
 
-    // The window's line on standard error for a history it cannot write.
-    static std::string NotKeptNotice(const std::string& error);
+    // Either front end's line on standard error for a history it cannot write, in the
+    // language of `text`.
+    static QString NotKeptNotice(const std::string& error, const platform::TerminalText& text);
     // The notices for the updates that were cut, one per unit, oldest first.
-    static std::vector<std::string> CutNotices(const HistoryFile& file);
+    static std::vector<QString> CutNotices(const HistoryFile& file,
+                                           const platform::TerminalText& text);
 
     const HistoryRecord& Record() const { return m_record; }
 

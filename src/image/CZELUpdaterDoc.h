@@ -2,8 +2,10 @@
 
 #include "http/HttpTiming.h"
 #include "image/TransferOutcome.h"
+#include "platform/Texts.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -50,6 +52,9 @@ public:
     void SetHttpTiming(const http::HttpTiming& timing) { m_httpTiming = timing; }
 
     static bool IsTransferBusy();
+    // The outcome box's text, its words through `tr`.
+    static QString OutcomeText(const TransferOutcome& outcome,
+                               const std::function<QString(platform::Text)>& tr = platform::Tr);
     static QString FormatVersionText(std::uint16_t version);
 
     // The document never asks to save and never saves.

@@ -29,14 +29,22 @@ void CZELUpdaterDoc::SendImage(std::uint32_t address) {
 void CZELUpdaterDoc::SendImage(std::uint32_t address, http::HttpClient& http) {
     const TransferOutcome outcome = TransferBlocks(address, http);
     if (outcome.success) {
-        platform::ShowMessageBox(Tr(Text::UpdateDone), Tr(Text::UpdateDoneCaption),
+        platform::ShowMessageBox(OutcomeText(outcome), Tr(Text::UpdateDoneCaption),
                                  platform::MB_OK);
     } else {
-        const QString text = Tr(Text::UpdateFailed) + outcome.errorText +
-                             QStringLiteral("\r\nStatus = %1").arg(outcome.status);
-        platform::ShowMessageBox(text, Tr(Text::UpdateFailedCaption), platform::MB_ICONWARNING);
+        platform::ShowMessageBox(OutcomeText(outcome), Tr(Text::UpdateFailedCaption),
+                                 platform::MB_ICONWARNING);
     }
     UpdateAllViews();
+}
+
+QString CZELUpdaterDoc::OutcomeText(const TransferOutcome& outcome,
+                                    const std::function<QString(platform::Text)>& tr) {
+    if (outcome.success) {
+        return tr(Text::UpdateDone);
+    }
+    return tr(Text::UpdateFailed) + outcome.errorText +
+           QStringLiteral("\r\nStatus = %1").arg(outcome.status);
 }
 
 TransferOutcome CZELUpdaterDoc::TransferBlocks(std::uint32_t address, http::HttpClient& http) {

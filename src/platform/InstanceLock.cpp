@@ -116,10 +116,8 @@ InstanceLock::Result InstanceLock::Acquire(const std::string& name) {
     return result;
 }
 
-std::string InstanceLock::UnavailableText(const std::string& problem) {
-    return "running without the single-instance lock, so another copy could run beside this "
-           "one: " +
-           problem;
+QString InstanceLock::UnavailableText(const std::string& problem, const TerminalText& text) {
+    return text.Tr(Text::LockUnavailable).arg(QString::fromStdString(problem));
 }
 
 InstanceLock::~InstanceLock() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TerminalText.h"
+
 #include <memory>
 #include <string>
 
@@ -38,8 +40,9 @@ public:
     // when it is one.
     static std::string PrivateDirectoryProblem(const std::string& path, unsigned owner);
 
-    // The one line a front end writes (after its name) when it runs without the lock.
-    static std::string UnavailableText(const std::string& problem);
+    // The one line a front end writes (after its name) when it runs without the lock, in
+    // the language of `text`.
+    static QString UnavailableText(const std::string& problem, const TerminalText& text);
 
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;

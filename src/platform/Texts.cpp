@@ -120,6 +120,38 @@ const char* SourceText(Text id) {
     case Text::NoAnswerAtAddress:
         return QT_TRANSLATE_NOOP(
             "Texts", "%1 から応答がありませんでした。アドレスと親機の電源をご確認ください。");
+    case Text::NoSleepLock:
+        return QT_TRANSLATE_NOOP("Texts", "アップデート中のスリープとシャットダウンを"
+                                          "止められません（%1）。アップデートは続けます。");
+    case Text::HistoryNotKept:
+        return QT_TRANSLATE_NOOP("Texts", "アップデートの記録を残せません（%1）。"
+                                          "アップデートは続けます。");
+    case Text::LockUnavailable:
+        return QT_TRANSLATE_NOOP(
+            "Texts", "多重起動を防ぐロックを取れないまま実行します。別のアップデーターが"
+                     "同時に動く可能性があります: %1");
+    case Text::CutAtAddress:
+        return QT_TRANSLATE_NOOP("Texts", "%1 のアップデート（%2）は完了していません。"
+                                          "もう一度アップデートしてください。");
+    case Text::CutOfUnit:
+        return QT_TRANSLATE_NOOP("Texts", "親機のアップデート（%1）は完了していません。"
+                                          "もう一度アップデートしてください。");
+    case Text::StartedAt:
+        return QT_TRANSLATE_NOOP("Texts", "%1 に開始");
+    case Text::StartedAtUnknownTime:
+        return QT_TRANSLATE_NOOP("Texts", "開始日時は不明");
+    case Text::SignalNumber:
+        return QT_TRANSLATE_NOOP("Texts", "シグナル %1");
+    case Text::HeldBackTillTheEnd:
+        return QT_TRANSLATE_NOOP("Texts", "転送中に %1 を受け取りましたが、転送は最後まで"
+                                          "続けました。");
+    case Text::NoDisplay:
+        return QT_TRANSLATE_NOOP("Texts", "ディスプレイがありません（DISPLAY か WAYLAND_DISPLAY、"
+                                          "または QT_QPA_PLATFORM=offscreen を設定してください）");
+    case Text::NoJapaneseFont:
+        return QT_TRANSLATE_NOOP("Texts", "日本語の文字を含むフォントがインストールされていない"
+                                          "ため、文字が表示されません"
+                                          "（fonts-ipafont-gothic をインストールしてください）");
     }
     return "";
 }

@@ -51,6 +51,23 @@ enum class Text : unsigned {
     AddressIsLoopback,
     AddressIsUnusable,
     NoAnswerAtAddress,
+    // Notes on standard error, either program's. Where no lock against sleep and shutdown
+    // could be had: %1 why.
+    NoSleepLock,
+    HistoryNotKept,  // %1 why
+    LockUnavailable, // %1 what is wrong with the lock's directory
+    // An update that did not finish: %1 the unit's address, %2 when it started (one of the
+    // two after it); or the unit's address unknown, %1 when it started.
+    CutAtAddress,
+    CutOfUnit,
+    StartedAt, // %1 the date and time
+    StartedAtUnknownTime,
+    SignalNumber, // %1 a signal with no name
+    // The window's own: a signal held back until the transfer's end (%1 its name); no
+    // display; no font for the window's texts.
+    HeldBackTillTheEnd,
+    NoDisplay,
+    NoJapaneseFont,
 };
 
 // The text in the user's language: the installed catalog's translation, else the

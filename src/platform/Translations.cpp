@@ -45,9 +45,19 @@ std::vector<std::unique_ptr<QTranslator>> LoadTranslators(const QStringList& uiL
     Load(loaded, QStringLiteral("qtbase_") + language,
          QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (english) {
-        Load(loaded, QStringLiteral("zel-updater_en"), QStringLiteral(":/zel/translations"));
+        if (auto catalog = LoadEnglishCatalog()) {
+            loaded.push_back(std::move(catalog));
+        }
     }
     return loaded;
+}
+
+std::unique_ptr<QTranslator> LoadEnglishCatalog() {
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("zel-updater_en"), QStringLiteral(":/zel/translations"))) {
+        return nullptr;
+    }
+    return translator;
 }
 
 } // namespace platform

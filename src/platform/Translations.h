@@ -22,4 +22,7 @@ void InstallTranslators(const QStringList& uiLanguages);
 // The same catalogs, loaded but not installed: a test installs them for a while.
 std::vector<std::unique_ptr<QTranslator>> LoadTranslators(const QStringList& uiLanguages);
 
+// The program's English catalog alone, or null where it cannot be loaded.
+std::unique_ptr<QTranslator> LoadEnglishCatalog();
+
 } // namespace platform

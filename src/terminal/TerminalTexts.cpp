@@ -1,22 +1,22 @@
 #include "terminal/TerminalTexts.h"
 
+#include "core/HistoryFile.h"
+#include "core/TransferHistory.h"
 #include "discovery/DiscoveryDatagram.h"
 #include "discovery/NotFoundTexts.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/UpdateImage.h"
+#include "platform/InstanceLock.h"
 #include "platform/Texts.h"
 
 #include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <langinfo.h>
 
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 
 namespace {
 
@@ -77,43 +77,7 @@ QString Pad(const QString& text, int columns) {
     return text + QString(std::max(0, columns - Columns(text)), u' ');
 }
 
-// What stands for a character beyond ASCII on a terminal that shows nothing else.
-const char* AsciiFor(char32_t c) {
-    switch (c) {
-    case U'→':
-        return "->";
-    case U'…':
-        return "...";
-    case U'█':
-        return "#";
-    case U'░':
-    case U'–':
-    case U'—':
-        return "-";
-    case U'‘':
-    case U'’':
-        return "'";
-    case U'“':
-    case U'”':
-        return "\"";
-    case U'\u00A0':
-        return " ";
-    default:
-        return "?";
-    }
-}
-
 } // namespace
-
-bool TerminalTexts::LocaleIsUtf8() {
-    const char* codeset = ::nl_langinfo(CODESET);
-    return codeset != nullptr &&
-           (::strcasecmp(codeset, "UTF-8") == 0 || ::strcasecmp(codeset, "utf8") == 0);
-}
-
-QStringList TerminalTexts::CatalogLanguages(bool utf8) {
-    return utf8 ? QLocale::system().uiLanguages() : QStringList{QStringLiteral("en")};
-}
 
 std::string TerminalTexts::Version(std::uint16_t version) {
     return CZELUpdaterDoc::FormatVersionText(version).toStdString();
@@ -125,22 +89,11 @@ std::string TerminalTexts::Address(std::uint32_t address) {
 }
 
 std::string TerminalTexts::Printable(const QString& text) const {
-    if (m_utf8) {
-        return text.toStdString();
-    }
-    std::string ascii;
-    for (const char32_t c : text.toUcs4()) {
-        if (c < 0x80) {
-            ascii += static_cast<char>(c);
-        } else {
-            ascii += AsciiFor(c);
-        }
-    }
-    return ascii;
+    return m_text.Printable(text);
 }
 
 std::string TerminalTexts::Printable(const std::string& text) const {
-    return m_utf8 ? text : Printable(QString::fromStdString(text));
+    return m_text.Printable(text);
 }
 
 std::string TerminalTexts::UsageError(const QString& error) const {
@@ -386,10 +339,7 @@ std::string TerminalTexts::NeverRestarted() const {
 }
 
 std::string TerminalTexts::NoSleepLock(const std::string& reason) const {
-    return Printable(
-        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "アップデート中のスリープとシャットダウンを"
-                                              "止められません（%1）。アップデートは続けます。"))
-            .arg(QString::fromStdString(reason)));
+    return Printable(m_text.Tr(Text::NoSleepLock).arg(QString::fromStdString(reason)));
 }
 
 std::string TerminalTexts::HeldBack(int signal) const {
@@ -398,14 +348,15 @@ std::string TerminalTexts::HeldBack(int signal) const {
                              "%1 を保留しました。ブロックの送信中に打ち切ると、親機にイメージの"
                              "一部だけが残ってしまうためです。転送が終わってから zel-update を"
                              "終了します。"))
-            .arg(QString::fromStdString(SignalName(signal))));
+            .arg(QString::fromStdString(m_text.SignalName(signal))));
 }
 
 std::string TerminalTexts::VerifySkipped(std::uint32_t address, int signal) const {
-    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts",
-                                          "転送中に %2 を受け取ったため、%1 の応答は待ちません。"
-                                          "アップデートは確認されていません。"))
-                         .arg(AddressText(address), QString::fromStdString(SignalName(signal))));
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts",
+                             "転送中に %2 を受け取ったため、%1 の応答は待ちません。"
+                             "アップデートは確認されていません。"))
+            .arg(AddressText(address), QString::fromStdString(m_text.SignalName(signal))));
 }
 
 std::string TerminalTexts::Interrupted() const {
@@ -417,15 +368,7 @@ std::string TerminalTexts::EndedBy(int signal) const {
         return Interrupted();
     }
     return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1 で終了しました。"))
-                         .arg(QString::fromStdString(SignalName(signal))));
-}
-
-std::string TerminalTexts::SignalName(int signal) {
-    const char* name = ::sigabbrev_np(signal);
-    if (name != nullptr) {
-        return std::string("SIG") + name;
-    }
-    return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "シグナル %1")).arg(signal).toStdString();
+                         .arg(QString::fromStdString(m_text.SignalName(signal))));
 }
 
 std::string TerminalTexts::NoTerminalForTheQuestion() const {
@@ -441,11 +384,7 @@ std::string TerminalTexts::Locked() const {
 }
 
 std::string TerminalTexts::LockUnavailable(const std::string& problem) const {
-    return Printable(
-        Tr(QT_TRANSLATE_NOOP("TerminalTexts",
-                             "多重起動を防ぐロックを取れないまま実行します。別のアップデーターが"
-                             "同時に動く可能性があります: %1"))
-            .arg(QString::fromStdString(problem)));
+    return Printable(platform::InstanceLock::UnavailableText(problem, m_text));
 }
 
 std::string TerminalTexts::NoNetworkLibrary() const {
@@ -602,25 +541,9 @@ std::string TerminalTexts::HistoryUnreadable(const std::string& error) const {
 }
 
 std::string TerminalTexts::HistoryNotKept(const std::string& error) const {
-    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts", "アップデートの記録を残せません（%1）。"
-                                                           "アップデートは続けます。"))
-                         .arg(QString::fromStdString(error)));
+    return Printable(TransferHistory::NotKeptNotice(error, m_text));
 }
 
 std::string TerminalTexts::Cut(const HistoryRecord& attempt) const {
-    const QString started = attempt.started.isValid()
-                                ? Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1 に開始"))
-                                      .arg(attempt.started.toLocalTime().toString(
-                                          QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                                : Tr(QT_TRANSLATE_NOOP("TerminalTexts", "開始日時は不明"));
-    if (attempt.address.isEmpty()) {
-        return Printable(
-            Tr(QT_TRANSLATE_NOOP("TerminalTexts", "親機のアップデート（%1）は完了していません。"
-                                                  "もう一度アップデートしてください。"))
-                .arg(started));
-    }
-    return Printable(
-        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1 のアップデート（%2）は完了していません。"
-                                              "もう一度アップデートしてください。"))
-            .arg(attempt.address, started));
+    return Printable(CutNotice(attempt, m_text));
 }

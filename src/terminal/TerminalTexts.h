@@ -4,6 +4,7 @@
 #include "discovery/NotFoundCause.h"
 #include "discovery/SearchResult.h"
 #include "image/TransferOutcome.h"
+#include "platform/TerminalText.h"
 
 #include <chrono>
 #include <cstdint>
@@ -16,19 +17,14 @@
 
 // Every text zel-update shows, in one place. They are written in Japanese, as the window's
 // are, and come out in the language of the catalogs installed (their context here is
-// "TerminalTexts"); the outcome texts and the likely causes are the window's own. A terminal
-// whose locale is not UTF-8 gets English and plain ASCII throughout, so that nothing turns
-// into mojibake: main installs the English catalog there, and each text is cut to ASCII.
+// "TerminalTexts"); the outcome texts, the likely causes and the notes both programs write
+// are the window's own. A terminal whose locale is not UTF-8 gets English and plain ASCII
+// throughout, so that nothing turns into mojibake: main installs the English catalog there
+// (platform::TerminalLanguages), and each text is cut to ASCII.
 class TerminalTexts {
 public:
-    // Whether the locale, once set from the environment, writes UTF-8.
-    static bool LocaleIsUtf8();
-    // The UI languages to choose the catalogs by: the user's, or English where the locale
-    // is not UTF-8, as nothing else can be written in ASCII.
-    static QStringList CatalogLanguages(bool utf8);
-
-    explicit TerminalTexts(bool utf8) : m_utf8(utf8) {}
-    bool Utf8() const { return m_utf8; }
+    explicit TerminalTexts(bool utf8) : m_text(utf8) {}
+    bool Utf8() const { return m_text.Utf8(); }
 
     // "Ver.1.30".
     static std::string Version(std::uint16_t version);
@@ -107,8 +103,6 @@ public:
     std::string Interrupted() const;
     // The run ended at once on `signal`: Interrupted() for Ctrl+C.
     std::string EndedBy(int signal) const;
-    // "SIGTERM".
-    static std::string SignalName(int signal);
     std::string NoTerminalForTheQuestion() const;
     std::string Locked() const;
     // No single-instance lock could be taken safely: `problem` names the directory.
@@ -116,5 +110,5 @@ public:
     std::string NoNetworkLibrary() const;
 
 private:
-    bool m_utf8;
+    platform::TerminalText m_text;
 };

@@ -4,6 +4,7 @@
 #include "core/Product.h"
 #include "platform/InstanceLock.h"
 #include "platform/SignalThread.h"
+#include "platform/TerminalText.h"
 #include "platform/Translations.h"
 #include "terminal/Console.h"
 #include "terminal/ExitCode.h"
@@ -25,7 +26,7 @@
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    const bool utf8 = TerminalTexts::LocaleIsUtf8();
+    const bool utf8 = platform::LocaleIsUtf8();
     const TerminalTexts texts(utf8);
     Console console(stdout, stderr, ::isatty(STDOUT_FILENO) == 1);
 
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
     // where the terminal shows only ASCII. It starts no thread, so the signal thread below
     // is still the first.
     const QCoreApplication catalogs(argc, argv);
-    platform::InstallTranslators(TerminalTexts::CatalogLanguages(utf8));
+    platform::InstallTranslators(platform::TerminalLanguages(utf8));
     const TerminalCommand command = ParseTerminalCommand(arguments);
     switch (command.action) {
     case TerminalCommand::Action::Help:

@@ -121,7 +121,9 @@ TEST_F(Copies, ALockThatCannotBeTakenSafelyIsNamedAndTheProgramGoesOn) {
          open + "/zel-updater-" + uid + " is open to other users (mode 0755)"},
     };
     for (const auto& c : cases) {
-        Subprocess p({std::getenv("ZEL_APP")}, {"XDG_RUNTIME_DIR=" + shared, "TMPDIR=" + c.tmpdir});
+        // English asked for, as the line is read in it.
+        Subprocess p({std::getenv("ZEL_APP")},
+                     {"XDG_RUNTIME_DIR=" + shared, "TMPDIR=" + c.tmpdir, "LANGUAGE=en"});
         ASSERT_TRUE(p.Started()) << c.why;
         const auto line = p.WaitForLine(
             [](const std::string& l) {

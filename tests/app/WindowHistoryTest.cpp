@@ -29,8 +29,10 @@ protected:
     std::unique_ptr<Subprocess> StartWindow() {
         auto window = std::make_unique<Subprocess>(
             std::vector<std::string>{std::getenv("ZEL_APP")},
+            // English asked for: the notices read here are the English ones.
             std::vector<std::string>{"XDG_RUNTIME_DIR=" + m_runtime.path().toStdString(),
-                                     "XDG_STATE_HOME=" + m_state.path().toStdString()});
+                                     "XDG_STATE_HOME=" + m_state.path().toStdString(),
+                                     "LANGUAGE=en"});
         EXPECT_TRUE(window->Started());
         return window;
     }

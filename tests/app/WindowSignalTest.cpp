@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -86,10 +87,29 @@ struct HeldBack {
     int status;
     std::size_t requests;
     bool whole;
-    const char* outcome; // the line on standard error instead of the box
+    // The run's language, and the lines on standard error in it: the outcome (instead of
+    // the box), the signal held back (%1 its name) and the start of the note that no lock
+    // against sleep could be had.
+    std::vector<std::string> language;
+    const char* outcome;
+    const char* held;
+    const char* noSleepLock;
 
     friend void PrintTo(const HeldBack& c, std::ostream* os) { *os << c.name; }
 };
+
+const std::vector<std::string> kEnglish = {"LC_ALL=C.UTF-8", "LANGUAGE=en"};
+const std::vector<std::string> kJapanese = {"LC_ALL=C.UTF-8", "LANGUAGE=ja"};
+const std::vector<std::string> kAscii = {"LC_ALL=C", "LANGUAGE=ja"};
+// %1: the signal's name.
+const char* const kHeldEnglish =
+    "zel-updater: %1 came during the transfer, which went on to its end";
+const char* const kHeldJapanese =
+    "zel-updater: 転送中に %1 を受け取りましたが、転送は最後まで続けました。";
+const char* const kNoSleepLockEnglish =
+    "zel-updater: sleep and shutdown are not held off during the update: no system bus";
+const char* const kNoSleepLockJapanese =
+    "zel-updater: アップデート中のスリープとシャットダウンを止められません（no system bus";
 
 class DuringTheTransfer : public Window, public ::testing::WithParamInterface<HeldBack> {};
 
@@ -103,41 +123,59 @@ TEST_P(DuringTheTransfer, TheTransferRunsToItsEndAndTheWindowEndsWithoutItsBox) 
     options.insert(options.end(), c.unit.begin(), c.unit.end());
     SimulatedUnit unit(options);
     ASSERT_TRUE(unit.Ready());
-    auto window = Start();
+    auto window = Start(c.language);
     ASSERT_TRUE(unit.Said("block=5 verdict=ok", 20s));
     ::kill(window->Pid(), c.signal);
     EXPECT_EQ(EndedWithin(*window, 30s), c.status) << Output(*window);
     EXPECT_EQ(unit.Events("http-request").size(), c.requests);
     EXPECT_EQ(ReceivedPayload(unit), c.whole ? zeltest::EmbeddedPayloadSha256() : std::string());
-    const std::string held = "zel-updater: SIG" + std::string(::sigabbrev_np(c.signal)) +
-                             " came during the transfer, which went on to its end";
+    const std::string held = QString::fromUtf8(c.held)
+                                 .arg(QStringLiteral("SIG") + ::sigabbrev_np(c.signal))
+                                 .toStdString();
     EXPECT_TRUE(HasLine(*window, held)) << Output(*window);
     EXPECT_TRUE(HasLine(*window, c.outcome)) << Output(*window);
     // No system bus here: one line says the update went on without the lock.
-    EXPECT_EQ(std::ranges::count_if(window->Lines(),
-                                    [](const std::string& line) {
-                                        return line.starts_with(
-                                            "zel-updater: sleep and shutdown are not held off "
-                                            "during the update: no system bus");
-                                    }),
+    EXPECT_EQ(std::ranges::count_if(
+                  window->Lines(),
+                  [&c](const std::string& line) { return line.starts_with(c.noSleepLock); }),
               1)
         << Output(*window);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Block5, DuringTheTransfer,
-    ::testing::Values(
-        HeldBack{
-            "Terminate", SIGTERM, {}, 0, 32, true, "zel-updater: アップデートを完了しました。"},
-        HeldBack{"Interrupt", SIGINT, {}, 0, 32, true, "zel-updater: アップデートを完了しました。"},
-        // The outcome's status, whatever it is: the unit refuses block 20.
-        HeldBack{"HangupThenRefusal",
-                 SIGHUP,
-                 {"--http-script", "20:status=500"},
-                 1,
-                 21,
-                 false,
-                 "zel-updater: アップデートできませんでした。 Status = 500"}),
+    ::testing::Values(HeldBack{"Terminate",
+                               SIGTERM,
+                               {},
+                               0,
+                               32,
+                               true,
+                               kEnglish,
+                               "zel-updater: The update is complete.",
+                               kHeldEnglish,
+                               kNoSleepLockEnglish},
+                      HeldBack{"Interrupt",
+                               SIGINT,
+                               {},
+                               0,
+                               32,
+                               true,
+                               kJapanese,
+                               "zel-updater: アップデートを完了しました。",
+                               kHeldJapanese,
+                               kNoSleepLockJapanese},
+                      // The outcome's status, whatever it is: the unit refuses block 20. A terminal
+                      // that shows ASCII alone gets English, though the window speaks Japanese.
+                      HeldBack{"HangupThenRefusal",
+                               SIGHUP,
+                               {"--http-script", "20:status=500"},
+                               1,
+                               21,
+                               false,
+                               kAscii,
+                               "zel-updater: The update failed.  Status = 500",
+                               kHeldEnglish,
+                               kNoSleepLockEnglish}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- outside the transfer ---------------------------------------------------------------
@@ -175,7 +213,8 @@ TEST_F(Window, SleepAndShutdownAreHeldOffExactlyWhileBlocksAreSent) {
     ASSERT_TRUE(logind.Ready());
     SimulatedUnit unit(kSlowUnit);
     ASSERT_TRUE(unit.Ready());
-    auto window = Start({logind.BusEnv()});
+    // English asked for: the note looked for is the English one.
+    auto window = Start({logind.BusEnv(), "LANGUAGE=en"});
 
     ASSERT_TRUE(unit.Said("block=5 verdict=ok", 20s));
     ASSERT_TRUE(logind.HoldsOneLockFor("10.77.0.2")) << "one call, before block 5";

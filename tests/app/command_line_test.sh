@@ -10,8 +10,9 @@ app=$1 version=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir -m 700 "$tmp/runtime" "$tmp/tmpdir"
+# English asked for: the cases below read the English texts (the languages have their own).
 noscreen=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
-    XDG_RUNTIME_DIR="$tmp/runtime" TMPDIR="$tmp/tmpdir")
+    XDG_RUNTIME_DIR="$tmp/runtime" TMPDIR="$tmp/tmpdir" LC_ALL=C.UTF-8 LANGUAGE=en)
 version_line="zel-updater $version (update image Ver.1.30)"
 failures=0
 
@@ -45,7 +46,7 @@ cases=(
     "unknown long      |--bogus            |2|empty|Unknown option 'bogus'"
     "unknown short     |-x                 |2|empty|Unknown option 'x'"
     "option after file |a.DAT --bogus      |2|empty|Unknown option 'bogus'"
-    "two files         |a.DAT b.DAT        |2|empty|only one file"
+    "two files         |a.DAT b.DAT        |2|empty|Only one file may be named"
     "after --, a file  |-- --version       |1|empty|no display"
     "dash is a file    |-                  |1|empty|no display"
     "no arguments      |.                  |1|empty|no display"
@@ -74,6 +75,53 @@ for c in "${cases[@]}"; do
         is_usage "$tmp/usage" || fail "$name" "no usage text after the message"
     fi
 done
+
+# The same answers in the user's language, as zel-update's: Japanese, English, and English
+# in plain ASCII where the locale is not UTF-8 (whatever language is asked for).
+# Cases: name | environment | arguments | stream | its first line.
+ja_usage='使い方: zel-updater [オプション] [ファイル]'
+en_usage='Usage: zel-updater [OPTION] [FILE]'
+ja_files='zel-updater: コマンドラインに指定できるファイルは 1 つだけです。'
+en_files='zel-updater: Only one file may be named on the command line.'
+ja_display='zel-updater: ディスプレイがありません（DISPLAY か WAYLAND_DISPLAY、または QT_QPA_PLATFORM=offscreen を設定してください）'
+en_display='zel-updater: no display (set DISPLAY or WAYLAND_DISPLAY, or QT_QPA_PLATFORM=offscreen)'
+languages=(
+    "help, Japanese         |LC_ALL=C.UTF-8 LANGUAGE=ja   |--help     |out|$ja_usage"
+    "help, the default      |LANG=C.UTF-8 LANGUAGE=       |--help     |out|$ja_usage"
+    "help, English          |LC_ALL=C.UTF-8 LANGUAGE=en   |--help     |out|$en_usage"
+    "help, ASCII            |LC_ALL=C LANGUAGE=ja         |--help     |out|$en_usage"
+    "help, POSIX            |LC_ALL=POSIX LANGUAGE=       |--help     |out|$en_usage"
+    "two files, Japanese    |LC_ALL=C.UTF-8 LANGUAGE=ja   |a.DAT b.DAT|err|$ja_files"
+    "two files, English     |LC_ALL=C.UTF-8 LANGUAGE=en_US|a.DAT b.DAT|err|$en_files"
+    "two files, ASCII       |LC_ALL=C LANGUAGE=ja         |a.DAT b.DAT|err|$en_files"
+    "no display, Japanese   |LC_ALL=C.UTF-8 LANGUAGE=ja   |.          |err|$ja_display"
+    "no display, English    |LC_ALL=C.UTF-8 LANGUAGE=en   |.          |err|$en_display"
+    "no display, ASCII      |LC_ALL=C LANGUAGE=ja         |.          |err|$en_display"
+)
+for c in "${languages[@]}"; do
+    IFS='|' read -r name settings words stream first <<<"$c"
+    name=$(echo $name) stream=$(echo $stream)
+    read -r -a settings <<<"$settings"
+    read -r -a args <<<"$words"
+    [[ "${args[*]}" == "." ]] && args=()
+    run "${noscreen[@]}" "${settings[@]}" "$app" "${args[@]}"
+    file="$tmp/$stream"
+    [[ "$(head -n 1 "$file")" == "$first" ]] ||
+        fail "$name" "std$stream begins: $(head -n 1 "$file"), want: $first"
+    # Not one byte beyond ASCII where the locale cannot show it.
+    if [[ $name == *ASCII || $name == *POSIX ]] && LC_ALL=C grep -q '[^ -~]' "$file"; then
+        fail "$name" "std$stream is not plain ASCII: $(LC_ALL=C grep -m 1 '[^ -~]' "$file")"
+    fi
+done
+# The English help is the same in ASCII; the Japanese has every section of it.
+run "${noscreen[@]}" "$app" --help
+cp "$tmp/out" "$tmp/english"
+run "${noscreen[@]}" LC_ALL=C LANGUAGE=ja "$app" --help
+cmp -s "$tmp/out" "$tmp/english" || fail "help, ASCII" "differs from the English: $(diff "$tmp/english" "$tmp/out" | head -5)"
+run "${noscreen[@]}" LANGUAGE=ja "$app" --help
+grep -q -- '--version' "$tmp/out" && grep -q 'XDG_RUNTIME_DIR/ZELUpdater.lock' "$tmp/out" &&
+    [[ $(grep -c '^$' "$tmp/out") -eq $(grep -c '^$' "$tmp/english") ]] ||
+    fail "help, Japanese" "not the whole help: $(cat "$tmp/out")"
 
 # A platform that needs a display server which is not there is no display either: the
 # same message and status, where the toolkit would abort.

@@ -241,10 +241,13 @@ TEST_F(History, AStartWithoutAnEndIsACutUnlessItsProcessRunsOrALaterUpdateFollow
     EXPECT_EQ(cuts[1].id, QStringLiteral("a5"));
     const std::string when =
         cut.started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
-    EXPECT_EQ(CutNotice(cuts[0]), "the update of 192.168.1.20 started at " + when +
-                                      " did not finish: run the update again");
-    EXPECT_EQ(TransferHistory::CutNotices(file),
-              (std::vector<std::string>{CutNotice(cuts[0]), CutNotice(cuts[1])}));
+    // English, as a terminal that is not UTF-8 gets it.
+    const platform::TerminalText english(false);
+    EXPECT_EQ(CutNotice(cuts[0], english).toStdString(),
+              "the update of 192.168.1.20 started at " + when +
+                  " did not finish: run the update again");
+    EXPECT_EQ(TransferHistory::CutNotices(file, english),
+              (std::vector<QString>{CutNotice(cuts[0], english), CutNotice(cuts[1], english)}));
 }
 
 // Two writers at once, each with its own open file as two programs would have, while the
@@ -475,7 +478,8 @@ TEST_F(History, AnUnwritableHistoryWarnsOnceAndTheTransferGoesOn) {
     doc.RemoveTransferObserver(&history);
     ASSERT_EQ(warnings.size(), 1U);
     // The window's line; zel-update's is its own, in the catalogs.
-    const std::string notice = TransferHistory::NotKeptNotice(warnings[0]);
+    const std::string notice =
+        TransferHistory::NotKeptNotice(warnings[0], platform::TerminalText(false)).toStdString();
     EXPECT_NE(notice.find("cannot keep the update history"), std::string::npos) << notice;
     EXPECT_NE(notice.find(plainFile), std::string::npos) << notice;
 }

@@ -114,8 +114,9 @@ run() {
     readelf -d "$app" | grep -q -e RUNPATH -e RPATH && fail "the packaged program has a run path"
     mkdir -m 700 "$tmp/runtime" "$tmp/tmpdir"
     # No display of any kind, and a private runtime directory to see that nothing is made.
+    # English asked for, as the usage is read in it.
     noscreen=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
-        XDG_RUNTIME_DIR="$tmp/runtime" TMPDIR="$tmp/tmpdir")
+        XDG_RUNTIME_DIR="$tmp/runtime" TMPDIR="$tmp/tmpdir" LC_ALL=C.UTF-8 LANGUAGE=en)
 
     "${noscreen[@]}" "$app" --version >"$tmp/out" 2>"$tmp/err"
     local status=$?

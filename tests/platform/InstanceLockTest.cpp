@@ -173,7 +173,8 @@ TEST_F(LockDirs, WithoutASafeDirectoryTheProblemNamesIt) {
             EXPECT_NE(result.problem.find(part), std::string::npos)
                 << c.why << ": " << result.problem << "\n lacks: " << part;
         }
-        EXPECT_EQ(InstanceLock::UnavailableText(result.problem).find('\n'), std::string::npos);
+        EXPECT_FALSE(InstanceLock::UnavailableText(result.problem, platform::TerminalText(true))
+                         .contains(u'\n'));
         ::unlink(Fallback().c_str());
         ::rmdir(Fallback().c_str());
     }

@@ -4,6 +4,7 @@ zel_add_test(instance_lock_test SOURCES platform/InstanceLockTest.cpp)
 zel_add_test(transfer_signals_test LABELS tsan SOURCES platform/TransferSignalsTest.cpp)
 zel_add_test(system_bus_probe_test LIBS zel_platform_dbus SOURCES platform/SystemBusProbeTest.cpp)
 zel_add_test(address_text_test SOURCES platform/AddressTextTest.cpp)
+zel_add_test(terminal_text_test SOURCES platform/TerminalTextTest.cpp)
 
 # Every catalog translates every text of the code and the forms, and is up to date with them.
 zel_register_test(catalog_complete_test TIMEOUT 60 LABELS script
