@@ -21,6 +21,7 @@
 #include "platform/FontSetup.h"
 #include "platform/MessageBox.h"
 #include "support/CannedClient.h"
+#include "support/PrivateNetwork.h"
 #include "view/CZELUpdaterView.h"
 #include "view/ProgressPacer.h"
 #include "view/PumpMessages.h"
@@ -188,6 +189,8 @@ int main(int argc, char** argv) {
     if (!send) {
         return CannedTransfers(view, doc, transfers);
     }
+    // It posts the image to whoever has the address: only on the test LAN.
+    zeltest::RequirePrivateNetwork();
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
         return 1;
     }

@@ -5,6 +5,7 @@
 #include "image/CZELUpdaterDoc.h"
 #include "image/TransferBlock.h"
 #include "platform/MessageBox.h"
+#include "support/PrivateNetwork.h"
 
 #include <arpa/inet.h>
 #include <array>
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
         return WriteBlocks(argv[2]);
     }
     if (command == "send") {
+        // It posts the image to whoever has the address: only on the test LAN.
+        zeltest::RequirePrivateNetwork();
         return Send(argv[2]);
     }
     std::fprintf(stderr, "usage: %s write-blocks DIR | send ADDRESS\n", argv[0]);

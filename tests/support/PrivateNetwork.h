@@ -9,6 +9,10 @@ namespace zeltest {
 // scripts/netns-run: the namespace it marked, holding only interfaces it (or a test)
 // made. Nothing a test sends can then leave the machine's test LAN.
 void RequirePrivateNetwork();
+// Exits likewise unless it runs in either namespace of scripts/netns-run: the private
+// network above, or the one with loopback alone (--loopback). Every test program asks this
+// first, so none starts in the machine's own namespace, network test or not.
+void RequireRunnersNamespace();
 
 // The simulated unit hosts on the test LAN (see scripts/netns-run).
 enum class UnitHost { A, B };

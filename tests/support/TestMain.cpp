@@ -2,6 +2,7 @@
 // the program's catalogs, then GoogleTest. A Qt warning fails the test it comes in, or the program.
 #include "platform/Translations.h"
 #include "support/Fixtures.h"
+#include "support/PrivateNetwork.h"
 #include "support/QtMessageGuard.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    zeltest::RequireRunnersNamespace();
     zeltest::FailOnQtWarnings();
     ::testing::InitGoogleTest(&argc, argv);
     int result = 0;

@@ -4,6 +4,7 @@
 #include "platform/FontSetup.h"
 #include "platform/Translations.h"
 #include "support/Fixtures.h"
+#include "support/PrivateNetwork.h"
 #include "support/QtMessageGuard.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    zeltest::RequireRunnersNamespace();
     zeltest::FailOnQtWarnings();
     ::testing::InitGoogleTest(&argc, argv);
     int result = 0;
