@@ -52,6 +52,11 @@ public:
     CZELUpdaterDoc* GetDocument() const { return m_pDocument.get(); }
     bool HoldsInstanceLock() const { return m_hInstanceMutex != nullptr; }
 
+    // A line on standard error, after the program's name, and the texts such lines are
+    // written in: the user's language, or English in ASCII where the locale is not UTF-8.
+    void Note(const QString& text) const;
+    const platform::TerminalText& NoteTexts() const { return m_terminalText; }
+
     // Opens `path` for the document as a dropped file or file argument does: opened and
     // closed unread, the document takes its name. Reports a failure in a message box.
     bool OpenDocumentFile(const QString& path);
@@ -83,8 +88,6 @@ private:
     void OnAppCommand(unsigned id);
     bool ProcessShellCommand();
     void ShowError(const QString& text) const;
-    // A line on standard error, after the program's name.
-    void Note(const QString& text) const;
     // UI thread: what a signal recorded by the signal thread does.
     void OnSignal(int signal, platform::TransferSignals::Effect effect);
     void TransferStarted(std::uint32_t address) override;

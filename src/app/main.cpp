@@ -26,13 +26,9 @@
 
 namespace {
 
-void Warn(const platform::TerminalText& terminalText, const QString& text) {
-    std::fprintf(stderr, "zel-updater: %s\n", terminalText.Printable(text).c_str());
-}
-
-void WarnWithoutJapaneseFont(const platform::TerminalText& terminalText) {
+void WarnWithoutJapaneseFont(const CZELUpdaterApp& app) {
     if (QFontDatabase::families(QFontDatabase::Japanese).isEmpty()) {
-        Warn(terminalText, terminalText.Tr(platform::Text::NoJapaneseFont));
+        app.Note(app.NoteTexts().Tr(platform::Text::NoJapaneseFont));
     }
 }
 
@@ -116,15 +112,12 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(platform::LoadIcon(128));
     platform::InstallFontSubstitutes();
     platform::InstallQtMessageBoxPresenter();
-    // The notes on standard error: the user's language, or English in ASCII where the
-    // locale is not UTF-8, whatever the window speaks.
-    const platform::TerminalText terminalText(platform::LocaleIsUtf8());
-    WarnWithoutJapaneseFont(terminalText);
 
     // What the toolkit left of the command line, its own options taken out.
     QStringList remaining = QApplication::arguments();
     remaining.removeFirst();
     CZELUpdaterApp app(remaining);
+    WarnWithoutJapaneseFont(app);
     app.SetTransferSignals(&endSignals);
     if (!app.InitInstance()) {
         return endSignals.ExitStatus(app.ExitInstance());
@@ -133,15 +126,15 @@ int main(int argc, char** argv) {
     // held no other update runs, so one left unfinished was cut; the window's sequence
     // stays as it is, and this is said on standard error only.
     const HistoryFile historyFile = HistoryFile::ForUser();
-    for (const QString& notice : TransferHistory::CutNotices(historyFile, terminalText)) {
-        Warn(terminalText, notice);
+    for (const QString& notice : TransferHistory::CutNotices(historyFile, app.NoteTexts())) {
+        app.Note(notice);
     }
     CZELUpdaterDoc& doc = *app.GetDocument();
     TransferHistory history(
         TransferHistory::FrontEnd::Window, historyFile, doc.GetVersion(),
         [&app] { return app.GetMainWnd()->GetActiveView()->FoundUnit(); },
-        [&terminalText](const std::string& error) {
-            Warn(terminalText, TransferHistory::NotKeptNotice(error, terminalText));
+        [&app](const std::string& error) {
+            app.Note(TransferHistory::NotKeptNotice(error, app.NoteTexts()));
         });
     doc.AddTransferObserver(&history);
     QApplication::exec();
