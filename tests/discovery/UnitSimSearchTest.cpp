@@ -482,11 +482,11 @@ protected:
         return times;
     }
 
-    // Four receive waits lie between two probes. The times are whole milliseconds, taken
-    // when the unit's receiver got round to each probe: on a busy machine one probe is
-    // noted late and the gap after it looks short (26 of 40 ms seen under ThreadSanitizer),
-    // so a gap needs half the wait, and the pass as a whole nine tenths of it per gap. A
-    // hurried pass puts its probes microseconds apart.
+    // Four receive waits lie between two probes. The times are the kernel's arrival stamps
+    // in whole milliseconds, so a busy unit reading a probe late does not shorten the gap
+    // after it (with the read's time, 17 of 40 ms was seen under AddressSanitizer). A gap
+    // needs half the wait, the pass as a whole nine tenths of it per gap; a hurried pass puts
+    // its probes microseconds apart.
     void ExpectProbesApart(const std::vector<std::chrono::milliseconds>& times) const {
         for (std::size_t i = 1; i < times.size(); ++i) {
             EXPECT_GE(times[i] - times[i - 1], At(400ms) / 2) << "probes " << i - 1 << " and " << i;

@@ -73,12 +73,24 @@ std::string Address(const in_addr& address) {
     return text.data();
 }
 
-// The monotonic clock in whole milliseconds, which a test on the same machine can compare
-// with its own steady clock.
-std::string MonotonicMs() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::to_string(static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
+long long Nanoseconds(const timespec& t) {
+    return static_cast<long long>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// When a datagram arrived, on the monotonic clock in whole milliseconds, which a test on the
+// same machine can compare with its own steady clock. The kernel's stamp (wall clock) is
+// taken rather than the time of the read: on a busy machine the read comes late, and a gap
+// between two datagrams would then look shorter than it was.
+std::string ArrivalMs(const std::optional<timespec>& stamp) {
+    timespec monotonic{};
+    timespec wall{};
+    ::clock_gettime(CLOCK_MONOTONIC, &monotonic);
+    ::clock_gettime(CLOCK_REALTIME, &wall);
+    long long ns = Nanoseconds(monotonic);
+    if (stamp) {
+        ns -= std::max(0LL, Nanoseconds(wall) - Nanoseconds(*stamp));
+    }
+    return std::to_string(ns / 1000000);
 }
 
 // "A.B.C.D:PORT".
@@ -214,6 +226,7 @@ bool ProbeResponder::Start() {
     const int on = 1;
     if (!m_wake.valid() || !m_socket.valid() ||
         ::setsockopt(m_socket.get(), IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0 ||
+        ::setsockopt(m_socket.get(), SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0 ||
         ::bind(m_socket.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         m_log.Event("error", {{"side", "udp"}, {"reason", std::strerror(errno)}});
         return false;
@@ -259,7 +272,9 @@ void ProbeResponder::Run() {
         }
         sockaddr_storage peer{};
         iovec io{buffer.data(), buffer.size()};
-        alignas(cmsghdr) std::array<std::uint8_t, CMSG_SPACE(sizeof(in_pktinfo))> control{};
+        alignas(cmsghdr)
+            std::array<std::uint8_t, CMSG_SPACE(sizeof(in_pktinfo)) + CMSG_SPACE(sizeof(timespec))>
+                control{};
         msghdr message{};
         message.msg_name = &peer;
         message.msg_namelen = sizeof peer;
@@ -272,11 +287,16 @@ void ProbeResponder::Run() {
             continue;
         }
         std::string destination = "?";
+        std::optional<timespec> arrived;
         for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
             if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
                 in_pktinfo info{};
                 std::memcpy(&info, CMSG_DATA(c), sizeof info);
                 destination = Address(info.ipi_addr);
+            } else if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+                timespec stamp{};
+                std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+                arrived = stamp;
             }
         }
         const std::size_t length = static_cast<std::size_t>(n);
@@ -285,7 +305,7 @@ void ProbeResponder::Run() {
                                  {"to", destination},
                                  {"len", std::to_string(length)},
                                  {"bytes", Hex(bytes)},
-                                 {"time-ms", MonotonicMs()}});
+                                 {"time-ms", ArrivalMs(arrived)}});
         if (length == kDatagramSize && std::equal(kTag.begin(), kTag.end(), bytes.begin())) {
             Answer(peer, message.msg_namelen);
         } else {
