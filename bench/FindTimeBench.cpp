@@ -5,6 +5,7 @@
 // bridge without carrier and a /32 ahead of the LAN), the search over every interface as
 // the table used to hold them. Run by bench/find-time.sh inside the private network.
 //   zel-find-time-bench [RUNS]
+#include "CountArgument.h"
 #include "discovery/CLocalAddressTable.h"
 #include "discovery/CUnitFinder.h"
 #include "discovery/SystemAddressList.h"
@@ -89,7 +90,7 @@ void Print(const char* what, const std::vector<double>& times) {
 
 int main(int argc, char** argv) {
     zeltest::RequirePrivateNetwork();
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 40;
+    const int runs = argc > 1 ? zelbench::CountArgument(argv[1]).value_or(0) : 40;
     if (runs < 1) {
         std::fprintf(stderr, "usage: zel-find-time-bench [RUNS]\n");
         return 2;

@@ -14,6 +14,7 @@
 //   zel-transfer-bench runs it). For each, the medians per transfer of the whole, of the
 //   time spent in the 32 requests and of the time between them (a refresh and the next
 //   frame). bench/window-breakdown.sh runs it against the simulated unit.
+#include "CountArgument.h"
 #include "app/CMainFrame.h"
 #include "http/CHttp.h"
 #include "image/CZELUpdaterDoc.h"
@@ -171,7 +172,12 @@ int main(int argc, char** argv) {
     platform::InstallFontSubstitutes();
     const bool send = argc > 2 && std::strcmp(argv[1], "send") == 0;
     const char* count = send ? (argc > 3 ? argv[3] : nullptr) : (argc > 1 ? argv[1] : nullptr);
-    const int transfers = count != nullptr ? std::max(1, std::atoi(count)) : (send ? 21 : 50);
+    const int transfers =
+        count != nullptr ? zelbench::CountArgument(count).value_or(0) : (send ? 21 : 50);
+    if (transfers < 1) {
+        std::fprintf(stderr, "usage: zel-refresh-bench [TRANSFERS] | send ADDRESS [TRANSFERS]\n");
+        return 2;
+    }
     platform::SetMessageBoxPresenter(
         [](const platform::MessageBoxCall&) { return int{platform::IDOK}; });
     CZELUpdaterDoc doc;

@@ -5,6 +5,7 @@
 //   zel-soak-bench TRANSFERS UNIT_LOG
 // Exit status 0 only when every transfer ended as expected, resident memory grew by less
 // than 1 MiB, and the open descriptors and threads are back to where they were.
+#include "CountArgument.h"
 #include "http/CHttp.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/UpdateImage.h"
@@ -137,7 +138,7 @@ Ending Transfer(CZELUpdaterDoc& doc, std::uint32_t address) {
 int main(int argc, char** argv) {
     zeltest::RequirePrivateNetwork();
     const QCoreApplication app(argc, argv);
-    const int transfers = argc == 3 ? std::atoi(argv[1]) : 0;
+    const int transfers = argc == 3 ? zelbench::CountArgument(argv[1]).value_or(0) : 0;
     if (transfers < 10 || curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
         std::fprintf(stderr, "usage: zel-soak-bench TRANSFERS(>= 10) UNIT_LOG\n");
         return 2;

@@ -54,7 +54,7 @@ private:
     Warn m_warn;
     std::function<bool()> m_aborted;
     HistoryRecord m_record;
-    std::chrono::steady_clock::time_point m_startedAt{};
+    std::chrono::steady_clock::time_point m_startedAt;
     bool m_started = false;
     bool m_warned = false;
 };

@@ -25,7 +25,8 @@ struct FinderRuntime {
     // The neighbours the kernel knows, host byte order, in the order to probe them (worker).
     std::function<std::vector<std::uint32_t>()> neighbours = &ReadNeighbourTable;
     // Starts the worker; may throw std::system_error as std::thread does.
-    std::function<std::thread(std::function<void()>)> startThread = [](std::function<void()> work) {
-        return std::thread(std::move(work));
-    };
+    std::function<std::thread(std::function<void()>)> startThread =
+        [](std::function<void()> work) { // NOLINT(performance-unnecessary-value-param): moved
+            return std::thread(std::move(work));
+        };
 };

@@ -26,7 +26,8 @@ bool Append(HttpExchange::HeaderList& list, const char* line) {
     if (longer == nullptr) {
         return false;
     }
-    static_cast<void>(list.release());
+    // The old head is now the longer list's: handed over, not freed.
+    [[maybe_unused]] curl_slist* const head = list.release();
     list.reset(longer);
     return true;
 }

@@ -77,9 +77,9 @@ private:
     std::condition_variable m_changed;
 
     // Written by the worker before it publishes them.
-    Clock::time_point m_bodyFrom{};   // before m_readingBody
-    Clock::time_point m_finishedAt{}; // before m_bBusy is cleared
-    ExchangeOutcome m_outcome;        // before m_bBusy is cleared
+    Clock::time_point m_bodyFrom;   // before m_readingBody
+    Clock::time_point m_finishedAt; // before m_bBusy is cleared
+    ExchangeOutcome m_outcome;      // before m_bBusy is cleared
 };
 
 } // namespace http

@@ -63,5 +63,5 @@ private:
     std::function<void()> m_abort; // set during a transfer
     bool m_warned = false;
     bool m_aborted = false;
-    Clock::time_point m_warnedAt{};
+    Clock::time_point m_warnedAt;
 };

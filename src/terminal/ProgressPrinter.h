@@ -33,6 +33,6 @@ private:
     Console& m_console;
     const TerminalTexts& m_texts;
     std::function<Clock::time_point()> m_now;
-    Clock::time_point m_started{};
+    Clock::time_point m_started;
     std::uint32_t m_shownBlocks = 0; // accepted blocks last shown
 };

@@ -568,6 +568,7 @@ TEST_F(UnitFinderTest, ANeighboursAnswerToItsOwnProbeIsJudgedAsEveryReply) {
 // 500 neighbours on a /16: each pass probes the first 64 the kernel lists, and no more.
 TEST_F(UnitFinderTest, OfFiveHundredNeighboursAPassProbesSixtyFour) {
     std::vector<std::uint32_t> many;
+    many.reserve(500);
     for (std::uint32_t i = 0; i < 500; ++i) {
         many.push_back(0x7F000100 + i); // from 127.0.1.0
     }

@@ -20,7 +20,7 @@ class HttpAbort : public WorkerTest {};
 TEST_F(HttpAbort, RepeatedAbortsOfHangingExchanges) {
     SimulatedUnit unit({"--http-script", "*:hang=1000000"});
     ASSERT_TRUE(unit.Ready());
-    std::mt19937 random(4);
+    std::mt19937 random(4); // NOLINT(bugprone-random-generator-seed): the same waits every run
     constexpr int kRuns = 300;
     for (int run = 0; run < kRuns; ++run) {
         http::HttpTiming timing = ScaledTiming();

@@ -75,6 +75,7 @@ public:
     int Calls() const { return static_cast<int>(m_asked.size()); }
     std::vector<int> Blocks() const {
         std::vector<int> blocks;
+        blocks.reserve(m_asked.size());
         for (const Asked& a : m_asked) {
             blocks.push_back(a.block);
         }

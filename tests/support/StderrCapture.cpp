@@ -28,7 +28,7 @@ std::vector<std::string> StderrCapture::Lines() const {
     if (m_file == nullptr) {
         return {};
     }
-    std::rewind(m_file);
+    std::fseek(m_file, 0, SEEK_SET);
     std::string text;
     char chunk[512];
     while (std::fgets(chunk, sizeof chunk, m_file) != nullptr) {

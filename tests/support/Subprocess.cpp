@@ -327,6 +327,10 @@ std::optional<pid_t> UpdaterLockHolder(const std::string& runtimeDir) {
     if (::stat((runtimeDir + "/ZELUpdater.lock").c_str(), &file) != 0) {
         return std::nullopt;
     }
+    // How the kernel names the file in the list: major:minor in hex, then the inode.
+    char named[64];
+    std::snprintf(named, sizeof named, "%02x:%02x:%lu", ::major(file.st_dev), ::minor(file.st_dev),
+                  static_cast<unsigned long>(file.st_ino));
     std::ifstream locks("/proc/locks");
     for (std::string line; std::getline(locks, line);) {
         std::istringstream fields(line);
@@ -341,13 +345,7 @@ std::optional<pid_t> UpdaterLockHolder(const std::string& runtimeDir) {
             continue;
         }
         fields >> advisory >> mode >> pid >> where;
-        unsigned major = 0;
-        unsigned minor = 0;
-        unsigned long inode = 0;
-        if (kind == "FLOCK" &&
-            std::sscanf(where.c_str(), "%x:%x:%lu", &major, &minor, &inode) == 3 &&
-            inode == file.st_ino && major == ::major(file.st_dev) &&
-            minor == ::minor(file.st_dev)) {
+        if (kind == "FLOCK" && where == named) {
             return static_cast<pid_t>(pid);
         }
     }

@@ -40,7 +40,7 @@ public:
 private:
     static std::string Read(std::FILE* file) {
         std::fflush(file);
-        std::rewind(file);
+        std::fseek(file, 0, SEEK_SET);
         std::string text;
         char chunk[4096];
         std::size_t n = 0;

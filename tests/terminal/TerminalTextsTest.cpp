@@ -47,7 +47,7 @@ struct TextCase {
     std::function<std::string(const TerminalTexts&)> text;
     std::string japanese;
     std::string english;
-    std::string ascii = {};
+    std::string ascii;
 };
 
 TEST(TerminalTexts, EachTextInJapaneseInEnglishAndInAscii) {

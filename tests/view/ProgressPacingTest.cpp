@@ -49,6 +49,7 @@ public:
 
     std::vector<int> Values() const {
         std::vector<int> values;
+        values.reserve(m_paints.size());
         for (const auto& paint : m_paints) {
             values.push_back(paint.first);
         }

@@ -129,7 +129,9 @@ bool HttpUnit::Start(std::string& error) {
 void HttpUnit::Stop() {
     if (m_stop[1] >= 0) {
         const char byte = 1;
-        static_cast<void>(::write(m_stop[1], &byte, 1));
+        // The acceptor waits for this byte: a write cut by a signal is made again.
+        while (::write(m_stop[1], &byte, 1) < 0 && errno == EINTR) {
+        }
     }
     if (m_acceptor.joinable()) {
         m_acceptor.join();

@@ -73,7 +73,7 @@ private:
     std::mutex m_stateMutex; // the receiver and the hang counts, across connections
     UpdateReceiver m_receiver;
     std::map<int, int> m_hangsDone; // by script key; -1 is "*"
-    std::chrono::steady_clock::time_point m_payloadStart{};
+    std::chrono::steady_clock::time_point m_payloadStart;
 
     std::function<void()> m_onPayload;
     SimLog& m_log;
