@@ -1,16 +1,15 @@
 // The search tests judge the finder's probe spacing by the times the simulated unit notes:
 // those must be when a datagram came, not when the unit got round to reading it.
+#include "discovery/DiscoveryDatagram.h"
 #include "support/SimulatedUnit.h"
+#include "support/UdpPeer.h"
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <fstream>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
+#include <string_view>
 #include <thread>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,16 +17,6 @@ namespace {
 
 using namespace zeltest;
 using namespace std::chrono_literals;
-
-void SendTo(const std::string& text, std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(SimulatedUnit::Address());
-    ::sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    ::close(fd);
-}
 
 // True once `pid` is stopped by a signal.
 bool WaitStopped(pid_t pid) {
@@ -48,14 +37,20 @@ bool WaitStopped(pid_t pid) {
 TEST(UnitSimProbe, NotesWhenADatagramCameNotWhenItWasRead) {
     SimulatedUnit unit({"--reply=silent"});
     ASSERT_TRUE(unit.Ready());
-    constexpr std::uint16_t kPort = 12103;
-    SendTo("first", kPort);
+    const UdpPeer sender(0, 0);
+    ASSERT_TRUE(sender.IsOpen());
+    const auto send = [&](std::string_view text) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+        ASSERT_TRUE(sender.SendTo({bytes, text.size()}, SimulatedUnit::Address(),
+                                  DiscoveryDatagram::kUnitPort));
+    };
+    send("first");
     ASSERT_TRUE(unit.WaitForEvents("received", 1, 5s));
     unit.Process().Signal(SIGSTOP);
     ASSERT_TRUE(WaitStopped(unit.Process().Pid()));
-    SendTo("second", kPort);
+    send("second");
     std::this_thread::sleep_for(150ms);
-    SendTo("third", kPort);
+    send("third");
     std::this_thread::sleep_for(50ms);
     unit.Process().Signal(SIGCONT);
     ASSERT_TRUE(unit.WaitForEvents("received", 3, 5s));
