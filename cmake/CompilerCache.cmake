@@ -23,5 +23,20 @@ if(ZEL_CCACHE AND ZEL_CCACHE_PROGRAM AND ZEL_ENV_PROGRAM AND NOT CMAKE_CXX_COMPI
     # without this, a header precompiled in one clone is refused by the next one's sources.
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
+        # ...and names the paths it was made from, which also differ: made outside the clone.
+        set(zel_pch_launcher "${CMAKE_CURRENT_LIST_DIR}/shared-pch" ${zel_ccache_launcher})
+        # A source takes the header as `-include HEADER` (the driver finds HEADER.pch beside
+        # it), not through -Xclang as CMake passes it: the cache makes a path relative to the
+        # clone only where it sees it.
+        set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include <PCH_HEADER>)
     endif()
 endif()
+
+# zel_share_precompiled_headers(TARGET...): the targets whose precompiled headers other
+# targets reuse. With clang and the compiler cache, each header is made the same in every
+# clone (cmake/shared-pch), so the cache serves every clone the objects compiled against it.
+function(zel_share_precompiled_headers)
+    if(zel_pch_launcher)
+        set_target_properties(${ARGN} PROPERTIES CXX_COMPILER_LAUNCHER "${zel_pch_launcher}")
+    endif()
+endfunction()
