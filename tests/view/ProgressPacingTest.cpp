@@ -276,7 +276,7 @@ TEST_F(PacedView, ARefreshThatCouldNotPaintLeavesTheNextRealPaintToDraw) {
         const zeltest::MessageBoxRecorder boxes([&](const platform::MessageBoxCall&) {
             const BarPaints paints(Bar(m_view), m_now);
             c.unblock(m_view);
-            QTest::qWaitFor([&] { return !paints.Values().empty(); }, 1000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !paints.Values().empty(); }, 1000));
             paintedAfter = paints.Values();
         });
         Transfer(20, 16ms, [&](int block) {
