@@ -14,3 +14,8 @@ zel_register_test(demo_update_test NETWORK TIMEOUT 120
 # scripts/demo --terminal: zel-update updates the simulated unit and sees it come back.
 zel_register_test(demo_terminal_test NETWORK TIMEOUT 120
     COMMAND env ZEL_BUILD_DIR=${CMAKE_BINARY_DIR} "${PROJECT_SOURCE_DIR}/scripts/demo-inside" --terminal)
+
+# cmake/shared-pch: clang's precompiled header of two clones at different paths has the same
+# bytes, so the compiler cache serves one clone the objects of the other.
+zel_register_test(shared_pch_test TIMEOUT 60 LABELS script
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/shared_pch_test.sh" "${PROJECT_SOURCE_DIR}")
