@@ -6,6 +6,7 @@
 #include "discovery/SystemAddressList.h"
 #include "discovery/UnitAddress.h"
 #include "platform/DialogFrame.h"
+#include "platform/TerminalText.h"
 #include "platform/Texts.h"
 #include "ui_CDlgProg.h"
 
@@ -152,7 +153,8 @@ void CDlgProg::ShowNotFound() {
     adjustSize();
     platform::CentreOverMainWindow(*this);
     // Also for a user who started the program from a terminal, in one write.
-    const std::string hint = NotFoundHint(kProgram, m_cause) + '\n';
+    const std::string hint =
+        NotFoundHint(kProgram, m_cause, platform::TerminalText(platform::LocaleIsUtf8())) + '\n';
     std::fputs(hint.c_str(), stderr);
 }
 

@@ -8,7 +8,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 
 // The most likely reason why a search found nothing, in the order they are looked for:
 // the finder's port is held by another program (no answer can reach us); no interface can
@@ -24,9 +23,3 @@ struct NotFoundCause {
                                   std::span<const SystemAddressRow> links,
                                   const std::filesystem::path& proc = "/proc");
 };
-
-// Why nothing was found, in one English sentence without the program's name and line end:
-// what a front end writes to standard error.
-std::string NotFoundReason(const NotFoundCause& cause);
-// The same, as the line a program writes: "PROGRAM: " and the reason.
-std::string NotFoundHint(std::string_view program, const NotFoundCause& cause);

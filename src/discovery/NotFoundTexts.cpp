@@ -2,44 +2,68 @@
 
 #include "discovery/DiscoveryDatagram.h"
 #include "platform/AddressText.h"
+#include "platform/TerminalText.h"
 #include "platform/Texts.h"
 
+#include <functional>
 #include <unistd.h>
 
 namespace {
 
 using platform::Text;
 using platform::Tr;
+// The window's words (platform::Tr) or a terminal's.
+using Translate = std::function<QString(Text)>;
 
-} // namespace
+QString FirewallCause(const Translate& tr) {
+    const QString port = QString::number(DiscoveryDatagram::kFinderPort);
+    // The commands are the same in every language, and meant to be copied.
+    return tr(Text::FirewallMayDrop).arg(port) + QStringLiteral("\nufw allow %1/udp").arg(port) +
+           QStringLiteral("\nfirewall-cmd --add-port=%1/udp").arg(port);
+}
 
-QString NotFoundCauseText(const NotFoundCause& cause) {
+// The cause other than a firewall; empty for a firewall.
+QString OtherCause(const NotFoundCause& cause, const Translate& tr) {
     const QString port = QString::number(DiscoveryDatagram::kFinderPort);
     switch (cause.kind) {
     case NotFoundCause::Kind::PortInUse:
         if (cause.holder && cause.holder->pid > 0 && !cause.holder->program.empty()) {
-            return Tr(Text::PortInUseByProgram)
+            return tr(Text::PortInUseByProgram)
                 .arg(port, QString::fromStdString(cause.holder->program),
                      QString::number(cause.holder->pid));
         }
         if (cause.holder && cause.holder->uid && *cause.holder->uid != ::getuid()) {
-            return Tr(Text::PortInUseByUser)
+            return tr(Text::PortInUseByUser)
                 .arg(port, QString::fromStdString(UserName(*cause.holder->uid)));
         }
-        return Tr(Text::PortInUse).arg(port);
+        return tr(Text::PortInUse).arg(port);
     case NotFoundCause::Kind::NoInterface:
-        return Tr(Text::NoInterface);
+        return tr(Text::NoInterface);
     case NotFoundCause::Kind::Firewall:
         break;
     }
-    return FirewallCauseText() + u'\n' + Tr(Text::TypeTheAddressInstead);
+    return {};
+}
+
+} // namespace
+
+QString NotFoundCauseText(const NotFoundCause& cause) {
+    const QString other = OtherCause(cause, Tr);
+    return other.isEmpty() ? FirewallCauseText() + u'\n' + Tr(Text::TypeTheAddressInstead) : other;
 }
 
 QString FirewallCauseText() {
-    const QString port = QString::number(DiscoveryDatagram::kFinderPort);
-    // The commands are the same in every language, and meant to be copied.
-    return Tr(Text::FirewallMayDrop).arg(port) + QStringLiteral("\nufw allow %1/udp").arg(port) +
-           QStringLiteral("\nfirewall-cmd --add-port=%1/udp").arg(port);
+    return FirewallCause(Tr);
+}
+
+std::string NotFoundHint(std::string_view program, const NotFoundCause& cause,
+                         const platform::TerminalText& text) {
+    const Translate tr = [&text](Text id) { return text.Tr(id); };
+    // The dialog's way round a firewall is its own field: not named here.
+    const QString other = OtherCause(cause, tr);
+    return text.Printable(
+        QString::fromUtf8(program.data(), static_cast<qsizetype>(program.size())) +
+        QStringLiteral(": ") + (other.isEmpty() ? FirewallCause(tr) : other));
 }
 
 QString UnitAddressMessage(const UnitAddressCheck& check) {

@@ -4,8 +4,14 @@
 #include "discovery/UnitAddress.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include <QString>
+
+namespace platform {
+class TerminalText;
+}
 
 // The texts of a search that found nothing, in the user's language: the search dialog's,
 // and zel-update's.
@@ -19,3 +25,9 @@ QString FirewallCauseText();
 QString UnitAddressMessage(const UnitAddressCheck& check);
 // No unit answered the probes sent to `address` (host byte order).
 QString NoAnswerMessage(std::uint32_t address);
+
+// The likely cause as a program writes it to standard error: "PROGRAM: ", then the cause
+// in the terminal's words (`text`), the firewall's commands on lines of their own. No line
+// end.
+std::string NotFoundHint(std::string_view program, const NotFoundCause& cause,
+                         const platform::TerminalText& text);

@@ -1,7 +1,8 @@
 // The firewall profiles shipped for the finder's port and the hint that points to it:
 // all of them must name the port the finder really listens on.
 #include "discovery/DiscoveryDatagram.h"
-#include "discovery/FirewallHint.h"
+#include "discovery/NotFoundTexts.h"
+#include "platform/TerminalText.h"
 
 #include <cstdlib>
 #include <map>
@@ -74,16 +75,27 @@ TEST(FirewallProfile, TheUfwProfileOpensTheFindersPort) {
     EXPECT_EQ(keys.size(), 3U);
 }
 
-// Each program names itself in the hint it writes.
-TEST(FirewallProfile, TheNotFoundHintIsOneLineThatOpensTheFindersPort) {
-    for (const std::string program : {"zel-updater", "zel-update"}) {
-        const std::string hint = FirewallHint(program);
-        const std::string port = kPort.toStdString();
-        EXPECT_EQ(hint.rfind(program + ": no unit answered.", 0), 0U) << hint;
-        EXPECT_EQ(hint.find('\n'), std::string::npos);
-        EXPECT_NE(hint.find("UDP port " + port), std::string::npos) << hint;
-        EXPECT_NE(hint.find("ufw allow " + port + "/udp"), std::string::npos) << hint;
-        EXPECT_NE(hint.find("firewall-cmd --add-port=" + port + "/udp"), std::string::npos) << hint;
+// The hint a program writes when no other cause is known names the program, the port and
+// the commands that open it, each command on a line of its own to be copied; in Japanese,
+// or in English in ASCII where the terminal cannot show Japanese.
+TEST(FirewallProfile, TheNotFoundHintGivesTheCommandsThatOpenTheFindersPort) {
+    const std::string japanese =
+        NotFoundHint("zel-updater", NotFoundCause{}, platform::TerminalText(true));
+    const std::string ascii =
+        NotFoundHint("zel-updater", NotFoundCause{}, platform::TerminalText(false));
+    EXPECT_EQ(
+        japanese,
+        "zel-updater: このコンピューターのファイアウォールが、UDPポート12104に届く応答を止めて"
+        "いる可能性があります。管理者（root）として次のどちらかを実行すると受け取れるように"
+        "なります。\nufw allow 12104/udp\nfirewall-cmd --add-port=12104/udp");
+    EXPECT_EQ(ascii, "zel-updater: A firewall on this computer may be dropping the answers that "
+                     "come to UDP port 12104. To let them in, run one of these as root:\n"
+                     "ufw allow 12104/udp\nfirewall-cmd --add-port=12104/udp");
+    // The port is the finder's, wherever the port is set.
+    for (const std::string& hint : {japanese, ascii}) {
+        const QStringList lines = QString::fromStdString(hint).split(u'\n');
+        EXPECT_TRUE(lines.contains("ufw allow " + kPort + "/udp")) << hint;
+        EXPECT_TRUE(lines.contains("firewall-cmd --add-port=" + kPort + "/udp")) << hint;
     }
 }
 

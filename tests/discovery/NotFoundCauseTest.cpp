@@ -3,9 +3,11 @@
 #include "discovery/NotFoundCause.h"
 
 #include "discovery/DiscoveryDatagram.h"
+#include "discovery/NotFoundTexts.h"
 #include "discovery/PortHolder.h"
 #include "discovery/SystemAddressList.h"
 #include "discovery/UnitAddress.h"
+#include "platform/TerminalText.h"
 #include "support/IpCommand.h"
 #include "support/Subprocess.h"
 
@@ -178,11 +180,17 @@ TEST(PortHolder, AProcessOnThePortIsFoundInTheRealProc) {
     EXPECT_EQ(cause.kind, NotFoundCause::Kind::PortInUse);
     ASSERT_TRUE(cause.holder.has_value());
     EXPECT_EQ(cause.holder->pid, squatter.Pid());
-    EXPECT_EQ(NotFoundHint("zel-update", cause),
-              "zel-update: UDP port 12104 is in use by zel-unit-sim (pid " +
-                  std::to_string(squatter.Pid()) +
-                  "), so no unit's answer can reach this program; quit that program and try "
-                  "again.");
+    // As the window writes it to standard error: in the terminal's words, Japanese or, where
+    // the terminal cannot show it, English in ASCII.
+    const std::string pid = std::to_string(squatter.Pid());
+    EXPECT_EQ(
+        NotFoundHint("zel-updater", cause, platform::TerminalText(true)),
+        "zel-updater: UDPポート12104を別のプログラム「zel-unit-sim」（PID " + pid +
+            "）が使用しているため、応答を受け取れません。そのプログラムを終了してから、もう一度"
+            "お試しください。");
+    EXPECT_EQ(NotFoundHint("zel-updater", cause, platform::TerminalText(false)),
+              "zel-updater: UDP port 12104 is in use by another program, zel-unit-sim (PID " + pid +
+                  "), so no answer can reach this one. Quit that program and try again.");
     squatter.Stop();
     EXPECT_FALSE(FindUdpPortHolder(DiscoveryDatagram::kFinderPort).has_value());
 }
@@ -216,9 +224,14 @@ TEST(NotFoundCause, PortThenInterfacesThenTheFirewall) {
             NotFoundCause::Diagnose(c.portError, c.searched, c.links, empty.Root());
         EXPECT_EQ(cause.kind, c.kind) << c.why;
     }
-    EXPECT_EQ(NotFoundReason({Kind::PortInUse, std::nullopt}),
-              "UDP port 12104 is in use by another program, so no unit's answer can reach this "
-              "program; quit that program and try again.");
+    EXPECT_EQ(
+        NotFoundHint("zel-update", {Kind::PortInUse, std::nullopt}, platform::TerminalText(false)),
+        "zel-update: UDP port 12104 is in use by another program, so no answer can reach "
+        "this one. Quit that program and try again.");
+    EXPECT_EQ(NotFoundHint("zel-update", {Kind::NoInterface, std::nullopt},
+                           platform::TerminalText(false)),
+              "zel-update: No network interface is up with an IPv4 address, so nothing on the LAN "
+              "can be reached. Check the network cable or the Wi-Fi connection.");
 }
 
 TEST(LocalLinks, AUnitIsNamedByTheInterfaceWhoseSubnetHoldsItOrItsRoute) {

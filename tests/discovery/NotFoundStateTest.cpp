@@ -250,10 +250,8 @@ TEST(NotFoundState, APortHeldByAnotherProgramIsTheCauseAndTheProgramIsNamed) {
         stderrLines = capture.Lines();
     }
     EXPECT_EQ(causes, QStringList({cause, cause}));
-    const std::string hint = "zel-updater: UDP port 12104 is in use by zel-unit-sim (pid " +
-                             std::to_string(squatter.Pid()) +
-                             "), so no unit's answer can reach this program; quit that program "
-                             "and try again.";
+    // Standard error has the dialog's words, after the program's name.
+    const std::string hint = "zel-updater: " + cause.toStdString();
     EXPECT_EQ(std::count(stderrLines.begin(), stderrLines.end(), hint), 2);
     EXPECT_TRUE(a.Events("received").empty());
 }

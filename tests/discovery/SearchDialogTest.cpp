@@ -1,7 +1,8 @@
 #include "discovery/CDlgProg.h"
 #include "discovery/DiscoveryDatagram.h"
-#include "discovery/FirewallHint.h"
+#include "discovery/NotFoundTexts.h"
 #include "discovery/SystemAddressList.h"
+#include "platform/TerminalText.h"
 #include "support/Fixtures.h"
 #include "support/HostFirewall.h"
 #include "support/SimulatedUnit.h"
@@ -274,9 +275,21 @@ TEST(SearchDialog, BehindAHostFirewallTheUnitIsFoundAndOnlyANotFoundWritesTheHin
                         c.why, static_cast<long long>(took));
             EXPECT_LT(took, 2000);
         }
-        const auto hints =
-            std::count(stderrLines.begin(), stderrLines.end(), FirewallHint("zel-updater"));
-        EXPECT_EQ(hints, c.found == 0 ? 1 : 0);
+        // The hint in the terminal's words (Japanese here), its commands on lines of their own.
+        const QStringList hint = QString::fromStdString(NotFoundHint("zel-updater", NotFoundCause{},
+                                                                     platform::TerminalText(true)))
+                                     .split(u'\n');
+        ASSERT_EQ(hint.size(), 3);
+        const auto first =
+            std::find(stderrLines.begin(), stderrLines.end(), hint.front().toStdString());
+        EXPECT_EQ(std::count(stderrLines.begin(), stderrLines.end(), hint.front().toStdString()),
+                  c.found == 0 ? 1 : 0);
+        if (first != stderrLines.end()) {
+            const std::vector<std::string> written(first, std::min(first + 3, stderrLines.end()));
+            EXPECT_EQ(written,
+                      (std::vector<std::string>{hint[0].toStdString(), hint[1].toStdString(),
+                                                hint[2].toStdString()}));
+        }
         if (c.unitOptions.empty()) {
             const auto sent = unit.Events("sent");
             ASSERT_FALSE(sent.empty()) << "the unit never answered";

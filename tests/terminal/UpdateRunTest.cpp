@@ -1,6 +1,5 @@
 // zel-update as a user runs it, against simulated units on the test LAN's hosts A and B.
 #include "UpdateRuns.h"
-#include "discovery/FirewallHint.h"
 #include "support/Fixtures.h"
 #include "support/HostFirewall.h"
 #include "support/SimulatedUnit.h"
