@@ -5,6 +5,7 @@
 #include "discovery/SearchResult.h"
 #include "discovery/SystemAddressList.h"
 #include "discovery/UnitAddress.h"
+#include "platform/AddressText.h"
 #include "platform/DialogFrame.h"
 #include "platform/TerminalText.h"
 #include "platform/Texts.h"
@@ -33,12 +34,14 @@ CDlgProg::CDlgProg(std::uint32_t mode, QWidget* parent, CLocalAddressTable::Sour
     setObjectName(QStringLiteral("searchDialog"));
     m_searchingCaption = windowTitle();
     m_searchingButton = ui->cancelButton->text();
-    ui->notFoundPanel->hide();
     platform::UseDialogFrame(*this);
     connect(ui->cancelButton, &QPushButton::clicked, this, &CDlgProg::reject);
+    connect(ui->retryButton, &QPushButton::clicked, this, &CDlgProg::OnSearchAgain);
     connect(ui->addressButton, &QPushButton::clicked, this, &CDlgProg::OnSearchAddress);
-    connect(ui->addressField, &QLineEdit::returnPressed, this, &CDlgProg::OnSearchAddress);
+    // Enter in the field searches its address and goes no further: not to the default.
+    ui->addressField->installEventFilter(this);
     connect(ui->addressField, &QLineEdit::textEdited, ui->addressMessage, &QLabel::clear);
+    ShowState();
     if (mode == kBaseUnit) {
         m_strLine2 = Tr(Text::SearchingBaseUnit);
     } else if (mode == kChildUnit) {
@@ -64,20 +67,39 @@ void CDlgProg::showEvent(QShowEvent* event) {
     // Once per dialog, when it first appears, as the dialog's initialisation.
     if (!m_bInitialised) {
         m_bInitialised = true;
+        // The focus ring shows from the start, not only after the first Tab.
+        setAttribute(Qt::WA_KeyboardFocusChange);
         OnInitDialog();
     }
 }
 
+bool CDlgProg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->addressField && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OnSearchAddress();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 bool CDlgProg::OnInitDialog() {
     UpdateData();
+    SearchEveryInterface();
+    return true;
+}
+
+void CDlgProg::SearchEveryInterface() {
     m_pAddressTable->Read(m_nInterfaceCount, m_pInterfaceTable);
+    m_nTickLimit = kTicksPerInterface;
     if (m_nInterfaceCount > 0) {
         // Kept in 16 bits: past 1170 interfaces the product would not fit.
         m_nTickLimit = static_cast<std::int16_t>(std::min<std::int64_t>(
             std::int64_t{m_nInterfaceCount} * kTicksPerInterface, kLongestTickLimit));
     }
+    m_typedSearch = false;
     BeginSearch(m_nInterfaceCount, m_pInterfaceTable);
-    return true;
 }
 
 void CDlgProg::BeginSearch(std::int32_t count, const InterfaceAddress* table) {
@@ -88,6 +110,12 @@ void CDlgProg::BeginSearch(std::int32_t count, const InterfaceAddress* table) {
     // Precise: the ticks add up to the time limit.
     m_nTimerId = startTimer(m_tickPeriod, Qt::PreciseTimer);
     m_pFinder->Start(m_nMode, 0, count, table);
+}
+
+void CDlgProg::RenewFinder() {
+    m_pFinder->Stop();
+    m_pFinder.reset();
+    m_pFinder = std::make_unique<CUnitFinder>();
 }
 
 void CDlgProg::timerEvent(QTimerEvent* event) {
@@ -135,6 +163,7 @@ void CDlgProg::OnTimer() {
             }
             setWindowTitle(caption);
             UpdateData();
+            m_state = State::NotFound;
             ShowNotFound();
         }
     }
@@ -148,7 +177,7 @@ void CDlgProg::ShowNotFound() {
     if (m_typedSearch) {
         ui->addressMessage->setText(NoAnswerMessage(m_typedTarget.address));
     }
-    ui->notFoundPanel->show();
+    ShowState();
     // The panel makes the dialog taller: centred again, as when it opened.
     adjustSize();
     platform::CentreOverMainWindow(*this);
@@ -158,13 +187,51 @@ void CDlgProg::ShowNotFound() {
     std::fputs(hint.c_str(), stderr);
 }
 
-void CDlgProg::OnSearchAddress() {
-    // Only the not-found state offers the field; the lock keeps a tick out meanwhile.
-    if (m_nTimerId != 0 || ui->notFoundPanel->isHidden()) {
+void CDlgProg::ShowState() {
+    const bool notFound = m_state == State::NotFound;
+    ui->notFoundPanel->setVisible(notFound);
+    ui->retryButton->setVisible(notFound);
+    ui->chooseButton->hide();
+    ui->unitList->hide();
+    QPushButton* byDefault = notFound ? ui->retryButton : ui->cancelButton;
+    byDefault->setDefault(true);
+    byDefault->setFocus();
+}
+
+void CDlgProg::ShowSearching(const QString& line1) {
+    m_state = State::Searching;
+    ui->addressMessage->clear();
+    m_strLine1 = line1;
+    m_strLine2 = m_nMode == kBaseUnit    ? Tr(Text::SearchingBaseUnit)
+                 : m_nMode == kChildUnit ? Tr(Text::SearchingChildUnit)
+                                         : QString();
+    m_strLine3 = Tr(Text::PleaseWait);
+    setWindowTitle(m_searchingCaption);
+    ui->cancelButton->setText(m_searchingButton);
+    UpdateData();
+    ShowState();
+    adjustSize();
+    platform::CentreOverMainWindow(*this);
+}
+
+void CDlgProg::OnSearchAgain() {
+    if (m_state != State::NotFound) {
         return;
     }
     m_lock.acquire();
-    // The computer's own subnets, and the table's for a table that stands in for them.
+    RenewFinder();
+    ShowSearching({});
+    SearchEveryInterface();
+    m_lock.release();
+}
+
+void CDlgProg::OnSearchAddress() {
+    // Only the not-found state offers the field; the lock keeps a tick out meanwhile.
+    if (m_state != State::NotFound) {
+        return;
+    }
+    m_lock.acquire();
+    // The computer's own interfaces, and the table's for a table that stands in for them.
     std::vector<InterfaceAddress> subnets(m_pInterfaceTable,
                                           m_pInterfaceTable + std::max(m_nInterfaceCount, 0));
     const std::vector<InterfaceAddress> own = AddressesOf(ReadLocalLinks());
@@ -179,26 +246,12 @@ void CDlgProg::OnSearchAddress() {
         m_lock.release();
         return;
     }
-    // A new finder: whatever the last one took in after the time was up is never taken
-    // over, and its worker is gone before the new socket takes the port.
-    m_pFinder->Stop();
-    m_pFinder.reset();
-    m_pFinder = std::make_unique<CUnitFinder>();
+    RenewFinder();
     m_typedTarget = UnicastTarget(check.address);
     m_typedSearch = true;
 
-    // The searching state again, as for one interface.
-    ui->notFoundPanel->hide();
-    ui->addressMessage->clear();
-    m_strLine1.clear();
-    m_strLine2 = m_nMode == kBaseUnit    ? Tr(Text::SearchingBaseUnit)
-                 : m_nMode == kChildUnit ? Tr(Text::SearchingChildUnit)
-                                         : QString();
-    m_strLine3 = Tr(Text::PleaseWait);
-    setWindowTitle(m_searchingCaption);
-    ui->cancelButton->setText(m_searchingButton);
-    UpdateData();
-    adjustSize();
+    // The searching state again, as for one interface, naming the address asked.
+    ShowSearching(Tr(Text::AskingAddress).arg(platform::AddressText(check.address)));
     m_nTickLimit = kTicksPerInterface;
     BeginSearch(1, &m_typedTarget);
     m_lock.release();

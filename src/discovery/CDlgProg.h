@@ -22,10 +22,14 @@ class CDlgProg;
 // and polls it every tick; it closes itself as soon as a unit has answered, and after
 // 28 ticks per interface it shows the not-found texts and waits for the user.
 //
-// Below the not-found texts it names the likely cause and offers a field for the unit's
-// address: a typed address that can be a unit's is probed by unicast, as one more search
-// of 28 ticks, which closes the dialog with that address when the unit answers and comes
-// back to the not-found state when it does not.
+// The not-found state offers the whole search again ("アップデート", its default button).
+// Below the texts it names the likely cause and offers a field for the unit's address: a
+// typed address that can be a unit's is probed by unicast, as one more search of 28
+// ticks, which closes the dialog with that address when the unit answers and comes back
+// to the not-found state when it does not.
+//
+// Each state has its default button, which Enter presses: cancel while searching, the
+// search again when nothing was found.
 class CDlgProg : public QDialog {
     Q_OBJECT
 public:
@@ -62,6 +66,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool OnInitDialog();
@@ -70,12 +75,25 @@ private:
     void StopTimer();
     // Members to controls only.
     void UpdateData();
+    // Reads the interfaces, sets the tick limit by them and searches them all.
+    void SearchEveryInterface();
     // Starts the timer and the finder over `count` entries of `table`.
     void BeginSearch(std::int32_t count, const InterfaceAddress* table);
+    // A finder of its own for the next search: what the last one took in after the time
+    // was up is never taken over, and its worker is gone before the new socket binds.
+    void RenewFinder();
+    // The searching texts, caption and button again; `line1` names what is asked.
+    void ShowSearching(const QString& line1);
     // The not-found texts, then the cause and the address field below them.
     void ShowNotFound();
+    // Which controls show, and the default button, for the state the dialog is in.
+    void ShowState();
+    // The search again ("アップデート").
+    void OnSearchAgain();
     // The address field's button (or Enter in the field).
     void OnSearchAddress();
+
+    enum class State { Searching, NotFound };
 
     QSemaphore m_lock{1};
     std::unique_ptr<Ui::CDlgProg> ui; // progress bar, button and the three lines
@@ -93,6 +111,7 @@ private:
     const InterfaceAddress* m_pInterfaceTable = nullptr; // borrowed from the table
     std::chrono::milliseconds m_tickPeriod = kTickPeriod;
     bool m_bInitialised = false;
+    State m_state = State::Searching;
 
     // The typed address's search: its one target, read by the finder's worker.
     InterfaceAddress m_typedTarget;

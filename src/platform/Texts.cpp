@@ -152,6 +152,20 @@ const char* SourceText(Text id) {
         return QT_TRANSLATE_NOOP("Texts", "日本語の文字を含むフォントがインストールされていない"
                                           "ため、文字が表示されません"
                                           "（fonts-ipafont-gothic をインストールしてください）");
+    case Text::AskingAddress:
+        return QT_TRANSLATE_NOOP("Texts", "%1 に問い合わせています…");
+    case Text::AddressIsOwn:
+        return QT_TRANSLATE_NOOP("Texts", "%1 はこのコンピューター自身のアドレスです。"
+                                          "親機のアドレスを入力してください。");
+    case Text::SeveralUnitsCaption:
+        return QT_TRANSLATE_NOOP("Texts", "複数の親機が見つかりました。");
+    case Text::SeveralUnitsAnswered:
+        return QT_TRANSLATE_NOOP(
+            "Texts", "複数の親機が見つかりました。アップデートする親機を選んでください。");
+    case Text::UnitRow:
+        return QT_TRANSLATE_NOOP("Texts", "親機 %1、ファームウェア %2、インターフェース %3");
+    case Text::FindAndUpdateItem:
+        return QT_TRANSLATE_NOOP("Texts", "親機を探してアップデート(&U)");
     }
     return "";
 }

@@ -68,6 +68,16 @@ enum class Text : unsigned {
     HeldBackTillTheEnd,
     NoDisplay,
     NoJapaneseFont,
+    // Searching again and choosing among several units: the address a typed search asks
+    // (%1), a typed address of this computer's own (%1), the list of base units that
+    // answered (its caption and label, a row's spoken text: %1 address, %2 version, %3
+    // interface) and the File menu's entry that searches again.
+    AskingAddress,
+    AddressIsOwn,
+    SeveralUnitsCaption,
+    SeveralUnitsAnswered,
+    UnitRow,
+    FindAndUpdateItem,
 };
 
 // The text in the user's language: the installed catalog's translation, else the
