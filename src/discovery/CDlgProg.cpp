@@ -5,6 +5,7 @@
 #include "discovery/SearchResult.h"
 #include "discovery/SystemAddressList.h"
 #include "discovery/UnitAddress.h"
+#include "discovery/UnitChoice.h"
 #include "platform/AddressText.h"
 #include "platform/DialogFrame.h"
 #include "platform/TerminalText.h"
@@ -38,6 +39,8 @@ CDlgProg::CDlgProg(std::uint32_t mode, QWidget* parent, CLocalAddressTable::Sour
     connect(ui->cancelButton, &QPushButton::clicked, this, &CDlgProg::reject);
     connect(ui->retryButton, &QPushButton::clicked, this, &CDlgProg::OnSearchAgain);
     connect(ui->addressButton, &QPushButton::clicked, this, &CDlgProg::OnSearchAddress);
+    connect(ui->chooseButton, &QPushButton::clicked, this, &CDlgProg::OnChoose);
+    connect(ui->unitList, &QTreeWidget::itemDoubleClicked, this, &CDlgProg::OnChoose);
     // Enter in the field searches its address and goes no further: not to the default.
     ui->addressField->installEventFilter(this);
     connect(ui->addressField, &QLineEdit::textEdited, ui->addressMessage, &QLabel::clear);
@@ -104,6 +107,7 @@ void CDlgProg::SearchEveryInterface() {
 
 void CDlgProg::BeginSearch(std::int32_t count, const InterfaceAddress* table) {
     m_nTickCount = 0;
+    m_firstHeard.reset();
     m_searchedCount = count;
     ui->progressBar->setRange(0, m_nTickLimit);
     ui->progressBar->setValue(0);
@@ -136,11 +140,7 @@ void CDlgProg::OnTimer() {
     SearchResult result;
     m_pFinder->GetResult(result);
     if (result.address != 0) {
-        m_nFoundAddress = result.address;
-        StopTimer();
-        // Queued, not called: the cancel path takes the lock this handler holds.
-        QCoreApplication::postEvent(
-            this, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        TakeUnits(result);
     } else {
         ui->progressBar->setValue(ui->progressBar->value() + 1);
         ++m_nTickCount;
@@ -170,6 +170,63 @@ void CDlgProg::OnTimer() {
     m_lock.release();
 }
 
+void CDlgProg::TakeUnits(const SearchResult& first) {
+    // Other units may answer the same round: the finder hears them and then ends.
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_firstHeard) {
+        m_firstHeard = now;
+    }
+    if (m_pFinder->IsRunning() && now - *m_firstHeard < kLongestSettle) {
+        return;
+    }
+    StopTimer();
+    std::vector<SearchResult> units = m_pFinder->GetFoundUnits();
+    if (units.size() > 1) {
+        ShowChoice(std::move(units));
+        return;
+    }
+    m_foundUnit = first;
+    m_nFoundAddress = first.address;
+    // Queued, not called: the cancel path takes the lock this handler holds.
+    QCoreApplication::postEvent(this,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+}
+
+void CDlgProg::ShowChoice(std::vector<SearchResult> units) {
+    m_state = State::Choosing;
+    m_units = std::move(units);
+    ui->unitList->clear();
+    const std::vector<SystemAddressRow> links = ReadLocalLinks();
+    for (const UnitChoiceRow& row : UnitChoiceRows(m_units, links)) {
+        auto* item = new QTreeWidgetItem(ui->unitList, // the list owns its rows
+                                         QStringList{row.address, row.version, row.interfaceName});
+        item->setData(0, Qt::AccessibleTextRole, row.spoken);
+    }
+    for (int column = 0; column < ui->unitList->columnCount(); ++column) {
+        ui->unitList->resizeColumnToContents(column);
+    }
+    ui->unitList->setCurrentItem(ui->unitList->topLevelItem(0));
+    m_strLine1 = Tr(Text::SeveralUnitsAnswered);
+    m_strLine2.clear();
+    m_strLine3.clear();
+    setWindowTitle(Tr(Text::SeveralUnitsCaption));
+    ui->cancelButton->setText(Tr(Text::GoBack));
+    UpdateData();
+    ShowState();
+    adjustSize();
+    platform::CentreOverMainWindow(*this);
+}
+
+void CDlgProg::OnChoose() {
+    const int row = ui->unitList->indexOfTopLevelItem(ui->unitList->currentItem());
+    if (m_state != State::Choosing || row < 0 || static_cast<std::size_t>(row) >= m_units.size()) {
+        return;
+    }
+    m_foundUnit = m_units[static_cast<std::size_t>(row)];
+    m_nFoundAddress = m_foundUnit.address;
+    OnCancel();
+}
+
 void CDlgProg::ShowNotFound() {
     const std::vector<SystemAddressRow> links = ReadLocalLinks();
     m_cause = NotFoundCause::Diagnose(m_pFinder->PortError(), m_searchedCount, links);
@@ -189,13 +246,24 @@ void CDlgProg::ShowNotFound() {
 
 void CDlgProg::ShowState() {
     const bool notFound = m_state == State::NotFound;
+    const bool choosing = m_state == State::Choosing;
     ui->notFoundPanel->setVisible(notFound);
     ui->retryButton->setVisible(notFound);
-    ui->chooseButton->hide();
-    ui->unitList->hide();
-    QPushButton* byDefault = notFound ? ui->retryButton : ui->cancelButton;
+    ui->unitList->setVisible(choosing);
+    ui->chooseButton->setVisible(choosing);
+    ui->lineLabel2->setVisible(!choosing);
+    ui->lineLabel3->setVisible(!choosing);
+    ui->progressBar->setVisible(!choosing);
+    QPushButton* byDefault = notFound   ? ui->retryButton
+                             : choosing ? ui->chooseButton
+                                        : ui->cancelButton;
     byDefault->setDefault(true);
-    byDefault->setFocus();
+    // In the list the arrows choose the row; Enter goes on to the default button.
+    if (choosing) {
+        ui->unitList->setFocus();
+    } else {
+        byDefault->setFocus();
+    }
 }
 
 void CDlgProg::ShowSearching(const QString& line1) {
@@ -255,14 +323,6 @@ void CDlgProg::OnSearchAddress() {
     m_nTickLimit = kTicksPerInterface;
     BeginSearch(1, &m_typedTarget);
     m_lock.release();
-}
-
-SearchResult CDlgProg::GetFoundUnit() const {
-    SearchResult unit;
-    if (m_nFoundAddress != 0) {
-        m_pFinder->GetResult(unit);
-    }
-    return unit;
 }
 
 void CDlgProg::reject() {

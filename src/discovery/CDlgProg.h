@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <QDialog>
 #include <QSemaphore>
@@ -28,8 +30,12 @@ class CDlgProg;
 // ticks, which closes the dialog with that address when the unit answers and comes back
 // to the not-found state when it does not.
 //
+// When several base units answer, it lists them (address, version, interface) and waits
+// for the user to choose one; nothing is sent before. "戻る" or Escape there ends the
+// dialog with no unit. One unit alone closes the dialog as soon as it is known.
+//
 // Each state has its default button, which Enter presses: cancel while searching, the
-// search again when nothing was found.
+// search again when nothing was found, the update of the selected unit in the list.
 class CDlgProg : public QDialog {
     Q_OBJECT
 public:
@@ -42,11 +48,11 @@ public:
     CDlgProg(CDlgProg&&) = delete;
     CDlgProg& operator=(CDlgProg&&) = delete;
 
-    // The unit's address, host byte order; 0 when none was found or the search was
-    // cancelled.
+    // The unit's address, host byte order; 0 when none was found, none was chosen, or the
+    // search was cancelled.
     std::uint32_t GetFoundAddress() const { return m_nFoundAddress; }
-    // The unit found, with its type and version; address 0 as above.
-    SearchResult GetFoundUnit() const;
+    // The unit found or chosen, with its type, version and interface; address 0 as above.
+    SearchResult GetFoundUnit() const { return m_foundUnit; }
 
     // Time between two ticks; set before the dialog runs (tests shorten it).
     void SetTickPeriod(std::chrono::milliseconds period) { m_tickPeriod = period; }
@@ -59,6 +65,9 @@ public:
     // The tick limit is kept in 16 bits: with more than 1170 interfaces it stops here.
     static constexpr std::int16_t kLongestTickLimit = 32767;
     static constexpr std::chrono::milliseconds kTickPeriod{250};
+    // How long the dialog waits, after the first unit, for the finder to hear the others
+    // and end; the units heard by then are what it goes on with.
+    static constexpr std::chrono::milliseconds kLongestSettle{2000};
 
     // Runs on every path that ends the dialog: cancel button, Escape, the close box.
     void reject() override;
@@ -90,10 +99,17 @@ private:
     void ShowState();
     // The search again ("アップデート").
     void OnSearchAgain();
+    // A unit has answered and the finder has heard the rest: one goes on, several are
+    // listed.
+    void TakeUnits(const SearchResult& first);
+    // The list of the units that answered, the first selected.
+    void ShowChoice(std::vector<SearchResult> units);
+    // The list's button, Enter in it, or a double click on a row.
+    void OnChoose();
     // The address field's button (or Enter in the field).
     void OnSearchAddress();
 
-    enum class State { Searching, NotFound };
+    enum class State { Searching, NotFound, Choosing };
 
     QSemaphore m_lock{1};
     std::unique_ptr<Ui::CDlgProg> ui; // progress bar, button and the three lines
@@ -112,6 +128,10 @@ private:
     std::chrono::milliseconds m_tickPeriod = kTickPeriod;
     bool m_bInitialised = false;
     State m_state = State::Searching;
+    SearchResult m_foundUnit;
+    std::vector<SearchResult> m_units; // the list's, in its order
+    // When the running search's first unit was seen; unset until then.
+    std::optional<std::chrono::steady_clock::time_point> m_firstHeard;
 
     // The typed address's search: its one target, read by the finder's worker.
     InterfaceAddress m_typedTarget;
