@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTimerEvent>
 
@@ -25,6 +26,8 @@ namespace {
 constexpr std::uint32_t kBaseUnit = 1;
 constexpr std::uint32_t kChildUnit = 2;
 constexpr const char* kProgram = "zel-updater";
+constexpr int kColumnGap = 24; // pixels
+constexpr int kListedRows = 6;
 using platform::Text;
 using platform::Tr;
 } // namespace
@@ -202,9 +205,16 @@ void CDlgProg::ShowChoice(std::vector<SearchResult> units) {
                                          QStringList{row.address, row.version, row.interfaceName});
         item->setData(0, Qt::AccessibleTextRole, row.spoken);
     }
-    for (int column = 0; column < ui->unitList->columnCount(); ++column) {
+    // Room between the columns; the last one takes the rest.
+    for (int column = 0; column + 1 < ui->unitList->columnCount(); ++column) {
         ui->unitList->resizeColumnToContents(column);
+        ui->unitList->setColumnWidth(column, ui->unitList->columnWidth(column) + kColumnGap);
     }
+    // As tall as its rows, up to a few; more scroll.
+    const int shown = std::min(static_cast<int>(m_units.size()), kListedRows);
+    ui->unitList->setFixedHeight(ui->unitList->header()->sizeHint().height() +
+                                 shown * ui->unitList->sizeHintForRow(0) +
+                                 2 * ui->unitList->frameWidth());
     ui->unitList->setCurrentItem(ui->unitList->topLevelItem(0));
     m_strLine1 = Tr(Text::SeveralUnitsAnswered);
     m_strLine2.clear();
@@ -249,7 +259,7 @@ void CDlgProg::ShowState() {
     const bool choosing = m_state == State::Choosing;
     ui->notFoundPanel->setVisible(notFound);
     ui->retryButton->setVisible(notFound);
-    ui->unitList->setVisible(choosing);
+    ui->choicePanel->setVisible(choosing);
     ui->chooseButton->setVisible(choosing);
     ui->lineLabel2->setVisible(!choosing);
     ui->lineLabel3->setVisible(!choosing);

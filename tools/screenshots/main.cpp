@@ -6,8 +6,9 @@
 //   about     the About box
 //   update    a unit answers: search dialog, main window mid-transfer, success box
 //   failure   the unit refuses a block: failure box
-//   notfound  no unit answers: the search dialog's not-found state, with the likely cause
-//             and the address field
+//   notfound  no unit answers: the search dialog's not-found state, with the search again,
+//             the likely cause and the address field
+//   choice    two base units answer: the search dialog's list to choose from
 #include "WindowPicture.h"
 #include "app/CAboutBox.h"
 #include "app/CMainFrame.h"
@@ -141,6 +142,26 @@ int ShotNotFound(const QString& dir) {
     });
 }
 
+// The list of two base units; then "戻る", so nothing is sent.
+int ShotChoice(const QString& dir) {
+    bool saved = false;
+    return RunProgram(dir, QString(), [&] {
+        QWidget* dialog = SearchDialog();
+        if (saved) {
+            if (dialog == nullptr && !MainFrame()->GetActiveView()->IsSequenceRunning()) {
+                MainFrame()->close();
+            }
+            return;
+        }
+        auto* list = dialog != nullptr ? dialog->findChild<QWidget*>(QStringLiteral("unitList"))
+                                       : nullptr;
+        if (list != nullptr && list->isVisible()) {
+            saved = SavePicture(dialog, dir, QStringLiteral("search-choice"));
+            dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        }
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -151,7 +172,7 @@ int main(int argc, char** argv) {
     platform::InstallFontSubstitutes();
     const QStringList args = QApplication::arguments();
     if (args.size() != 3) {
-        return Fail("usage: zel-screenshots OUTDIR about|update|failure|notfound");
+        return Fail("usage: zel-screenshots OUTDIR about|update|failure|notfound|choice");
     }
     const QString& dir = args[1];
     const QString& scene = args[2];
@@ -166,6 +187,9 @@ int main(int argc, char** argv) {
     }
     if (scene == QLatin1String("notfound")) {
         return ShotNotFound(dir);
+    }
+    if (scene == QLatin1String("choice")) {
+        return ShotChoice(dir);
     }
     return Fail("unknown scene");
 }

@@ -1,0 +1,88 @@
+// Nothing answered the first search; the unit comes up, and the user searches again from
+// the not-found dialog. The whole window, against the simulated unit on host A.
+#include "app/CMainFrame.h"
+#include "app/CZELUpdaterApp.h"
+#include "discovery/CDlgProg.h"
+#include "support/Fixtures.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/SimulatedUnit.h"
+
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using zeltest::SimulatedUnit;
+
+QWidget* SearchDialog() {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal != nullptr && modal->objectName() == QLatin1String("searchDialog") ? modal
+                                                                                    : nullptr;
+}
+
+class SearchAgain : public zeltest::WithPrivateRuntimeDir,
+                    public ::testing::WithParamInterface<const char*> {};
+
+// "アップデート" clicked, or Enter, which presses it as the not-found state's default: the
+// search runs again, finds the unit and the update runs to its end.
+TEST_P(SearchAgain, TheUnitThatCameUpAfterNotFoundIsUpdated) {
+    const bool enter = std::string(GetParam()) == "Enter";
+    CZELUpdaterApp app{QStringList{}};
+    // Not found after 28 ticks of 10 ms instead of 250.
+    app.SetSearchStep([] {
+        CDlgProg dialog(1);
+        dialog.SetTickPeriod(10ms);
+        dialog.exec();
+        return dialog.GetFoundAddress();
+    });
+    std::unique_ptr<SimulatedUnit> unit;
+    bool pressed = false;
+    QString caption;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = SearchDialog();
+        if (pressed || dialog == nullptr ||
+            dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->text() !=
+                QStringLiteral("戻る")) {
+            return;
+        }
+        pressed = true;
+        unit = std::make_unique<SimulatedUnit>();
+        ASSERT_TRUE(unit->Ready());
+        if (enter) {
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        } else {
+            dialog->findChild<QPushButton*>(QStringLiteral("retryButton"))->click();
+        }
+        caption = dialog->windowTitle();
+    });
+    poll.start(5);
+    QString address;
+    zeltest::MessageBoxRecorder boxes([&](const platform::MessageBoxCall&) {
+        address = app.GetMainWnd()->findChild<QLineEdit*>(QStringLiteral("addressEdit"))->text();
+    });
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.GetMainWnd()->isVisible(); }, 60000));
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(caption, QStringLiteral("アップデート対象を探しています。"));
+    ASSERT_EQ(boxes.Calls().size(), 1U);
+    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("アップデートを完了しました。"));
+    EXPECT_EQ(address, QStringLiteral("10.77.0.2"));
+    EXPECT_TRUE(
+        unit->Said("http-payload blocks=32 sha256=" + zeltest::EmbeddedPayloadSha256(), 5s));
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(By, SearchAgain, ::testing::Values("Click", "Enter"),
+                         [](const auto& info) { return std::string(info.param); });
+
+} // namespace
