@@ -10,10 +10,9 @@
 #include "image/UpdateImage.h"
 
 #include <array>
+#include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -52,6 +51,7 @@ int main(int argc, char** argv) {
                                   "--benchmark_report_aggregates_only=true"};
     args.insert(args.end(), argv + 1, argv + argc);
     std::vector<char*> pointers;
+    pointers.reserve(args.size() + 1);
     for (std::string& arg : args) {
         pointers.push_back(arg.data());
     }

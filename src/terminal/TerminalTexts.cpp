@@ -424,7 +424,8 @@ QString OutcomeText(const HistoryRecord& attempt) {
         return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "ブロック %1 で中止"))
             .arg(attempt.acceptedBlocks);
     case Outcome::ImageDamaged:
-        return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "送信せず（組み込みのアップデートデータが破損）"));
+        return Tr(
+            QT_TRANSLATE_NOOP("TerminalTexts", "送信せず（組み込みのアップデートデータが破損）"));
     }
     return {};
 }

@@ -37,7 +37,8 @@ const std::string kDamaged =
 // Copies `program` into `dir`, with the payload byte at `flip` (an offset in the payload)
 // inverted, or unchanged. The payload is found by its bytes, wherever the link put it: it
 // must be there exactly once. The copy's path, or empty.
-std::string CopyOf(const char* program, const QTemporaryDir& dir, std::optional<std::uint32_t> flip) {
+std::string CopyOf(const char* program, const QTemporaryDir& dir,
+                   std::optional<std::uint32_t> flip) {
     QFile in(QString::fromLocal8Bit(program));
     if (!in.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "cannot read " << program;
@@ -45,7 +46,8 @@ std::string CopyOf(const char* program, const QTemporaryDir& dir, std::optional<
     }
     QByteArray bytes = in.readAll();
     const auto image = UpdateImage::Embedded();
-    const QByteArrayView payload(image.data() + UpdateImage::kHeaderSize, UpdateImage::kPayloadSize);
+    const QByteArrayView payload(image.data() + UpdateImage::kHeaderSize,
+                                 UpdateImage::kPayloadSize);
     const qsizetype at = bytes.indexOf(payload);
     if (at < 0 || bytes.indexOf(payload, at + 1) >= 0) {
         ADD_FAILURE() << "the payload is not in " << program << " exactly once";
@@ -66,7 +68,7 @@ std::string CopyOf(const char* program, const QTemporaryDir& dir, std::optional<
 }
 
 struct Case {
-    const char* name;
+    const char* name = "";
     std::optional<std::uint32_t> flip; // payload offset; none for the program as built
     std::size_t requests;              // that reach the unit
     Outcome outcome;                   // in the history
@@ -172,8 +174,9 @@ public:
                                              std::chrono::milliseconds limit) const {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
-            Subprocess search({"xdotool", "search", "--onlyvisible", "--name", pattern},
-                              Subprocess::Options{{"DISPLAY=" + m_display}, Subprocess::Output::Apart});
+            Subprocess search(
+                {"xdotool", "search", "--onlyvisible", "--name", pattern},
+                Subprocess::Options{{"DISPLAY=" + m_display}, Subprocess::Output::Apart});
             if (const auto line = search.ReadLine(5s); line && !line->empty()) {
                 return line;
             }
@@ -210,8 +213,7 @@ TEST_F(DamagedProgram, TheWindowSendsNothingShowsItsBoxAndCloses) {
         env.emplace_back("QT_QPA_PLATFORM=xcb");
         Subprocess window({run->program}, env);
         const bool damaged = c.outcome == Outcome::ImageDamaged;
-        const auto box =
-            x.WaitForWindow(damaged ? "^Update failed$" : "^Update complete$", 60s);
+        const auto box = x.WaitForWindow(damaged ? "^Update failed$" : "^Update complete$", 60s);
         ASSERT_TRUE(box.has_value()) << "no box";
         EXPECT_TRUE(window.Running()) << "the box holds the window";
         ASSERT_EQ(run->History().Read().attempts.size(), 1U) << "recorded before the box";

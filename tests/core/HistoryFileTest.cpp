@@ -429,8 +429,8 @@ TEST_F(History, ATransferLeavesItsRecord) {
          Outcome::Failed, 3, 0, QStringLiteral("Connection refused")},
         {"aborted", Transfer(CannedClient::FailingAfter(10, "Connection refused")), true,
          Outcome::Aborted, 10, 0, QStringLiteral("Connection refused")},
-        {"image damaged", Transfer(CannedClient::Accepting(32)), false, Outcome::ImageDamaged, 0,
-         0, digests, damaged.data()},
+        {"image damaged", Transfer(CannedClient::Accepting(32)), false, Outcome::ImageDamaged, 0, 0,
+         digests, damaged.data()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -475,12 +475,11 @@ TEST_F(History, ATransferLeavesItsRecord) {
 // An update that ends before its first block is one line, start and end at once, with no
 // block accepted; nothing after it is added to it.
 TEST_F(History, NothingSentIsOneWholeRecord) {
-    TransferHistory history(
-        TransferHistory::FrontEnd::Terminal, File(), 0x0130,
-        [] {
-            return SearchResult{0x0A4D0002, 0x80, 0x0120};
-        },
-        {});
+    TransferHistory history(TransferHistory::FrontEnd::Terminal, File(), 0x0130,
+                            [] {
+                                return SearchResult{0x0A4D0002, 0x80, 0x0120};
+                            },
+                            {});
     history.NothingSent(0x0A4D0002, Outcome::ImageDamaged, QStringLiteral("payload sha256 x"));
     history.VerifyEnded(Verify::Verified, 0x0130, {});
     QFile file(QString::fromStdString(File().Path()));

@@ -292,7 +292,7 @@ TEST_F(Transfer, ObserversHearTheStartBeforeTheFirstBlockAndTheEndBeforeTheBox) 
 TEST(DamagedImage, NothingReachesTheUnitAndTheBoxSaysTheProgramIsDamaged) {
     const auto embedded = UpdateImage::Embedded();
     const struct {
-        const char* where;
+        const char* where = "";
         std::optional<std::uint32_t> flipped; // payload offset; none for the image as built
     } cases[] = {
         {"first payload byte", 0},
