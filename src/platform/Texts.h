@@ -68,6 +68,9 @@ enum class Text : unsigned {
     HeldBackTillTheEnd,
     NoDisplay,
     NoJapaneseFont,
+    // The check of the built-in image before the first block: the window's box and
+    // zel-update's message when the payload is not the one the build hashed.
+    ImageDamaged,
     // Searching again and choosing among several units: the address a typed search asks
     // (%1), a typed address of this computer's own (%1), the list of base units that
     // answered (its caption and label, a row's spoken text: %1 address, %2 version, %3
