@@ -107,18 +107,6 @@
         <translation>The base units that answered; choose the one to update</translation>
     </message>
     <message>
-        <source>IPアドレス</source>
-        <translation>IP address</translation>
-    </message>
-    <message>
-        <source>ファームウェア</source>
-        <translation>Firmware</translation>
-    </message>
-    <message>
-        <source>インターフェース</source>
-        <translation>Interface</translation>
-    </message>
-    <message>
         <source>もう一度はじめから親機を探し、見つかればアップデートします</source>
         <translation>Searches for the base unit again from the start, and updates it when it is found</translation>
     </message>
@@ -932,6 +920,18 @@ Update file</translation>
     <message>
         <source>親機を探してアップデート(&amp;U)</source>
         <translation>&amp;Find the unit and update</translation>
+    </message>
+    <message>
+        <source>IPアドレス</source>
+        <translation>IP address</translation>
+    </message>
+    <message>
+        <source>ファームウェア</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>インターフェース</source>
+        <translation>Interface</translation>
     </message>
 </context>
 </TS>

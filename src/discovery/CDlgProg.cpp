@@ -43,6 +43,8 @@ CDlgProg::CDlgProg(std::uint32_t mode, QWidget* parent, CLocalAddressTable::Sour
     connect(ui->retryButton, &QPushButton::clicked, this, &CDlgProg::OnSearchAgain);
     connect(ui->addressButton, &QPushButton::clicked, this, &CDlgProg::OnSearchAddress);
     connect(ui->chooseButton, &QPushButton::clicked, this, &CDlgProg::OnChoose);
+    ui->unitList->setHeaderLabels(
+        {Tr(Text::UnitAddressColumn), Tr(Text::UnitVersionColumn), Tr(Text::UnitInterfaceColumn)});
     connect(ui->unitList, &QTreeWidget::itemDoubleClicked, this, &CDlgProg::OnChoose);
     // Enter in the field searches its address and goes no further: not to the default.
     ui->addressField->installEventFilter(this);

@@ -33,9 +33,10 @@ std::vector<UnitChoiceRow> UnitChoiceRows(std::span<const SearchResult> units,
         row.address = platform::AddressText(unit.address);
         row.version = CZELUpdaterDoc::FormatVersionText(unit.version);
         row.interfaceName = InterfaceName(unit, links);
-        row.spoken = platform::Tr(platform::Text::UnitRow)
-                         .arg(row.address, row.version,
-                              row.interfaceName.isEmpty() ? QStringLiteral("-") : row.interfaceName);
+        row.spoken =
+            platform::Tr(platform::Text::UnitRow)
+                .arg(row.address, row.version,
+                     row.interfaceName.isEmpty() ? QStringLiteral("-") : row.interfaceName);
         rows.push_back(std::move(row));
     }
     return rows;

@@ -166,6 +166,12 @@ const char* SourceText(Text id) {
     case Text::SeveralUnitsAnswered:
         return QT_TRANSLATE_NOOP(
             "Texts", "複数の親機が見つかりました。アップデートする親機を選んでください。");
+    case Text::UnitAddressColumn:
+        return QT_TRANSLATE_NOOP("Texts", "IPアドレス");
+    case Text::UnitVersionColumn:
+        return QT_TRANSLATE_NOOP("Texts", "ファームウェア");
+    case Text::UnitInterfaceColumn:
+        return QT_TRANSLATE_NOOP("Texts", "インターフェース");
     case Text::UnitRow:
         return QT_TRANSLATE_NOOP("Texts", "親機 %1、ファームウェア %2、インターフェース %3");
     case Text::FindAndUpdateItem:

@@ -73,12 +73,15 @@ enum class Text : unsigned {
     ImageDamaged,
     // Searching again and choosing among several units: the address a typed search asks
     // (%1), a typed address of this computer's own (%1), the list of base units that
-    // answered (its caption and label, a row's spoken text: %1 address, %2 version, %3
-    // interface) and the File menu's entry that searches again.
+    // answered (its caption and label, its columns, a row's spoken text: %1 address, %2
+    // version, %3 interface) and the File menu's entry that searches again.
     AskingAddress,
     AddressIsOwn,
     SeveralUnitsCaption,
     SeveralUnitsAnswered,
+    UnitAddressColumn,
+    UnitVersionColumn,
+    UnitInterfaceColumn,
     UnitRow,
     FindAndUpdateItem,
 };

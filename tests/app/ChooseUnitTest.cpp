@@ -91,9 +91,7 @@ protected:
         }
         WithPrivateRuntimeDir::TearDown();
     }
-    SimulatedUnit& UnitAt(const std::string& address) {
-        return address == "10.77.0.2" ? m_a : m_b;
-    }
+    SimulatedUnit& UnitAt(const std::string& address) { return address == "10.77.0.2" ? m_a : m_b; }
     QString Address() const {
         return m_frame->findChild<QLineEdit*>(QStringLiteral("addressEdit"))->text();
     }

@@ -115,8 +115,8 @@ void ReadSearchDialog(std::uint32_t mode, Shown& shown) {
             auto* list = Child<QTreeWidget>(dialog, "unitList");
             shown[key + ".list.name"] = list->accessibleName();
             const QTreeWidgetItem* header = list->headerItem();
-            shown[key + ".list.columns"] = header->text(0) + " | " + header->text(1) + " | " +
-                                           header->text(2);
+            shown[key + ".list.columns"] =
+                header->text(0) + " | " + header->text(1) + " | " + header->text(2);
             shown[more + "addressLabel"] = Child<QLabel>(dialog, "addressLabel")->text();
             auto* field = Child<QLineEdit>(dialog, "addressField");
             shown[more + "addressField.name"] = field->accessibleName();

@@ -210,15 +210,16 @@ TEST(NotFoundState, SearchAgainFindsAUnitThatCameUpMeanwhile) {
         dialog.exec();
         ASSERT_TRUE(pressed);
         EXPECT_EQ(dialog.GetFoundAddress(), SimulatedUnit::Address());
-        EXPECT_EQ(searching, QStringList({QStringLiteral("アップデート対象を探しています。"),
-                                          QString(),
-                                          QStringLiteral("LANに接続されている親機を探しています。"),
-                                          QStringLiteral("しばらくお待ちください。"),
-                                          QStringLiteral("キャンセル")}));
+        EXPECT_EQ(searching,
+                  QStringList({QStringLiteral("アップデート対象を探しています。"), QString(),
+                               QStringLiteral("LANに接続されている親機を探しています。"),
+                               QStringLiteral("しばらくお待ちください。"),
+                               QStringLiteral("キャンセル")}));
         EXPECT_EQ(bar, QList<int>({28, 28, 0}));
         const auto probes = unit->Events("received");
-        EXPECT_TRUE(std::ranges::any_of(probes, [](const auto& p) { return p["to"] == "10.77.0.255"; }))
-            << "the search again did not broadcast on the LAN";
+        EXPECT_TRUE(std::ranges::any_of(probes, [](const auto& p) {
+            return p["to"] == "10.77.0.255";
+        })) << "the search again did not broadcast on the LAN";
     }
 }
 

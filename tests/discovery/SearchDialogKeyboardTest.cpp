@@ -2,15 +2,14 @@
 // presses; Tab reaches every control; the focus ring shows before the first key.
 #include "discovery/CDlgProg.h"
 #include "support/MessageBoxRecorder.h"
-#include "support/SimulatedUnit.h"
 
 #include <memory>
 #include <string>
 
 #include <QImage>
-#include <QProxyStyle>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -20,7 +19,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using zeltest::SimulatedUnit;
 
 QPushButton* Button(const CDlgProg& d, const char* name) {
     return d.findChild<QPushButton*>(QString::fromLatin1(name));

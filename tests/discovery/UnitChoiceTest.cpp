@@ -1,6 +1,7 @@
 // Several base units answer: the search dialog lists them and the user chooses one.
-#include "discovery/CDlgProg.h"
 #include "discovery/UnitChoice.h"
+
+#include "discovery/CDlgProg.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SimulatedUnit.h"
 #include "support/UdpPeer.h"
@@ -53,9 +54,7 @@ QStringList Rows(const CDlgProg& d) {
 // Two base units on the test LAN at different versions.
 class TwoUnits : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_a.Ready() && m_b.Ready());
-    }
+    void SetUp() override { ASSERT_TRUE(m_a.Ready() && m_b.Ready()); }
     // Runs the dialog over the system's interfaces; `act` runs once when the list shows.
     SearchResult Run(CDlgProg& dialog, const std::function<void()>& act) {
         QTimer poll;
@@ -234,20 +233,32 @@ TEST(UnitChoiceRows, TheInterfaceByItsAddressElseByTheUnitsSubnet) {
         {{0x0A4D0001, 0xFFFFFF00}, 0, "eth0"},  // 10.77.0.1/24
     };
     const struct {
-        const char* why;
+        const char* why = nullptr;
         SearchResult unit;
-        const char* address;
-        const char* version;
-        const char* interfaceName;
+        const char* address = nullptr;
+        const char* version = nullptr;
+        const char* interfaceName = nullptr;
     } cases[] = {
-        {"answered on eth0", {0x0A4D0002, 0x80, 0x0120, 0x0A4D0001}, "10.77.0.2", "Ver.1.20",
+        {"answered on eth0",
+         {0x0A4D0002, 0x80, 0x0120, 0x0A4D0001},
+         "10.77.0.2",
+         "Ver.1.20",
          "eth0"},
-        {"answered on wlan0", {0xC0A80114, 0x80, 0x0140, 0xC0A80105}, "192.168.1.20", "Ver.1.40",
+        {"answered on wlan0",
+         {0xC0A80114, 0x80, 0x0140, 0xC0A80105},
+         "192.168.1.20",
+         "Ver.1.40",
          "wlan0"},
-        {"probed by its address: its subnet's", {0x0A4D0009, 0x80, 0x0130, 0}, "10.77.0.9",
-         "Ver.1.30", "eth0"},
-        {"an interface gone: its subnet's", {0xC0A80107, 0x80, 0x0105, 0x0A000001},
-         "192.168.1.7", "Ver.1.05", "wlan0"},
+        {"probed by its address: its subnet's",
+         {0x0A4D0009, 0x80, 0x0130, 0},
+         "10.77.0.9",
+         "Ver.1.30",
+         "eth0"},
+        {"an interface gone: its subnet's",
+         {0xC0A80107, 0x80, 0x0105, 0x0A000001},
+         "192.168.1.7",
+         "Ver.1.05",
+         "wlan0"},
     };
     std::vector<SearchResult> units;
     for (const auto& c : cases) {
@@ -260,8 +271,9 @@ TEST(UnitChoiceRows, TheInterfaceByItsAddressElseByTheUnitsSubnet) {
         EXPECT_EQ(rows[i].address, QString::fromUtf8(cases[i].address));
         EXPECT_EQ(rows[i].version, QString::fromUtf8(cases[i].version));
         EXPECT_EQ(rows[i].interfaceName, QString::fromUtf8(cases[i].interfaceName));
-        EXPECT_EQ(rows[i].spoken, QStringLiteral("親機 %1、ファームウェア %2、インターフェース %3")
-                                      .arg(rows[i].address, rows[i].version, rows[i].interfaceName));
+        EXPECT_EQ(rows[i].spoken,
+                  QStringLiteral("親機 %1、ファームウェア %2、インターフェース %3")
+                      .arg(rows[i].address, rows[i].version, rows[i].interfaceName));
     }
 }
 

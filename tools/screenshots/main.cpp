@@ -153,8 +153,8 @@ int ShotChoice(const QString& dir) {
             }
             return;
         }
-        auto* list = dialog != nullptr ? dialog->findChild<QWidget*>(QStringLiteral("unitList"))
-                                       : nullptr;
+        auto* list =
+            dialog != nullptr ? dialog->findChild<QWidget*>(QStringLiteral("unitList")) : nullptr;
         if (list != nullptr && list->isVisible()) {
             saved = SavePicture(dialog, dir, QStringLiteral("search-choice"));
             dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
