@@ -1,5 +1,7 @@
 #include "core/HistoryRecord.h"
 
+#include "core/JsonNumber.h"
+
 #include <array>
 #include <utility>
 
@@ -24,6 +26,7 @@ const QString kDuration = QStringLiteral("duration_ms");
 const QString kVerify = QStringLiteral("verify");
 const QString kVerifyVersion = QStringLiteral("verify_version");
 const QString kVerifyNote = QStringLiteral("verify_note");
+const QString kPartLost = QStringLiteral("part_lost");
 
 constexpr std::array kOutcomes = {
     std::pair{HistoryRecord::Outcome::Done, "done"},
@@ -61,11 +64,23 @@ bool ReadNumber(const QJsonObject& part, const QString& key, Number& target, dou
     if (value.isUndefined()) {
         return true;
     }
-    const double number = value.toDouble(-1);
-    if (!value.isDouble() || number < 0 || number > max || number != static_cast<Number>(number)) {
+    const std::optional<Number> number = WholeNumber<Number>(value, max);
+    if (!number) {
         return false;
     }
-    target = static_cast<Number>(number);
+    target = *number;
+    return true;
+}
+
+bool ReadFlag(const QJsonObject& part, const QString& key, bool& target) {
+    const QJsonValue value = part.value(key);
+    if (value.isUndefined()) {
+        return true;
+    }
+    if (!value.isBool()) {
+        return false;
+    }
+    target = value.toBool();
     return true;
 }
 
@@ -184,6 +199,10 @@ QJsonObject HistoryRecord::ToJson() const {
             all.insert(it.key(), it.value());
         }
     }
+    // Kept through a rewrite: the damaged line that told it goes.
+    if (partLost) {
+        all.insert(kPartLost, true);
+    }
     return all;
 }
 
@@ -207,7 +226,8 @@ bool HistoryRecord::Merge(const QJsonObject& part) {
               ReadNumber(part, kDuration, duration, kMaxInteger) &&
               ReadName(part, kVerify, kVerifies, next.verify) &&
               ReadText(part, kVerifyVersion, next.verifyVersion) &&
-              ReadText(part, kVerifyNote, next.verifyNote);
+              ReadText(part, kVerifyNote, next.verifyNote) &&
+              ReadFlag(part, kPartLost, next.partLost);
     if (ok && part.contains(kProcess)) {
         ok = ProcessIdentity::FromJson(part.value(kProcess), next.writer);
     }
@@ -229,5 +249,10 @@ bool HistoryRecord::IsRunning() const {
 }
 
 bool HistoryRecord::WasCut() const {
-    return outcome == Outcome::Unfinished && !writer.IsRunning();
+    return outcome == Outcome::Unfinished && !partLost && started.isValid() &&
+           !writer.IsRunning();
+}
+
+bool HistoryRecord::EndUnknown() const {
+    return outcome == Outcome::Unfinished && partLost && !writer.IsRunning();
 }

@@ -1,5 +1,6 @@
 #include "core/TransferHistory.h"
 
+#include "core/HistoryNotices.h"
 #include "image/CZELUpdaterDoc.h"
 #include "platform/AddressText.h"
 
@@ -27,12 +28,12 @@ TransferHistory::TransferHistory(FrontEnd frontEnd, HistoryFile file, std::uint1
     : m_frontEnd(frontEnd), m_file(std::move(file)), m_imageVersion(imageVersion),
       m_unit(std::move(unit)), m_warn(std::move(warn)) {}
 
-void TransferHistory::Write(const QJsonObject& part, bool beginsAttempt) {
-    const std::string error = m_file.Append(part, beginsAttempt);
-    if (!error.empty() && !m_warned) {
+void TransferHistory::Write(Part part, const QJsonObject& line) {
+    const HistoryProblem problem = m_file.Append(line, part == Part::Start);
+    if (problem.Failed() && !m_warned) {
         m_warned = true;
         if (m_warn) {
-            m_warn(error);
+            m_warn(part, problem);
         }
     }
 }
@@ -54,7 +55,7 @@ void TransferHistory::TransferStarted(std::uint32_t address) {
     m_record.writer = ProcessIdentity::Current();
     m_startedAt = std::chrono::steady_clock::now();
     m_started = true;
-    Write(m_record.StartPart(), true);
+    Write(Part::Start, m_record.StartPart());
 }
 
 void TransferHistory::TransferEnded(std::uint32_t /*address*/, const TransferOutcome& outcome) {
@@ -69,7 +70,7 @@ void TransferHistory::TransferEnded(std::uint32_t /*address*/, const TransferOut
     m_record.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                               std::chrono::steady_clock::now() - m_startedAt)
                               .count();
-    Write(m_record.EndPart(), false);
+    Write(Part::End, m_record.EndPart());
 }
 
 void TransferHistory::VerifyEnded(HistoryRecord::Verify verify, std::optional<std::uint16_t> heard,
@@ -80,19 +81,23 @@ void TransferHistory::VerifyEnded(HistoryRecord::Verify verify, std::optional<st
     m_record.verify = verify;
     m_record.verifyVersion = heard ? CZELUpdaterDoc::FormatVersionText(*heard) : QString();
     m_record.verifyNote = note;
-    Write(m_record.VerifyPart(), false);
+    Write(Part::Check, m_record.VerifyPart());
 }
 
-QString TransferHistory::NotKeptNotice(const std::string& error,
+QString TransferHistory::NotKeptNotice(Part part, const HistoryProblem& problem,
                                        const platform::TerminalText& text) {
-    return text.Tr(platform::Text::HistoryNotKept).arg(QString::fromStdString(error));
+    using platform::Text;
+    const Text which = part == Part::Start ? Text::HistoryNotKept
+                       : part == Part::End ? Text::HistoryEndNotKept
+                                           : Text::HistoryCheckNotKept;
+    return text.Tr(which).arg(HistoryProblemText(problem, text));
 }
 
-std::vector<QString> TransferHistory::CutNotices(const HistoryFile& file,
-                                                 const platform::TerminalText& text) {
+std::vector<QString> TransferHistory::UnfinishedNotices(const HistoryFile& file,
+                                                        const platform::TerminalText& text) {
     std::vector<QString> notices;
-    for (const HistoryRecord& attempt : file.Read().CutAttempts()) {
-        notices.push_back(CutNotice(attempt, text));
+    for (const HistoryRecord& attempt : file.Read().UnfinishedAttempts()) {
+        notices.push_back(UnfinishedNotice(attempt, text));
     }
     return notices;
 }

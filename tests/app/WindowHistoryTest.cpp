@@ -110,7 +110,7 @@ TEST_F(WindowHistory, ATransferLeavesItsRecordAndACutOneIsToldOfAtTheNextStart) 
     EXPECT_LE(done.started, done.ended);
     EXPECT_EQ(done.verify, HistoryRecord::Verify::NotAsked);
     // Settled: the next start says nothing of it.
-    EXPECT_TRUE(read.CutAttempts().empty());
+    EXPECT_TRUE(read.UnfinishedAttempts().empty());
     // Exactly one notice in the second run.
     std::size_t notices = 0;
     for (const std::string& l : window->Lines()) {
