@@ -67,12 +67,11 @@ bool SmallDisk::FillLeaving(const std::string& file, std::size_t room) {
     bool ok = ::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0;
     if (ok) {
         const std::size_t used = static_cast<std::size_t>(st.st_size) % kPage;
-        const std::size_t pad = (2 * kPage - room - used) % kPage;
-        if (pad > 0) {
-            std::string spaces(pad, ' ');
-            spaces.back() = '\n';
-            ok = WriteAll(fd, spaces);
-        }
+        // Always a line, so that the lines after it count the same.
+        const std::size_t pad = (2 * kPage - room - used - 1) % kPage + 1;
+        std::string spaces(pad, ' ');
+        spaces.back() = '\n';
+        ok = WriteAll(fd, spaces);
     }
     if (!ok) {
         m_error = Why("padding " + file);

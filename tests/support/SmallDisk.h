@@ -24,8 +24,8 @@ public:
     std::string Path() const { return m_dir.path().toStdString(); }
 
     // Fills the disk up so that the next write to `file` gets `room` bytes in and then fails
-    // (ENOSPC): `file`, which must end with a line end, first gets a line of spaces (an
-    // empty line to a reader) that leaves `room` bytes in its last page, taken under its
+    // (ENOSPC): `file`, which must end with a line end, first gets one line of spaces (an
+    // empty line to a reader) that leaves `room` bytes in its last page, written under its
     // flock; then a filler takes every free page. False, with Error(), when it fails.
     bool FillLeaving(const std::string& file, std::size_t room);
     // Removes the filler.
