@@ -56,7 +56,7 @@ void HistoryReader::Feed(std::span<const char> bytes) {
         const auto end = std::ranges::find(bytes, '\n');
         const auto piece = static_cast<std::size_t>(end - bytes.begin());
         if (!m_tooLong) {
-            if (static_cast<std::size_t>(m_line.size()) + piece > kLongestLine) {
+            if (static_cast<std::size_t>(m_line.size()) + piece > m_longestLine) {
                 m_tooLong = true;
                 m_line.clear();
             } else {
@@ -76,12 +76,12 @@ HistoryContents HistoryReader::Finish() {
         EndLine();
     }
     HistoryContents contents = std::move(m_contents);
-    *this = HistoryReader();
+    *this = HistoryReader(m_longestLine);
     return contents;
 }
 
-HistoryContents HistoryReader::Parse(QByteArrayView text) {
-    HistoryReader reader;
+HistoryContents HistoryReader::Parse(QByteArrayView text, std::size_t longestLine) {
+    HistoryReader reader(longestLine);
     reader.Feed(std::span(text.data(), static_cast<std::size_t>(text.size())));
     return reader.Finish();
 }

@@ -24,13 +24,16 @@ public:
     static constexpr std::size_t kMostHeldBytes = 8 * 1024 * 1024; // 200 attempts < 1 MiB
     static constexpr std::size_t kMostDamagedNamed = 100;
 
+    // `longestLine`: the longest line read (a test may make it short).
+    explicit HistoryReader(std::size_t longestLine = kLongestLine) : m_longestLine(longestLine) {}
+
     // The next bytes of the file.
     void Feed(std::span<const char> bytes);
     // The end of the file: a last line without its line end counts too.
     HistoryContents Finish();
 
     // The whole of a file's text at once.
-    static HistoryContents Parse(QByteArrayView text);
+    static HistoryContents Parse(QByteArrayView text, std::size_t longestLine = kLongestLine);
 
 private:
     void EndLine();
@@ -41,6 +44,7 @@ private:
     void Damaged(HistoryDamage::Kind kind);
     void LetOldestGo();
 
+    std::size_t m_longestLine;
     QByteArray m_line;
     bool m_tooLong = false;
     HistoryContents m_contents;

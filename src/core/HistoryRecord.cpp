@@ -92,11 +92,13 @@ bool ReadTime(const QJsonObject& part, const QString& key, QDateTime& target) {
     if (!ReadText(part, key, text)) {
         return false;
     }
-    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!time.isValid()) {
+    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs).toUTC();
+    // Only a time that reads back as written: a rewrite of the file keeps every record (a
+    // local time late on 9999-12-31 is in the year 10000 in UTC, which cannot be written).
+    if (!time.isValid() || QDateTime::fromString(Time(time), Qt::ISODateWithMs) != time) {
         return false;
     }
-    target = time.toUTC();
+    target = time;
     return true;
 }
 
@@ -139,15 +141,19 @@ QString HistoryRecord::VerifyName(Verify verify) {
     return NameOf(kVerifies, verify);
 }
 
+// Each part holds what is known of it: a time or a name that is not there is left out, as
+// an empty one could not be read back.
 QJsonObject HistoryRecord::StartPart() const {
     QJsonObject part{
         {kId, id},
         {kFrontEnd, frontEnd},
         {kAddress, address},
         {kImageVersion, imageVersion},
-        {kStarted, Time(started)},
         {kProcess, writer.ToJson()},
     };
+    if (started.isValid()) {
+        part.insert(kStarted, Time(started));
+    }
     if (unitType) {
         part.insert(kUnitType, *unitType);
     }
@@ -160,11 +166,15 @@ QJsonObject HistoryRecord::StartPart() const {
 QJsonObject HistoryRecord::EndPart() const {
     QJsonObject part{
         {kId, id},
-        {kEnded, Time(ended)},
-        {kOutcome, OutcomeName(outcome)},
         {kAcceptedBlocks, static_cast<double>(acceptedBlocks)},
         {kStatus, static_cast<double>(status)},
     };
+    if (ended.isValid()) {
+        part.insert(kEnded, Time(ended));
+    }
+    if (outcome != Outcome::Unfinished) {
+        part.insert(kOutcome, OutcomeName(outcome));
+    }
     if (!errorText.isEmpty()) {
         part.insert(kError, errorText);
     }
@@ -175,7 +185,10 @@ QJsonObject HistoryRecord::EndPart() const {
 }
 
 QJsonObject HistoryRecord::VerifyPart() const {
-    QJsonObject part{{kId, id}, {kVerify, VerifyName(verify)}};
+    QJsonObject part{{kId, id}};
+    if (verify != Verify::NotAsked) {
+        part.insert(kVerify, VerifyName(verify));
+    }
     if (!verifyVersion.isEmpty()) {
         part.insert(kVerifyVersion, verifyVersion);
     }
@@ -187,17 +200,19 @@ QJsonObject HistoryRecord::VerifyPart() const {
 
 QJsonObject HistoryRecord::ToJson() const {
     QJsonObject all = StartPart();
-    if (outcome != Outcome::Unfinished) {
-        const QJsonObject end = EndPart();
-        for (auto it = end.begin(); it != end.end(); ++it) {
+    const auto take = [&all](const QJsonObject& part) {
+        for (auto it = part.begin(); it != part.end(); ++it) {
             all.insert(it.key(), it.value());
         }
+    };
+    // Whatever of the other parts was read, even without the part's main field: a rewrite
+    // keeps what the file held.
+    if (outcome != Outcome::Unfinished || ended.isValid() || acceptedBlocks != 0 || status != 0 ||
+        !errorText.isEmpty() || durationMs) {
+        take(EndPart());
     }
-    if (verify != Verify::NotAsked) {
-        const QJsonObject check = VerifyPart();
-        for (auto it = check.begin(); it != check.end(); ++it) {
-            all.insert(it.key(), it.value());
-        }
+    if (verify != Verify::NotAsked || !verifyVersion.isEmpty() || !verifyNote.isEmpty()) {
+        take(VerifyPart());
     }
     // Kept through a rewrite: the damaged line that told it goes.
     if (partLost) {

@@ -166,6 +166,8 @@ TEST_F(History, DamagedLinesAreSkippedAndNamed) {
         {R"({"id":"a1","blocks_accepted":"many"})", Kind::WrongField},
         {R"({"id":"a1","outcome":"exploded"})", Kind::WrongField},
         {R"({"id":"a1","started":"yesterday"})", Kind::WrongField},
+        // In the year 10000 in UTC: it could not be written back.
+        {R"({"id":"a1","started":"9999-12-31T23:59:59.999-10:00"})", Kind::WrongField},
         {R"({"id":"a1","blocks_accepted":-3})", Kind::WrongField},
         {R"({"id":"a9","process":{"pid":"x"}})", Kind::WrongField},
         {R"({"id":"a1","part_lost":"yes"})", Kind::WrongField},
