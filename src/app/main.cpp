@@ -126,8 +126,7 @@ int main(int argc, char** argv) {
     // held no other update runs, so one left unfinished was cut; the window's sequence
     // stays as it is, and this is said on standard error only.
     const HistoryFile historyFile = HistoryFile::ForUser();
-    for (const QString& notice :
-         TransferHistory::UnfinishedNotices(historyFile, app.NoteTexts())) {
+    for (const QString& notice : TransferHistory::UnfinishedNotices(historyFile, app.NoteTexts())) {
         app.Note(notice);
     }
     CZELUpdaterDoc& doc = *app.GetDocument();

@@ -16,9 +16,9 @@
 namespace {
 
 constexpr const char* kTrimName = "history.jsonl.new";
-constexpr std::size_t kLinesPerAttempt = 4;    // three parts, and room for damaged lines
-constexpr off_t kBytesPerAttempt = 4096;         // its three parts take well under 1 KiB
-constexpr std::size_t kReadPiece = 64 * 1024;
+constexpr std::size_t kLinesPerAttempt = 4; // three parts, and room for damaged lines
+constexpr off_t kBytesPerAttempt = 4096;    // its three parts take well under 1 KiB
+constexpr std::size_t kReadPiece = std::size_t{64} * 1024;
 constexpr int kReopenAttempts = 100;
 
 // Closes what it holds.
@@ -115,8 +115,8 @@ HistoryProblem OpenLocked(int dir, const std::string& path, bool write, int lock
     created = false;
     missing = false;
     for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
-        const int flags = (write ? O_RDWR | O_APPEND : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC |
-                          O_NONBLOCK | O_NOCTTY;
+        const int flags =
+            (write ? O_RDWR | O_APPEND : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
         file.Reset(::openat(dir, HistoryFile::kFileName, flags));
         if (!file.Valid() && errno == ENOENT && write) {
             file.Reset(::openat(dir, HistoryFile::kFileName, flags | O_CREAT | O_EXCL, 0600));

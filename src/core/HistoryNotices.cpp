@@ -23,7 +23,8 @@ QString HistoryProblemText(const HistoryProblem& problem, const platform::Termin
         return text.Tr(Text::HistoryNoPlace);
     case Kind::System:
         // The system's own words, in the locale's language where the system has them.
-        return Path(problem) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(problem.error));
+        return Path(problem) + QStringLiteral(": ") +
+               QString::fromLocal8Bit(std::strerror(problem.error));
     case Kind::SymbolicLink:
         return text.Tr(Text::HistorySymbolicLink).arg(Path(problem));
     case Kind::OtherUser:

@@ -170,9 +170,8 @@ void HistoryReader::LetOldestGo() {
     std::size_t drop = 0;
     std::size_t dropped = 0;
     const std::size_t atLeast = attempts.size() / 4 + 1;
-    while (drop < attempts.size() &&
-           (drop < atLeast || attempts.size() - drop > kMostAttempts ||
-            m_heldBytes - dropped > kMostHeldBytes)) {
+    while (drop < attempts.size() && (drop < atLeast || attempts.size() - drop > kMostAttempts ||
+                                      m_heldBytes - dropped > kMostHeldBytes)) {
         dropped += m_bytes[drop];
         ++drop;
     }

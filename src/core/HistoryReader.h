@@ -19,9 +19,10 @@
 // are let go (counted), and only the first kMostDamagedNamed damaged lines are named.
 class HistoryReader {
 public:
-    static constexpr std::size_t kLongestLine = 64 * 1024;         // a part takes < 2 KiB
-    static constexpr std::size_t kMostAttempts = 4096;             // the file keeps 200
-    static constexpr std::size_t kMostHeldBytes = 8 * 1024 * 1024; // 200 attempts < 1 MiB
+    static constexpr std::size_t kLongestLine = std::size_t{64} * 1024; // a part takes < 2 KiB
+    static constexpr std::size_t kMostAttempts = 4096;                  // the file keeps 200
+    static constexpr std::size_t kMostHeldBytes =
+        std::size_t{8} * 1024 * 1024; // 200 attempts < 1 MiB
     static constexpr std::size_t kMostDamagedNamed = 100;
 
     // `longestLine`: the longest line read (a test may make it short).

@@ -264,8 +264,7 @@ bool HistoryRecord::IsRunning() const {
 }
 
 bool HistoryRecord::WasCut() const {
-    return outcome == Outcome::Unfinished && !partLost && started.isValid() &&
-           !writer.IsRunning();
+    return outcome == Outcome::Unfinished && !partLost && started.isValid() && !writer.IsRunning();
 }
 
 bool HistoryRecord::EndUnknown() const {

@@ -82,8 +82,7 @@ bool ProcessIdentity::FromJson(const QJsonValue& value, ProcessIdentity& identit
     }
     const QJsonObject object = value.toObject();
     const auto pid = WholeNumber<std::int64_t>(object.value(QStringLiteral("pid")), kMaxPid);
-    const auto start =
-        WholeNumber<std::uint64_t>(object.value(QStringLiteral("start")), kMaxTicks);
+    const auto start = WholeNumber<std::uint64_t>(object.value(QStringLiteral("start")), kMaxTicks);
     const QJsonValue boot = object.value(QStringLiteral("boot"));
     if (!pid || !start || !boot.isString()) {
         return false;

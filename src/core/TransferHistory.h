@@ -2,9 +2,9 @@
 
 #include "core/HistoryFile.h"
 #include "core/HistoryRecord.h"
-#include "platform/TerminalText.h"
 #include "discovery/SearchResult.h"
 #include "image/TransferObserver.h"
+#include "platform/TerminalText.h"
 
 #include <chrono>
 #include <cstdint>

@@ -553,16 +553,16 @@ std::string TerminalTexts::HistoryDamaged(const std::string& path,
 }
 
 std::string TerminalTexts::HistoryMoreDamaged(const std::string& path, std::size_t count) const {
-    return Printable(
-        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1: ほかにも壊れた行が %2 行あり、読み飛ばしました。"))
-            .arg(QString::fromStdString(path), QString::number(count)));
+    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts",
+                                          "%1: ほかにも壊れた行が %2 行あり、読み飛ばしました。"))
+                         .arg(QString::fromStdString(path), QString::number(count)));
 }
 
 std::string TerminalTexts::HistoryOlderAttempts(const std::string& path, std::size_t count) const {
-    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts",
-                                          "%1: 通常よりはるかに大きいため、古い %2 件の記録は"
-                                          "表示していません。次のアップデートで切り詰めます。"))
-                         .arg(QString::fromStdString(path), QString::number(count)));
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1: 通常よりはるかに大きいため、古い %2 件の記録は"
+                                              "表示していません。次のアップデートで切り詰めます。"))
+            .arg(QString::fromStdString(path), QString::number(count)));
 }
 
 std::string TerminalTexts::HistoryUnreadable(const HistoryProblem& problem) const {

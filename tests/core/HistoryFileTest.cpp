@@ -320,8 +320,8 @@ TEST_F(History, ReadInPiecesItReadsAsAWhole) {
         text += HistoryLine(record.EndPart()).chopped(i % 4 == 0 ? 9 : 0);
     }
     const HistoryFile::Contents whole = HistoryFile::Parse(text);
-    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096},
-                                    HistoryReader::kLongestLine + 1}) {
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{7}, std::size_t{4096}, HistoryReader::kLongestLine + 1}) {
         SCOPED_TRACE(piece);
         HistoryReader reader;
         for (qsizetype at = 0; at < text.size(); at += static_cast<qsizetype>(piece)) {
@@ -522,9 +522,9 @@ TEST_F(History, WritesOnlyToAPrivateDirectoryAndFileOfItsOwn) {
         SCOPED_TRACE(r.why);
         const HistoryFile bad(r.directory);
         for (const HistoryProblem& problem :
-             {bad.Append(Started(QStringLiteral("x"), QStringLiteral("10.77.0.2"), Gone())
-                             .StartPart(),
-                         true),
+             {bad.Append(
+                  Started(QStringLiteral("x"), QStringLiteral("10.77.0.2"), Gone()).StartPart(),
+                  true),
               bad.Read().error}) {
             EXPECT_EQ(problem.kind, r.kind);
             EXPECT_EQ(problem.path, r.path);
@@ -664,10 +664,9 @@ TEST_F(History, AnUnwritableHistoryWarnsOnceAndTheTransferGoesOn) {
     ASSERT_EQ(warnings.size(), 1U);
     EXPECT_EQ(warnings[0].first, TransferHistory::Part::Start);
     // The window's line; zel-update's is the same, in its own language.
-    const std::string notice =
-        TransferHistory::NotKeptNotice(warnings[0].first, warnings[0].second,
-                                       platform::TerminalText(false))
-            .toStdString();
+    const std::string notice = TransferHistory::NotKeptNotice(warnings[0].first, warnings[0].second,
+                                                              platform::TerminalText(false))
+                                   .toStdString();
     EXPECT_EQ(notice, "cannot keep the update history (" + plainFile +
                           "/x: Not a directory); the update goes on");
 }

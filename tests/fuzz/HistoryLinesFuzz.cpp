@@ -1,10 +1,10 @@
 // The update history's reader, on whatever a full disk or another program left in the file.
 // The first byte sets the size of the pieces the rest is fed in, as reads of the file bring
 // them; the second the longest line read, short here so that lines too long to read are
-// cheap to come by. Beyond not crashing: read in pieces it reads as it does at once; the damaged lines
-// are named in order, each within the file's lines; what is held stays within its bounds;
-// and each attempt read, written back as one line as a rewrite of the file does, reads
-// back the same, so that a rewrite loses nothing it kept.
+// cheap to come by. Beyond not crashing: read in pieces it reads as it does at once; the damaged
+// lines are named in order, each within the file's lines; what is held stays within its bounds; and
+// each attempt read, written back as one line as a rewrite of the file does, reads back the same,
+// so that a rewrite loses nothing it kept.
 #include "core/HistoryReader.h"
 
 #include <cstdint>

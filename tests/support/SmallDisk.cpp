@@ -85,7 +85,7 @@ bool SmallDisk::FillLeaving(const std::string& file, std::size_t room) {
         m_error = Why(m_filler);
         return false;
     }
-    const std::vector<char> block(64 * 1024, 'x');
+    const std::vector<char> block(std::size_t{64} * 1024, 'x');
     // Until a page cannot be had: short writes first, then ENOSPC.
     for (std::size_t size = block.size(); size > 0; size /= 2) {
         while (::write(filler, block.data(), size) > 0) {

@@ -253,8 +253,9 @@ TEST(TerminalTexts, EachTextInJapaneseInEnglishAndInAscii) {
          "a directory); the update goes on"},
         {"history: a FIFO",
          [](const TerminalTexts& t) {
-             return t.HistoryNotKept(TransferHistory::Part::Start,
-                                     HistoryProblem::Of(HistoryProblem::Kind::NotRegularFile, "/h"));
+             return t.HistoryNotKept(
+                 TransferHistory::Part::Start,
+                 HistoryProblem::Of(HistoryProblem::Kind::NotRegularFile, "/h"));
          },
          "アップデートの記録を残せません（/h: 通常のファイルではありません）。アップデートは"
          "続けます。",
@@ -281,8 +282,9 @@ TEST(TerminalTexts, EachTextInJapaneseInEnglishAndInAscii) {
          "cannot read the update history: /h: replaced too often while waiting for its lock"},
         {"history: the end not kept",
          [](const TerminalTexts& t) {
-             return t.HistoryNotKept(TransferHistory::Part::End,
-                                     HistoryProblem::Of(HistoryProblem::Kind::NotRegularFile, "/h"));
+             return t.HistoryNotKept(
+                 TransferHistory::Part::End,
+                 HistoryProblem::Of(HistoryProblem::Kind::NotRegularFile, "/h"));
          },
          "このアップデートの終了を記録できませんでした（/h: 通常のファイルではありません）。"
          "記録には、完了していないアップデートとして残ることがあります。",
@@ -302,7 +304,9 @@ TEST(TerminalTexts, EachTextInJapaneseInEnglishAndInAscii) {
          "/h: 3 行目: JSON のオブジェクトではありません。この行は読み飛ばしました。",
          "/h: line 3: not a JSON object; skipped"},
         {"history: no id",
-         [](const TerminalTexts& t) { return t.HistoryDamaged("/h", {4, HistoryDamage::Kind::NoId}); },
+         [](const TerminalTexts& t) {
+             return t.HistoryDamaged("/h", {4, HistoryDamage::Kind::NoId});
+         },
          "/h: 4 行目: 試行の ID がありません。この行は読み飛ばしました。",
          "/h: line 4: no attempt id; skipped"},
         {"history: a wrong field",
@@ -369,7 +373,8 @@ TEST(TerminalTexts, EachTextInJapaneseInEnglishAndInAscii) {
          "ありませんでした）。アップデートは続けます。",
          "sleep and shutdown are not held off during the update: logind's answer held no "
          "descriptor; the update goes on"},
-        {"verify: port in use", [](const TerminalTexts& t) { return t.VerifyPortInUse(0x0A4D0002); },
+        {"verify: port in use",
+         [](const TerminalTexts& t) { return t.VerifyPortInUse(0x0A4D0002); },
          "イメージは送信しましたが、アップデートは確認されていません。ポートが空いたら "
          "zel-update probe --address=10.77.0.2 で親機のバージョンを確かめてください。",
          "The image was sent, but the update is not verified: once the port is free, zel-update "

@@ -473,7 +473,6 @@ TEST_F(UpdateRun, VerifyWithThePortTakenSaysSoAsProbeDoes) {
               PortHeldByThisTest());
 }
 
-
 // No terminal to ask on and no --yes: refused before anything goes out.
 TEST_F(UpdateRun, WithoutATerminalAndWithoutYesNothingReachesTheUnit) {
     SimulatedUnit unit({}, UnitHost::A);
@@ -809,8 +808,8 @@ TEST_F(UpdateRun, TheHistoryTellsOfAnUpdateWhoseEndAFullDiskCut) {
     auto history = Run({"history"}, {.env = {state}});
     ASSERT_EQ(Finish(*history, 5s), kDone) << Trace(*history);
     // The start, the filler's line of spaces, the end cut short.
-    EXPECT_EQ(history->Err(),
-              "zel-update: " + path + ": line 3: cut short (the disk may have been full); skipped\n");
+    EXPECT_EQ(history->Err(), "zel-update: " + path +
+                                  ": line 3: cut short (the disk may have been full); skipped\n");
     const auto lines = Lines(history->Out());
     ASSERT_EQ(lines.size(), 2U) << Trace(*history);
     EXPECT_TRUE(lines[1].ends_with("terminal  10.77.0.2        Ver.1.20  -       -       may not "
@@ -870,8 +869,8 @@ TEST_F(UpdateRun, TheHistoryListsEveryRecordAroundALongLine) {
         EXPECT_TRUE(lines[2].ends_with("cut: did not finish")) << lines[2];
         EXPECT_TRUE(lines[3].ends_with("refused at block 5, Status = 404")) << lines[3];
     };
-    expectListed(3,
-                 "zel-update: " + HistoryPath() + ": line 4: longer than 64 KiB, not read; skipped\n");
+    expectListed(3, "zel-update: " + HistoryPath() +
+                        ": line 4: longer than 64 KiB, not read; skipped\n");
 
     SimulatedUnit unit({"--unit-version=0x0120"}, UnitHost::A);
     ASSERT_TRUE(unit.Ready());
