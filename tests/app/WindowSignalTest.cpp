@@ -110,7 +110,8 @@ const char* const kNoSleepLockEnglish =
     "zel-updater: sleep and shutdown are not held off during the update: no system bus";
 // The reason in the sentence's language too.
 const char* const kNoSleepLockJapanese =
-    "zel-updater: アップデート中のスリープとシャットダウンを止められません（システムバスがありません（";
+    "zel-updater: "
+    "アップデート中のスリープとシャットダウンを止められません（システムバスがありません（";
 
 class DuringTheTransfer : public Window, public ::testing::WithParamInterface<HeldBack> {};
 
