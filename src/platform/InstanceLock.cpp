@@ -141,8 +141,7 @@ InstanceLock::Result InstanceLock::Acquire(const std::string& name) {
 QString InstanceLock::UnavailableText(const Problem& problem, const TerminalText& text) {
     const Text call =
         problem.call == Problem::Call::Socket ? Text::LockNoSocket : Text::LockNameNotBound;
-    return text.Tr(Text::LockUnavailable)
-        .arg(text.Tr(call).arg(ErrorText(problem.error, text)));
+    return text.Tr(Text::LockUnavailable).arg(text.Tr(call).arg(ErrorText(problem.error, text)));
 }
 
 InstanceLock::~InstanceLock() {

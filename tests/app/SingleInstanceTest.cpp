@@ -31,8 +31,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_runtime.isValid() && m_elsewhere.isValid()); }
 
     std::unique_ptr<Subprocess> Start(const std::vector<std::string>& env) const {
-        auto p = std::make_unique<Subprocess>(std::vector<std::string>{std::getenv("ZEL_APP")},
-                                              env);
+        auto p =
+            std::make_unique<Subprocess>(std::vector<std::string>{std::getenv("ZEL_APP")}, env);
         EXPECT_TRUE(p->Started());
         return p;
     }
@@ -142,8 +142,8 @@ TEST_F(Copies, TheLockDiesWithAKilledCopy) {
 // tell the user that a second copy could now run.
 TEST_F(Copies, WhereTheSystemRefusesTheLockTheProgramGoesOnAndSaysWhy) {
     const struct {
-        const char* language;
-        const char* said;
+        const char* language = nullptr;
+        const char* said = nullptr;
     } cases[] = {
         {"LANGUAGE=en",
          "zel-updater: running without the single-instance lock, so another copy could run "
@@ -154,8 +154,9 @@ TEST_F(Copies, WhereTheSystemRefusesTheLockTheProgramGoesOnAndSaysWhy) {
     };
     for (const auto& c : cases) {
         std::unique_ptr<Subprocess> p;
-        ASSERT_TRUE(zeltest::RunWhereCallFails({SYS_socket, EACCES, AF_UNIX},
-                                               [&] { p = Start({RuntimeEnv(), c.language}); }));
+        ASSERT_TRUE(zeltest::RunWhereCallFails({SYS_socket, EACCES, AF_UNIX}, [&] {
+            p = Start({RuntimeEnv(), c.language});
+        }));
         const auto line = p->WaitForLine(
             [](const std::string& l) { return l.starts_with("zel-updater: "); }, 10s);
         ASSERT_TRUE(line.has_value()) << c.language;

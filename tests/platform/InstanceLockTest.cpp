@@ -5,16 +5,16 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <pwd.h>
 #include <sched.h>
-#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include <QTemporaryDir>
 
@@ -113,22 +113,21 @@ TEST(InstanceLock, TheEnvironmentDoesNotChooseTheLock) {
     const auto held = InstanceLock::Acquire("ZELUpdater");
     ASSERT_EQ(held.outcome, Outcome::Acquired);
     const struct {
-        const char* why;
+        const char* why = nullptr;
         std::vector<std::pair<const char*, const char*>> set; // value nullptr: unset
     } cases[] = {
         {"no runtime directory, another TMPDIR",
          {{"XDG_RUNTIME_DIR", nullptr}, {"TMPDIR", other.c_str()}}},
         {"another runtime directory", {{"XDG_RUNTIME_DIR", other.c_str()}}},
         {"another home and state", {{"HOME", other.c_str()}, {"XDG_STATE_HOME", other.c_str()}}},
-        {"none of them",
-         {{"XDG_RUNTIME_DIR", nullptr}, {"TMPDIR", nullptr}, {"HOME", nullptr}}},
+        {"none of them", {{"XDG_RUNTIME_DIR", nullptr}, {"TMPDIR", nullptr}, {"HOME", nullptr}}},
     };
     // The test's own environment is back afterwards.
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
     for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR", "HOME", "XDG_STATE_HOME"}) {
         const char* value = std::getenv(name);
-        saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value)
-                                                  : std::nullopt);
+        saved.emplace_back(name,
+                           value != nullptr ? std::optional<std::string>(value) : std::nullopt);
     }
     for (const auto& c : cases) {
         for (const auto& [name, value] : c.set) {
@@ -178,22 +177,28 @@ TEST(InstanceLock, AnotherNetworkNamespaceHasALockOfItsOwn) {
 TEST(InstanceLock, WhereNoLockCanBeHadTheReasonIsInTheRunsLanguage) {
     const struct {
         zeltest::FailingCall failing;
-        Call call;
-        const char* japanese;
-        const char* english;
+        Call call = Call::Socket;
+        const char* japanese = nullptr;
+        const char* english = nullptr;
     } cases[] = {
-        {{SYS_socket, EMFILE, AF_UNIX}, Call::Socket,
+        {{SYS_socket, EMFILE, AF_UNIX},
+         Call::Socket,
          "ロック用のソケットを作れません（開いているファイルが多すぎます）",
          "cannot make a socket for it (too many open files)"},
-        {{SYS_socket, EACCES, AF_UNIX}, Call::Socket,
+        {{SYS_socket, EACCES, AF_UNIX},
+         Call::Socket,
          "ロック用のソケットを作れません（システムに許可されていません）",
          "cannot make a socket for it (the system does not allow it)"},
-        {{SYS_socket, EAFNOSUPPORT, AF_UNIX}, Call::Socket,
+        {{SYS_socket, EAFNOSUPPORT, AF_UNIX},
+         Call::Socket,
          "ロック用のソケットを作れません（このシステムでは Unix ドメインソケットを使えません）",
          "cannot make a socket for it (this system has no Unix domain sockets)"},
-        {{SYS_socket, EIO, AF_UNIX}, Call::Socket, "ロック用のソケットを作れません（エラー EIO）",
+        {{SYS_socket, EIO, AF_UNIX},
+         Call::Socket,
+         "ロック用のソケットを作れません（エラー EIO）",
          "cannot make a socket for it (error EIO)"},
-        {{SYS_bind, ENOMEM, std::nullopt}, Call::Bind,
+        {{SYS_bind, ENOMEM, std::nullopt},
+         Call::Bind,
          "ロックの名前を登録できません（メモリが足りません）",
          "cannot bind its name (out of memory)"},
     };

@@ -31,8 +31,8 @@ sock_filter Return(std::uint32_t action) {
 }
 
 bool Install(const FailingCall& failing) {
-    const std::uint32_t fail = SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(failing.error) &
-                                                    SECCOMP_RET_DATA);
+    const std::uint32_t fail =
+        SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(failing.error) & SECCOMP_RET_DATA);
     // Every test that fails skips to the last instruction, which allows the call. The low
     // word of the first argument comes first: these architectures are little-endian.
     std::vector<sock_filter> program = {

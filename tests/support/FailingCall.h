@@ -11,8 +11,8 @@ namespace zeltest {
 // first argument is `firstArgument`, if given); every process that `work` starts inherits
 // that, and every other thread of the test is untouched. A seccomp filter.
 struct FailingCall {
-    long call;
-    int error;
+    long call = 0;
+    int error = 0;
     std::optional<std::uint32_t> firstArgument;
 };
 

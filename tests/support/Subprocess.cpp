@@ -67,9 +67,8 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) 
         }
     }
     // A name alone unsets it.
-    std::ranges::copy_if(extra, std::back_inserter(env), [](const std::string& x) {
-        return x.find('=') != std::string::npos;
-    });
+    std::ranges::copy_if(extra, std::back_inserter(env),
+                         [](const std::string& x) { return x.find('=') != std::string::npos; });
     return env;
 }
 

@@ -332,8 +332,8 @@ TEST(TerminalTexts, TheLockedMessageNamesTheHolderWhereKnown) {
     using Holder = platform::InstanceLock::Holder;
     const struct {
         std::optional<Holder> holder;
-        const char* japanese;
-        const char* english;
+        const char* japanese = nullptr;
+        const char* english = nullptr;
     } cases[] = {
         {Holder{1000, 4242, "alice"},
          "アップデーター（ウィンドウまたは zel-update）がすでに実行中です（ユーザー alice、"

@@ -39,8 +39,8 @@ struct RunOptions {
 
 // The runs of zel-update in one test share one private runtime directory, as one user's
 // session, and one private state directory, so one update history, unless a run names its
-// own. The single-instance lock is the network namespace's, whatever the directories. It reads English, as a user whose language is
-// English, unless the run names another.
+// own. The single-instance lock is the network namespace's, whatever the directories. It reads
+// English, as a user whose language is English, unless the run names another.
 class UpdateRuns : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_runtime.isValid() && m_state.isValid()); }
