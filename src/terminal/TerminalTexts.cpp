@@ -297,6 +297,10 @@ std::string TerminalTexts::TransferInterrupted(std::uint32_t acceptedBlocks) con
             .arg(UpdateImage::kBlockCount));
 }
 
+std::string TerminalTexts::ImageDamaged() const {
+    return Printable(platform::Tr(Text::ImageDamaged));
+}
+
 std::string TerminalTexts::VerifyWaiting(std::uint32_t address, std::uint16_t version,
                                          std::chrono::milliseconds limit) const {
     return Printable(
@@ -386,13 +390,29 @@ std::string TerminalTexts::NoTerminalForTheQuestion() const {
                          "確認なしでアップデートするには --yes を付けてください。")));
 }
 
-std::string TerminalTexts::Locked() const {
-    return Printable(Tr(QT_TRANSLATE_NOOP(
-        "TerminalTexts", "アップデーター（ウィンドウまたは zel-update）がすでに実行中です。"
-                         "終了してから、もう一度お試しください。")));
+std::string
+TerminalTexts::Locked(const std::optional<platform::InstanceLock::Holder>& holder) const {
+    if (!holder) {
+        return Printable(Tr(QT_TRANSLATE_NOOP(
+            "TerminalTexts", "アップデーター（ウィンドウまたは zel-update）がすでに実行中です。"
+                             "終了してから、もう一度お試しください。")));
+    }
+    // A user without a name is named by number, as ps does.
+    const QString user =
+        holder->user.empty() ? QString::number(holder->uid) : QString::fromStdString(holder->user);
+    const QString who = holder->pid > 0
+                            ? Tr(QT_TRANSLATE_NOOP("TerminalTexts", "ユーザー %1、PID %2"))
+                                  .arg(user)
+                                  .arg(holder->pid)
+                            : Tr(QT_TRANSLATE_NOOP("TerminalTexts", "ユーザー %1")).arg(user);
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts",
+                             "アップデーター（ウィンドウまたは zel-update）がすでに実行中です"
+                             "（%1）。終了してから、もう一度お試しください。"))
+            .arg(who));
 }
 
-std::string TerminalTexts::LockUnavailable(const std::string& problem) const {
+std::string TerminalTexts::LockUnavailable(const platform::InstanceLock::Problem& problem) const {
     return Printable(platform::InstanceLock::UnavailableText(problem, m_text));
 }
 
@@ -433,6 +453,9 @@ QString OutcomeText(const HistoryRecord& attempt) {
     case Outcome::Aborted:
         return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "ブロック %1 で中止"))
             .arg(attempt.acceptedBlocks);
+    case Outcome::ImageDamaged:
+        return Tr(
+            QT_TRANSLATE_NOOP("TerminalTexts", "送信せず（組み込みのアップデートデータが破損）"));
     }
     return {};
 }

@@ -7,6 +7,7 @@
 #include "discovery/NotFoundCause.h"
 #include "discovery/SearchResult.h"
 #include "image/TransferOutcome.h"
+#include "platform/InstanceLock.h"
 #include "platform/SleepInhibitor.h"
 #include "platform/TerminalText.h"
 
@@ -74,6 +75,8 @@ public:
     std::string Done() const;
     std::string Failed(const TransferOutcome& outcome) const;
     std::string TransferInterrupted(std::uint32_t acceptedBlocks) const;
+    // The payload built in is not the one the build hashed: nothing was sent.
+    std::string ImageDamaged() const;
     std::string VerifyWaiting(std::uint32_t address, std::uint16_t version,
                               std::chrono::milliseconds limit) const;
     std::string Verified(std::uint32_t address, std::uint16_t version) const;
@@ -114,9 +117,11 @@ public:
     // The run ended at once on `signal`: Interrupted() for Ctrl+C.
     std::string EndedBy(int signal) const;
     std::string NoTerminalForTheQuestion() const;
-    std::string Locked() const;
-    // No single-instance lock could be taken safely: `problem` names the directory.
-    std::string LockUnavailable(const std::string& problem) const;
+    // Another copy holds the single-instance lock: its user and process id where the
+    // kernel tells.
+    std::string Locked(const std::optional<platform::InstanceLock::Holder>& holder) const;
+    // No single-instance lock could be had, for `problem`.
+    std::string LockUnavailable(const platform::InstanceLock::Problem& problem) const;
     std::string NoNetworkLibrary() const;
 
 private:

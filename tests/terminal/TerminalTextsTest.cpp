@@ -204,6 +204,10 @@ TEST(TerminalTexts, EachTextInJapaneseInEnglishAndInAscii) {
          "何も送信していません。古いバージョンをインストールすることになります。そうするには "
          "--allow-older を付けてください。",
          "nothing sent: this would install an older version; add --allow-older to do so"},
+        {"image damaged", [](const TerminalTexts& t) { return t.ImageDamaged(); },
+         "このプログラムに組み込まれたアップデートデータが壊れています。プログラムをインストール"
+         "し直してください。",
+         "The update data built into this program is damaged. Reinstall the program."},
         {"ended by a signal", [](const TerminalTexts& t) { return t.EndedBy(SIGTERM); },
          "SIGTERM で終了しました。", "Ended by SIGTERM."},
         {"ended by Ctrl+C", [](const TerminalTexts& t) { return t.EndedBy(SIGINT); },
@@ -446,8 +450,9 @@ TEST(TerminalTexts, EveryTextOfAnAsciiTerminalIsAscii) {
             ascii.Unfinished(CutAttempt("10.77.0.2", true, true)),
             ascii.VerifyPortInUse(1),
             ascii.NoTerminalForTheQuestion(),
-            ascii.Locked(),
-            ascii.LockUnavailable("cannot create /tmp/x: No such file or directory"),
+            ascii.Locked(std::nullopt),
+            ascii.Locked(platform::InstanceLock::Holder{1000, 77, "zoë"}),
+            ascii.LockUnavailable({platform::InstanceLock::Problem::Call::Socket, EMFILE}),
             ascii.NoNetworkLibrary(),
             ascii.UsageError(QStringLiteral("'ø' は未知のオプションです。")),
         };
@@ -482,6 +487,46 @@ TEST(TerminalTexts, ProbeListsAUnitAsALineOrAsJson) {
     EXPECT_EQ(TerminalTexts::UnitJson(child, std::nullopt),
               R"({"address":"192.168.1.20","interface":null,"kind":"child","unit_type":129,)"
               R"("version":"Ver.1.31"})");
+}
+
+// A second copy says who holds the lock, as far as the kernel told: another user may hold
+// it, and a holder in another process namespace has no process id here.
+TEST(TerminalTexts, TheLockedMessageNamesTheHolderWhereKnown) {
+    using Holder = platform::InstanceLock::Holder;
+    const struct {
+        std::optional<Holder> holder;
+        const char* japanese = nullptr;
+        const char* english = nullptr;
+    } cases[] = {
+        {Holder{1000, 4242, "alice"},
+         "アップデーター（ウィンドウまたは zel-update）がすでに実行中です（ユーザー alice、"
+         "PID 4242）。終了してから、もう一度お試しください。",
+         "another copy of the updater (the window or zel-update) is running (user alice, "
+         "PID 4242); try again once it has ended"},
+        {Holder{1001, 0, "bob"},
+         "アップデーター（ウィンドウまたは zel-update）がすでに実行中です（ユーザー bob）。"
+         "終了してから、もう一度お試しください。",
+         "another copy of the updater (the window or zel-update) is running (user bob); try "
+         "again once it has ended"},
+        {Holder{1002, 17, ""},
+         "アップデーター（ウィンドウまたは zel-update）がすでに実行中です（ユーザー 1002、"
+         "PID 17）。終了してから、もう一度お試しください。",
+         "another copy of the updater (the window or zel-update) is running (user 1002, PID "
+         "17); try again once it has ended"},
+        {std::nullopt,
+         "アップデーター（ウィンドウまたは zel-update）がすでに実行中です。"
+         "終了してから、もう一度お試しください。",
+         "another copy of the updater (the window or zel-update) is running; try again once "
+         "it has ended"},
+    };
+    const TerminalTexts texts(true);
+    for (const auto& c : cases) {
+        EXPECT_EQ(texts.Locked(c.holder), c.japanese);
+    }
+    const ScopedCatalogs english(kEnglish);
+    for (const auto& c : cases) {
+        EXPECT_EQ(texts.Locked(c.holder), c.english);
+    }
 }
 
 TEST(TerminalTexts, AProbeSaysHowLongItListens) {
@@ -560,6 +605,12 @@ TEST(TerminalTexts, HistoryListsEachAttemptAsALineOrAsJson) {
     HistoryRecord aborted = ended;
     aborted.outcome = HistoryRecord::Outcome::Aborted;
     aborted.acceptedBlocks = 10;
+    HistoryRecord damaged = ended;
+    damaged.outcome = HistoryRecord::Outcome::ImageDamaged;
+    damaged.acceptedBlocks = 0;
+    damaged.status = 0;
+    damaged.durationMs = 0;
+    damaged.errorText = QStringLiteral("payload sha256 00, built in 01");
     HistoryRecord cut = base; // its writer is no process at all
     HistoryRecord running = base;
     running.writer = ProcessIdentity::Current();
@@ -605,6 +656,10 @@ TEST(TerminalTexts, HistoryListsEachAttemptAsALineOrAsJson) {
          "2025-05-01 10:00:03  terminal  10.77.0.2        Ver.1.20  10/32   0.4 s   aborted at "
          "block 10",
          "aborted"},
+        {damaged,
+         "2025-05-01 10:00:03  terminal  10.77.0.2        Ver.1.20  0/32    0.0 s   nothing sent "
+         "(the built-in update data is damaged)",
+         "image-damaged"},
         {cut,
          "2025-05-01 10:00:03  terminal  10.77.0.2        Ver.1.20  -       -       cut: did not "
          "finish",
