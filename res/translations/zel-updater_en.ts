@@ -634,6 +634,18 @@ history: 0 listed (also when empty); 1 the history could not be read.
         <translation>cannot read the update history: %1</translation>
     </message>
     <message>
+        <source>イメージは送信しましたが、アップデートは確認されていません。ポートが空いたら zel-update probe --address=%1 で親機のバージョンを確かめてください。</source>
+        <translation>The image was sent, but the update is not verified: once the port is free, zel-update probe --address=%1 shows the unit&apos;s version.</translation>
+    </message>
+    <message>
+        <source>終了を記録できず、完了したかどうか不明</source>
+        <translation>may not have finished: its end could not be recorded</translation>
+    </message>
+    <message>
+        <source>%1: ほかにも壊れた行が %2 行あり、読み飛ばしました。</source>
+        <translation>%1: %2 more damaged lines skipped</translation>
+    </message>
+    <message>
         <source>送信せず（組み込みのアップデートデータが破損）</source>
         <translation>nothing sent (the built-in update data is damaged)</translation>
     </message>
@@ -648,6 +660,10 @@ history: 0 listed (also when empty); 1 the history could not be read.
     <message>
         <source>アップデーター（ウィンドウまたは zel-update）がすでに実行中です（%1）。終了してから、もう一度お試しください。</source>
         <translation>another copy of the updater (the window or zel-update) is running (%1); try again once it has ended</translation>
+    </message>
+    <message>
+        <source>%1: 通常よりはるかに大きいため、古い %2 件の記録は表示していません。次のアップデートで切り詰めます。</source>
+        <translation>%1: far larger than it should be: the %2 oldest attempts are not listed; the next update trims it</translation>
     </message>
 </context>
 <context>
@@ -877,6 +893,78 @@ Update file</translation>
         <translation>no font with Japanese characters is installed; texts will not show (install fonts-ipafont-gothic)</translation>
     </message>
     <message>
+        <source>置く場所がありません（XDG_STATE_HOME も HOME もディレクトリを指していません）</source>
+        <translation>no place for it: neither XDG_STATE_HOME nor HOME names a directory</translation>
+    </message>
+    <message>
+        <source>%1: シンボリックリンクのため、たどりません</source>
+        <translation>%1: a symbolic link, not followed</translation>
+    </message>
+    <message>
+        <source>%1: 別のユーザーのものです</source>
+        <translation>%1: belongs to another user</translation>
+    </message>
+    <message>
+        <source>%1: 通常のファイルではありません</source>
+        <translation>%1: not a regular file</translation>
+    </message>
+    <message>
+        <source>%1: ロックを待つ間に何度も置き換えられました</source>
+        <translation>%1: replaced too often while waiting for its lock</translation>
+    </message>
+    <message>
+        <source>%1 行目: JSON のオブジェクトではありません</source>
+        <translation>line %1: not a JSON object</translation>
+    </message>
+    <message>
+        <source>%1 行目: 試行の ID がありません</source>
+        <translation>line %1: no attempt id</translation>
+    </message>
+    <message>
+        <source>%1 行目: 種類か値の正しくない項目があります</source>
+        <translation>line %1: a field of the wrong kind or value</translation>
+    </message>
+    <message>
+        <source>%1 行目: %2 KiB より長いため、読んでいません</source>
+        <translation>line %1: longer than %2 KiB, not read</translation>
+    </message>
+    <message>
+        <source>%1 行目: 途中で切れています（ディスクがいっぱいだった可能性があります）</source>
+        <translation>line %1: cut short (the disk may have been full)</translation>
+    </message>
+    <message>
+        <source>このアップデートの終了を記録できませんでした（%1）。記録には、完了していないアップデートとして残ることがあります。</source>
+        <translation>the end of this update could not be recorded (%1): the history may tell of it as an update that did not finish</translation>
+    </message>
+    <message>
+        <source>確認の結果を記録できませんでした（%1）。</source>
+        <translation>the result of the check could not be recorded (%1)</translation>
+    </message>
+    <message>
+        <source>%1 のアップデート（%2）は、終了を記録できなかったため、完了したかどうかわかりません。親機が %3 でなければ、もう一度アップデートしてください。</source>
+        <translation>the update of %1 started %2 may not have finished (its end could not be recorded): if the unit does not run %3, run the update again</translation>
+    </message>
+    <message>
+        <source>親機のアップデート（%1）は、終了を記録できなかったため、完了したかどうかわかりません。親機が %2 でなければ、もう一度アップデートしてください。</source>
+        <translation>the update of the unit started %1 may not have finished (its end could not be recorded): if the unit does not run %2, run the update again</translation>
+    </message>
+    <message>
+        <source>システムバスが応答しません</source>
+        <translation>the system bus does not answer</translation>
+    </message>
+    <message>
+        <source>システムバスがありません（%1）</source>
+        <translation>no system bus (%1)</translation>
+    </message>
+    <message>
+        <source>logind がロックを認めませんでした（%1）</source>
+        <translation>logind did not grant it (%1)</translation>
+    </message>
+    <message>
+        <source>logind の応答にファイル記述子がありませんでした</source>
+        <translation>logind&apos;s answer held no descriptor</translation>
+    </message>
+    <message>
         <source>このプログラムに組み込まれたアップデートデータが壊れています。プログラムをインストールし直してください。</source>
         <translation>The update data built into this program is damaged. Reinstall the program.</translation>
     </message>
@@ -907,6 +995,10 @@ Update file</translation>
     <message>
         <source>エラー %1</source>
         <translation>error %1</translation>
+    </message>
+    <message>
+        <source>%1 の親機のファームウェアをアップデートしています。途中で止めると、親機にイメージの一部だけが残ります</source>
+        <translation>Updating the firmware of the base unit at %1; cut short, the unit would be left with part of an image</translation>
     </message>
 </context>
 </TS>

@@ -30,8 +30,9 @@ void WriteNote(const platform::TerminalText& terminalText, const QString& text) 
 
 CZELUpdaterApp::CZELUpdaterApp(QStringList arguments)
     : m_arguments(std::move(arguments)),
-      m_sleepInhibitor([terminalText = m_terminalText](const QString& reason) {
-          WriteNote(terminalText, terminalText.Tr(Text::NoSleepLock).arg(reason));
+      m_sleepInhibitor([terminalText = m_terminalText](const platform::SleepLockFailure& failure) {
+          WriteNote(terminalText,
+                    terminalText.Tr(Text::NoSleepLock).arg(failure.Describe(terminalText)));
       }) {
     platform::SetCurrentApplication(this);
 }

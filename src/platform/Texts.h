@@ -80,6 +80,34 @@ enum class Text : unsigned {
     LockErrorNotPermitted,
     LockErrorNoUnixSockets,
     LockErrorNumber, // %1 the error's name, as EIO
+    // The update history's reasons and the records it cannot settle, and the sleep lock's
+    // reasons: each worded here, as the sentences they stand in are. Why the history
+    // cannot be read or written: no place for it; else %1 the path.
+    HistoryNoPlace,
+    HistorySymbolicLink,
+    HistoryOtherUser,
+    HistoryNotRegularFile,
+    HistoryReplacedTooOften,
+    // A damaged line of the history, skipped: %1 its number (%2 the longest read, in KiB).
+    HistoryLineNotAnObject,
+    HistoryLineNoId,
+    HistoryLineWrongField,
+    HistoryLineTooLong,
+    HistoryLineCutShort,
+    // A part after the start could not be written: %1 why.
+    HistoryEndNotKept,
+    HistoryCheckNotKept,
+    // An update whose end line was cut short: %1 the unit's address, %2 when it started,
+    // %3 the image's version; or the unit's address unknown, %1 when, %2 the version.
+    MayNotHaveFinishedAtAddress,
+    MayNotHaveFinishedOfUnit,
+    // Why no lock against sleep could be had: %1 the bus's or logind's own words.
+    SleepBusSilent,
+    SleepNoBus,
+    SleepNotGranted,
+    SleepNoDescriptor,
+    // What logind shows as the lock's reason: %1 the unit's address.
+    SleepLockReason,
 };
 
 // The text in the user's language: the installed catalog's translation, else the

@@ -1,6 +1,7 @@
 #include "terminal/TerminalTexts.h"
 
-#include "core/HistoryFile.h"
+#include "core/HistoryNotices.h"
+#include "core/HistoryReader.h"
 #include "core/TransferHistory.h"
 #include "discovery/DiscoveryDatagram.h"
 #include "discovery/NotFoundTexts.h"
@@ -336,14 +337,22 @@ std::string TerminalTexts::NotVerified(std::uint32_t address, std::uint16_t vers
                  QString::fromStdString(NeverRestarted())));
 }
 
+std::string TerminalTexts::VerifyPortInUse(std::uint32_t address) const {
+    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts",
+                                          "イメージは送信しましたが、アップデートは確認されて"
+                                          "いません。ポートが空いたら zel-update probe "
+                                          "--address=%1 で親機のバージョンを確かめてください。"))
+                         .arg(AddressText(address)));
+}
+
 std::string TerminalTexts::NeverRestarted() const {
     return Printable(Tr(QT_TRANSLATE_NOOP(
         "TerminalTexts", "一度も応答が途絶えず、再起動したことが確かめられないため、"
                          "この応答からはイメージが書き込まれたとは言えません。")));
 }
 
-std::string TerminalTexts::NoSleepLock(const std::string& reason) const {
-    return Printable(m_text.Tr(Text::NoSleepLock).arg(QString::fromStdString(reason)));
+std::string TerminalTexts::NoSleepLock(const platform::SleepLockFailure& failure) const {
+    return Printable(m_text.Tr(Text::NoSleepLock).arg(failure.Describe(m_text)));
 }
 
 std::string TerminalTexts::HeldBack(int signal) const {
@@ -418,8 +427,13 @@ QString OutcomeText(const HistoryRecord& attempt) {
     using Outcome = HistoryRecord::Outcome;
     switch (attempt.outcome) {
     case Outcome::Unfinished:
-        return attempt.IsRunning() ? Tr(QT_TRANSLATE_NOOP("TerminalTexts", "実行中"))
-                                   : Tr(QT_TRANSLATE_NOOP("TerminalTexts", "途切れて未完了"));
+        if (attempt.IsRunning()) {
+            return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "実行中"));
+        }
+        return attempt.EndUnknown()
+                   ? Tr(QT_TRANSLATE_NOOP("TerminalTexts",
+                                          "終了を記録できず、完了したかどうか不明"))
+                   : Tr(QT_TRANSLATE_NOOP("TerminalTexts", "途切れて未完了"));
     case Outcome::Done:
         return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "完了"));
     case Outcome::Refused:
@@ -540,9 +554,11 @@ std::string TerminalTexts::HistoryLine(const HistoryRecord& attempt) const {
 std::string TerminalTexts::HistoryJson(const HistoryRecord& attempt) {
     QJsonObject object = attempt.ToJson();
     object.remove(QStringLiteral("process"));
+    object.remove(QStringLiteral("part_lost"));
     if (attempt.outcome == HistoryRecord::Outcome::Unfinished) {
-        object.insert(QStringLiteral("outcome"),
-                      attempt.IsRunning() ? QStringLiteral("running") : QStringLiteral("cut"));
+        object.insert(QStringLiteral("outcome"), attempt.IsRunning()    ? QStringLiteral("running")
+                                                 : attempt.EndUnknown() ? QStringLiteral("unknown")
+                                                                        : QStringLiteral("cut"));
     }
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
@@ -553,20 +569,35 @@ std::string TerminalTexts::HistoryEmpty(const std::string& path) const {
             .arg(QString::fromStdString(path)));
 }
 
-std::string TerminalTexts::HistoryDamaged(const std::string& path, const std::string& what) const {
+std::string TerminalTexts::HistoryDamaged(const std::string& path,
+                                          const HistoryDamage& damage) const {
     return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1: %2。この行は読み飛ばしました。"))
-                         .arg(QString::fromStdString(path), QString::fromStdString(what)));
+                         .arg(QString::fromStdString(path), HistoryDamageText(damage, m_text)));
 }
 
-std::string TerminalTexts::HistoryUnreadable(const std::string& error) const {
+std::string TerminalTexts::HistoryMoreDamaged(const std::string& path, std::size_t count) const {
+    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts",
+                                          "%1: ほかにも壊れた行が %2 行あり、読み飛ばしました。"))
+                         .arg(QString::fromStdString(path), QString::number(count)));
+}
+
+std::string TerminalTexts::HistoryOlderAttempts(const std::string& path, std::size_t count) const {
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1: 通常よりはるかに大きいため、古い %2 件の記録は"
+                                              "表示していません。次のアップデートで切り詰めます。"))
+            .arg(QString::fromStdString(path), QString::number(count)));
+}
+
+std::string TerminalTexts::HistoryUnreadable(const HistoryProblem& problem) const {
     return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts", "アップデートの記録を読めません: %1"))
-                         .arg(QString::fromStdString(error)));
+                         .arg(HistoryProblemText(problem, m_text)));
 }
 
-std::string TerminalTexts::HistoryNotKept(const std::string& error) const {
-    return Printable(TransferHistory::NotKeptNotice(error, m_text));
+std::string TerminalTexts::HistoryNotKept(TransferHistory::Part part,
+                                          const HistoryProblem& problem) const {
+    return Printable(TransferHistory::NotKeptNotice(part, problem, m_text));
 }
 
-std::string TerminalTexts::Cut(const HistoryRecord& attempt) const {
-    return Printable(CutNotice(attempt, m_text));
+std::string TerminalTexts::Unfinished(const HistoryRecord& attempt) const {
+    return Printable(UnfinishedNotice(attempt, m_text));
 }

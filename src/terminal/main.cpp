@@ -72,10 +72,11 @@ int main(int argc, char** argv) {
     if (lock.outcome == platform::InstanceLock::Outcome::Unavailable) {
         console.Err(texts.LockUnavailable(lock.problem));
     }
-    // With the lock held no other update runs: an unfinished one was cut.
+    // With the lock held no other update runs: an unfinished one was cut, or its end could
+    // not be written.
     const HistoryFile history = HistoryFile::ForUser();
-    for (const HistoryRecord& cut : history.Read().CutAttempts()) {
-        console.Err(texts.Cut(cut));
+    for (const HistoryRecord& unfinished : history.Read().UnfinishedAttempts()) {
+        console.Err(texts.Unfinished(unfinished));
     }
 
     Interruption interruption([&] { console.Note(texts.UpdateRunning()); },

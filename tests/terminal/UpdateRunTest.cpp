@@ -4,6 +4,7 @@
 #include "support/Fixtures.h"
 #include "support/HostFirewall.h"
 #include "support/SimulatedUnit.h"
+#include "support/SmallDisk.h"
 #include "support/Subprocess.h"
 #include "support/UdpPeer.h"
 
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -51,6 +53,21 @@ constexpr auto kUpdate = 30s;
 // Every zel-update of a test shares one private runtime directory, as one user's session,
 // and one private state directory, so one update history.
 using UpdateRun = zeltest::UpdateRuns;
+
+// What zel-update says when this test holds UDP port 12104.
+std::string PortHeldByThisTest() {
+    return "zel-update: UDP port 12104 is in use by another program, terminal_run_test (PID " +
+           std::to_string(::getpid()) +
+           "), so no answer can reach this one. Quit that program and try again.\n";
+}
+
+// One line of `history --json`.
+QJsonObject JsonLine(const std::string& line) {
+    QJsonParseError error{};
+    QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error).object();
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
+    return object;
+}
 
 // The payload the unit put together, if it got all of it.
 std::string ReceivedPayload(SimulatedUnit& unit) {
@@ -215,10 +232,7 @@ TEST_F(UpdateRun, PortInUseIsSaidAtOnceWithItsHolderAndStatusSix) {
     ASSERT_TRUE(squatter.IsOpen());
     SimulatedUnit unit({}, UnitHost::A);
     ASSERT_TRUE(unit.Ready());
-    const std::string expected =
-        "zel-update: UDP port 12104 is in use by another program, terminal_run_test (PID " +
-        std::to_string(::getpid()) +
-        "), so no answer can reach this one. Quit that program and try again.\n";
+    const std::string expected = PortHeldByThisTest();
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"send", "--yes"}, std::vector<std::string>{"probe"},
           std::vector<std::string>{"probe", "--address=10.77.0.2", "--timeout=30"}}) {
@@ -430,6 +444,39 @@ TEST_F(UpdateRun, VerifyEndsAtOnceOnCtrlC) {
 
 // ---- the question -----------------------------------------------------------------------
 
+// Another program takes UDP port 12104 while the blocks go out: the check cannot listen for
+// the unit. It says so at once as probe does, with probe's status, not "not verified" after
+// the whole wait; the image went out all the same, and the history keeps why.
+TEST_F(UpdateRun, VerifyWithThePortTakenSaysSoAsProbeDoes) {
+    SimulatedUnit unit({"--unit-version=0x0120", "--http-script=*:delay=100", "--restart-ms=600",
+                        "--version-after=0x0130"},
+                       UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    auto send = Run({"send", "--yes", "--verify=30"});
+    ASSERT_TRUE(send->WaitForOut("5/32 blocks accepted", kUpdate)) << Trace(*send);
+    const zeltest::UdpPeer squatter(0, 12104);
+    ASSERT_TRUE(squatter.IsOpen());
+    ASSERT_TRUE(unit.Said("http-payload blocks=32", kUpdate));
+    ASSERT_EQ(Finish(*send, 5s), kPortInUse) << Trace(*send);
+    EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
+    EXPECT_EQ(Lines(send->Out()).back(), "The update is complete.") << Trace(*send);
+    EXPECT_TRUE(send->Err().ends_with(
+        PortHeldByThisTest() +
+        "zel-update: The image was sent, but the update is not verified: once the port is free, "
+        "zel-update probe --address=10.77.0.2 shows the unit's version.\n"))
+        << Trace(*send);
+    EXPECT_EQ(send->Err().find("did not come back"), std::string::npos) << Trace(*send);
+
+    auto history = Run({"history", "--json"});
+    ASSERT_EQ(Finish(*history, 5s), kDone) << Trace(*history);
+    ASSERT_EQ(Lines(history->Out()).size(), 1U) << Trace(*history);
+    const QJsonObject record = JsonLine(Lines(history->Out())[0]);
+    EXPECT_EQ(record.value("outcome").toString(), QStringLiteral("done"));
+    EXPECT_EQ(record.value("verify").toString(), QStringLiteral("not_verified"));
+    EXPECT_EQ(("zel-update: " + record.value("verify_note").toString() + "\n").toStdString(),
+              PortHeldByThisTest());
+}
+
 // No terminal to ask on and no --yes: refused before anything goes out.
 TEST_F(UpdateRun, WithoutATerminalAndWithoutYesNothingReachesTheUnit) {
     SimulatedUnit unit({}, UnitHost::A);
@@ -548,13 +595,6 @@ TEST_F(UpdateRun, OnATerminalASameOrNewerVersionIsAskedAbout) {
 }
 
 // ---- the update history -----------------------------------------------------------------
-
-QJsonObject JsonLine(const std::string& line) {
-    QJsonParseError error{};
-    QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error).object();
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
-    return object;
-}
 
 // Each update leaves one record, and `zel-update history` lists it: as a table for a
 // person and as JSON lines for a script.
@@ -721,6 +761,129 @@ TEST_F(UpdateRun, TheHistorySkipsADamagedLineAndSaysWhatItCannotRead) {
               std::string::npos)
         << Trace(*unreadable);
     EXPECT_EQ(unreadable->Out(), "");
+}
+
+// A FIFO where the history file should be holds nothing up: the start reads past it, the
+// update goes on with the usual line, and `history` says why it cannot read it.
+TEST_F(UpdateRun, TheHistoryFileAsAFifoHoldsNothingUp) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(HistoryPath())).path()));
+    ASSERT_EQ(::mkfifo(HistoryPath().c_str(), 0600), 0);
+    SimulatedUnit unit({"--unit-version=0x0120"}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    auto send = Run({"send", "--yes"});
+    ASSERT_EQ(Finish(*send, kUpdate), kDone) << Trace(*send);
+    EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
+    EXPECT_EQ(Count(send->Err(), "zel-update: cannot keep the update history (" + HistoryPath() +
+                                     ": not a regular file); the update goes on\n"),
+              1U)
+        << Trace(*send);
+    auto history = Run({"history"});
+    ASSERT_EQ(Finish(*history, 5s), kFailed) << Trace(*history);
+    EXPECT_EQ(history->Err(), "zel-update: cannot read the update history: " + HistoryPath() +
+                                  ": not a regular file\n");
+}
+
+// The disk fills while the blocks go out, and the end line is left half-written: the run
+// says so at its end, and is done all the same. After, `history` and the next start call
+// the update one that may not have finished, not one that was cut.
+TEST_F(UpdateRun, TheHistoryTellsOfAnUpdateWhoseEndAFullDiskCut) {
+    zeltest::SmallDisk disk;
+    ASSERT_EQ(disk.Error(), "");
+    const std::string state = "XDG_STATE_HOME=" + disk.Path();
+    const std::string path = disk.Path() + "/zel-updater/history.jsonl";
+    {
+        SimulatedUnit unit({"--unit-version=0x0120", "--http-script=*:delay=100"}, UnitHost::A);
+        ASSERT_TRUE(unit.Ready());
+        auto send = Run({"send", "--yes"}, {.env = {state}});
+        ASSERT_TRUE(send->WaitForOut("5/32 blocks accepted", kUpdate)) << Trace(*send);
+        ASSERT_TRUE(disk.FillLeaving(path, 60)) << disk.Error();
+        ASSERT_EQ(Finish(*send, kUpdate), kDone) << Trace(*send);
+        EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
+        EXPECT_EQ(Lines(send->Out()).back(), "The update is complete.");
+        EXPECT_EQ(Count(send->Err(), "zel-update: the end of this update could not be recorded (" +
+                                         path +
+                                         ": No space left on device): the history may tell of "
+                                         "it as an update that did not finish\n"),
+                  1U)
+            << Trace(*send);
+    }
+    disk.Free();
+
+    auto history = Run({"history"}, {.env = {state}});
+    ASSERT_EQ(Finish(*history, 5s), kDone) << Trace(*history);
+    // The start, the filler's line of spaces, the end cut short.
+    EXPECT_EQ(history->Err(), "zel-update: " + path +
+                                  ": line 3: cut short (the disk may have been full); skipped\n");
+    const auto lines = Lines(history->Out());
+    ASSERT_EQ(lines.size(), 2U) << Trace(*history);
+    EXPECT_TRUE(lines[1].ends_with("terminal  10.77.0.2        Ver.1.20  -       -       may not "
+                                   "have finished: its end could not be recorded"))
+        << lines[1];
+    auto json = Run({"history", "--json"}, {.env = {state}});
+    ASSERT_EQ(Finish(*json, 5s), kDone) << Trace(*json);
+    ASSERT_EQ(Lines(json->Out()).size(), 1U) << Trace(*json);
+    EXPECT_EQ(JsonLine(Lines(json->Out())[0]).value("outcome").toString(),
+              QStringLiteral("unknown"));
+
+    auto probe = Run({"probe", "--timeout=1"}, {.env = {state}});
+    ASSERT_EQ(Finish(*probe, kPass), kNotFound) << Trace(*probe);
+    const QRegularExpression notice(QRegularExpression::anchoredPattern(
+        R"(zel-update: the update of 10\.77\.0\.2 started at \d{4}-\d\d-\d\d \d\d:\d\d:\d\d )"
+        R"(may not have finished \(its end could not be recorded\): if the unit does not run )"
+        R"(Ver\.1\.30, run the update again)"));
+    const auto errors = Lines(probe->Err());
+    EXPECT_EQ(std::ranges::count_if(errors,
+                                    [&](const std::string& e) {
+                                        return notice.match(QString::fromStdString(e)).hasMatch();
+                                    }),
+              1)
+        << Trace(*probe);
+    EXPECT_EQ(probe->Err().find("did not finish"), std::string::npos) << Trace(*probe);
+}
+
+// One line far longer than any record hides none: `history` lists the records around it
+// and names it by its number in the file. The next send rewrites the file, keeping them
+// all, and still tells of the cut one among them.
+TEST_F(UpdateRun, TheHistoryListsEveryRecordAroundALongLine) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(HistoryPath())).path()));
+    {
+        QFile file(QString::fromStdString(HistoryPath()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            R"({"id":"a1","front_end":"window","address":"10.77.0.2","started":"2025-05-01T10:00:03.000Z"})"
+            "\n"
+            R"({"id":"a1","ended":"2025-05-01T10:00:04.000Z","outcome":"done","blocks_accepted":32})"
+            "\n"
+            R"({"id":"a2","front_end":"window","address":"10.77.0.3","started":"2025-05-02T10:00:03.000Z"})"
+            "\n");
+        file.write(QByteArray(5 << 20, 'x') + '\n');
+        file.write(
+            R"({"id":"a3","front_end":"terminal","address":"10.77.0.2","started":"2025-05-03T10:00:03.000Z"})"
+            "\n"
+            R"({"id":"a3","ended":"2025-05-03T10:00:04.000Z","outcome":"refused","blocks_accepted":5,"status":404})"
+            "\n");
+    }
+    const auto expectListed = [&](std::size_t rows, const std::string& errors) {
+        auto history = Run({"history"});
+        ASSERT_EQ(Finish(*history, 5s), kDone) << Trace(*history);
+        EXPECT_EQ(history->Err(), errors);
+        const auto lines = Lines(history->Out());
+        ASSERT_EQ(lines.size(), rows + 1) << Trace(*history);
+        EXPECT_TRUE(lines[1].ends_with("done")) << lines[1];
+        EXPECT_TRUE(lines[2].ends_with("cut: did not finish")) << lines[2];
+        EXPECT_TRUE(lines[3].ends_with("refused at block 5, Status = 404")) << lines[3];
+    };
+    expectListed(3, "zel-update: " + HistoryPath() +
+                        ": line 4: longer than 64 KiB, not read; skipped\n");
+
+    SimulatedUnit unit({"--unit-version=0x0120"}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    auto send = Run({"send", "--yes"});
+    ASSERT_EQ(Finish(*send, kUpdate), kDone) << Trace(*send);
+    EXPECT_NE(send->Err().find("the update of 10.77.0.3 started at "), std::string::npos)
+        << Trace(*send);
+    expectListed(4, "");
+    EXPECT_LT(QFileInfo(QString::fromStdString(HistoryPath())).size(), 4096);
 }
 
 // A state directory that cannot be written costs one line on standard error; the update
