@@ -160,9 +160,10 @@ def check_transfer(reader: ScreenReader, run: Run, unit_log: Path, address: str)
     expected = hashlib.sha256(image[-PAYLOAD_SIZE:]).hexdigest()
     assert "http-payload blocks=32 sha256=%s" % expected in said, "the payload differs:\n" + said
 
-    # Nothing but the program's own notes: no toolkit warning about this session.
+    # Nothing but the program's own notes (a note's firewall commands stand on lines of
+    # their own): no toolkit warning about this session.
     foreign = [line for line in run.errors.read_text().splitlines()
-               if not line.startswith("zel-updater: ")]
+               if not re.match(r"zel-updater: |ufw allow |firewall-cmd ", line)]
     assert not foreign, "on standard error: %r" % foreign
 
 
