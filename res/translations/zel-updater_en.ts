@@ -67,10 +67,6 @@
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>考えられる原因</source>
-        <translation>Likely cause</translation>
-    </message>
-    <message>
         <source>見つからなかった理由として最も考えられることと、その対処</source>
         <translation>The most likely reason why nothing was found, and what to do about it</translation>
     </message>
@@ -632,6 +628,10 @@ name the unit with --address. See zel-update(1).
     <message>
         <source>アップデートの記録を読めません: %1</source>
         <translation>cannot read the update history: %1</translation>
+    </message>
+    <message>
+        <source>%1/%2 ブロック</source>
+        <translation>%1/%2 blocks</translation>
     </message>
 </context>
 <context>

@@ -15,7 +15,8 @@ ProgressPrinter::ProgressPrinter(const CZELUpdaterDoc& doc, Console& console,
 void ProgressPrinter::Start() {
     m_started = m_now();
     m_shownBlocks = 0;
-    m_console.Status(m_texts.ProgressBar(0, UpdateImage::kBlockCount, std::nullopt));
+    m_console.Status(
+        m_texts.ProgressBar(0, UpdateImage::kBlockCount, std::nullopt, m_console.Columns()));
 }
 
 void ProgressPrinter::Finish() {
@@ -42,5 +43,6 @@ void ProgressPrinter::RefreshProgress() {
     if (took.count() > 0) {
         rate = accepted * double{UpdateImage::kBlockPayloadSize} / took.count();
     }
-    m_console.Status(m_texts.ProgressBar(accepted, UpdateImage::kBlockCount, rate));
+    m_console.Status(
+        m_texts.ProgressBar(accepted, UpdateImage::kBlockCount, rate, m_console.Columns()));
 }
