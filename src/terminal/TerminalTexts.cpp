@@ -8,7 +8,6 @@
 #include "image/UpdateImage.h"
 #include "platform/InstanceLock.h"
 #include "platform/Texts.h"
-#include "terminal/DisplayWidth.h"
 
 #include <algorithm>
 #include <array>
@@ -78,6 +77,24 @@ int Columns(const QString& text) {
 // `text` and spaces up to `columns`: a table's cell, whatever the language.
 QString Pad(const QString& text, int columns) {
     return text + QString(std::max(0, columns - Columns(text)), u' ');
+}
+
+// How many columns a text for the terminal takes, as it is written there.
+int Columns(const std::string& printable) {
+    return Columns(QString::fromStdString(printable));
+}
+
+// The longest start of `printable` that takes at most `columns` columns.
+std::string CutToColumns(const std::string& printable, int columns) {
+    QString kept;
+    for (const char32_t c : QString::fromStdString(printable).toUcs4()) {
+        columns -= IsWide(c) ? 2 : 1;
+        if (columns < 0) {
+            break;
+        }
+        kept += QString::fromUcs4(&c, 1);
+    }
+    return kept.toStdString();
 }
 
 } // namespace
@@ -260,16 +277,16 @@ std::string TerminalTexts::ProgressBar(std::uint32_t accepted, std::uint32_t tot
     const int room = columns - 1;
     for (const std::string& line :
          {whole, Printable(bar(kBarWidth) + amounts), Printable(bar(kBarWidth) + blocks)}) {
-        if (DisplayWidth(line) <= room) {
+        if (Columns(line) <= room) {
             return line;
         }
     }
     const std::string count = Printable(blocks);
-    const int barWidth = room - DisplayWidth(count) - 3;
+    const int barWidth = room - Columns(count) - 3;
     if (barWidth >= kShortestBar) {
         return Printable(bar(barWidth) + blocks);
     }
-    return CutToWidth(count, room);
+    return CutToColumns(count, room);
 }
 
 std::string TerminalTexts::ProgressLine(std::uint32_t accepted, std::uint32_t total) const {
