@@ -20,7 +20,6 @@ screenshooter leaves a picture of each moment there.
 usage: screen_reader_test.py update|not-found
 """
 
-import hashlib
 import os
 import re
 import shutil
@@ -33,19 +32,34 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
 from screen_reader import (KEY_RETURN, Atspi, Heard, ScreenReader, press,  # noqa: E402
                            press_key, type_text)
+from simulated_units import (PAYLOAD_SIZE, built_in_payload_sha256, start_unit,  # noqa: E402
+                             stored_payloads)
 
 WAYLAND = os.environ.get("QT_QPA_PLATFORM") == "wayland"
 # A headless compositor has no keyboard, so nothing there ever has the focus.
 KEYBOARD = not WAYLAND
-PAYLOAD_SIZE = 655360
 
-# What a screen reader says, window by window. A control to check more is one line.
+# What a screen reader says, window by window and moment by moment. A control to check
+# more is one line in its list.
 MAIN_WINDOW = ("frame", "ZEL-K720T firmware updater")
 MAIN_CONTROLS = [
     Heard("text", "ファームウェアのバージョン", text="ZEL-K720T  Ver.1.30", label="ファームウェア情報"),
     Heard("label", "IPアドレス"),
     Heard("progress bar", "アップデートの進み具合"),
 ]
+MAIN_SEARCHING = [
+    Heard("text", "親機のIPアドレス", text="", label="IPアドレス"),
+]
+
+
+def main_found(address: str) -> list:
+    """The main window once the unit at `address` answered: while and after the blocks
+    go out."""
+    return [
+        Heard("text", "親機のIPアドレス", text=address, label="IPアドレス"),
+    ]
+
+
 SEARCHING = ("dialog", "アップデート対象を探しています。")
 SEARCHING_CONTROLS = [
     Heard("label", "LANに接続されている親機を探しています。"),
@@ -54,6 +68,8 @@ SEARCHING_CONTROLS = [
     Heard("push button", "キャンセル", focused=KEYBOARD),
 ]
 NOT_FOUND = ("dialog", "親機が見つかりませんでした。")
+ADDRESS_FIELD = Heard("text", "親機のIPアドレス", label="IPアドレス(I):")
+ADDRESS_BUTTON = Heard("push button", "アドレスを指定して探す")
 NOT_FOUND_CONTROLS = [
     Heard("label", "親機が見つかりませんでした。親機がLANに接続されているかご確認ください。"),
     Heard("label", "ボタンを押すと元のウィンドウに戻ります。"),
@@ -61,8 +77,8 @@ NOT_FOUND_CONTROLS = [
     # The likely cause itself, not only what kind of text it is.
     Heard("label", re.compile(r"このコンピューターのファイアウォールが、UDPポート12104に届く.*ufw allow 12104/udp.*",
                               re.S)),
-    Heard("text", "親機のIPアドレス", label="IPアドレス(I):"),
-    Heard("push button", "アドレスを指定して探す"),
+    ADDRESS_FIELD,
+    ADDRESS_BUTTON,
 ]
 # An address typed into the field that names no unit, and the refusal heard for it.
 REFUSED_ADDRESS = "10.77.0.255"
@@ -84,12 +100,8 @@ class Run:
         self.shots = os.environ.get("ZEL_SCREENSHOTS")
 
     def start_unit(self, host: str, *options: str) -> Path:
-        log = self.work / ("unit-%s.log" % host)
-        with open(log, "wb") as out:
-            self.units.append(subprocess.Popen(
-                ["nsenter", "-t", os.environ["ZEL_UNIT_HOST_" + host], "-n", "--",
-                 os.environ["ZEL_UNIT_SIM"], *options], stdout=out, stderr=subprocess.STDOUT))
-        wait_until(lambda: "ready" in log.read_text(), 10, "the unit on host %s" % host)
+        process, log = start_unit(self.work, host, *options)
+        self.units.append(process)
         return log
 
     def start_program(self) -> ScreenReader:
@@ -115,14 +127,6 @@ class Run:
         shutil.rmtree(self.work, ignore_errors=True)
 
 
-def wait_until(condition, seconds, what):
-    deadline = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError("waited %g s in vain for %s" % (seconds, what))
-        time.sleep(0.02)
-
-
 def answer(reader: ScreenReader, box):
     """The focused default button of `box`, answered as the session lets a person."""
     if KEYBOARD:
@@ -133,8 +137,7 @@ def answer(reader: ScreenReader, box):
 
 def check_transfer(reader: ScreenReader, run: Run, unit_log: Path, address: str):
     main = reader.wait_window(*MAIN_WINDOW, 5)
-    reader.expect(main, MAIN_CONTROLS + [Heard("text", "親機のIPアドレス", text=address, label="IPアドレス")],
-                  10)
+    reader.expect(main, MAIN_CONTROLS + main_found(address), 10)
     box = reader.wait_window(*DONE_BOX, 20)
     reader.expect(box, DONE_CONTROLS)
     run.screenshot("outcome-box")
@@ -156,9 +159,7 @@ def check_transfer(reader: ScreenReader, run: Run, unit_log: Path, address: str)
     said = unit_log.read_text()
     verdicts = re.findall(r"http-request .* block=(\d+) verdict=(\w+)", said)
     assert verdicts == [(str(n), "ok") for n in range(32)], "the unit saw: %r" % verdicts
-    image = Path(os.environ["ZEL_SOURCE_DIR"], "res/image/zel-k720t-1.30.bin").read_bytes()
-    expected = hashlib.sha256(image[-PAYLOAD_SIZE:]).hexdigest()
-    assert "http-payload blocks=32 sha256=%s" % expected in said, "the payload differs:\n" + said
+    assert stored_payloads(unit_log) == [built_in_payload_sha256()], "the payload differs:\n" + said
 
     # Nothing but the program's own notes (a note's firewall commands stand on lines of
     # their own): no toolkit warning about this session.
@@ -175,7 +176,7 @@ def update(run: Run):
     reader.expect(dialog, SEARCHING_CONTROLS)
     # Behind the dialog, the main window before a unit answered: the address still empty.
     main = reader.wait_window(*MAIN_WINDOW, 5)
-    reader.expect(main, MAIN_CONTROLS + [Heard("text", "親機のIPアドレス", text="", label="IPアドレス")])
+    reader.expect(main, MAIN_CONTROLS + MAIN_SEARCHING)
     run.screenshot("search-dialog")
     check_transfer(reader, run, unit, "10.77.0.2")
 
@@ -185,8 +186,8 @@ def not_found(run: Run):
     # 7 s for the one interface searched.
     dialog = reader.wait_window(*NOT_FOUND, 15)
     reader.expect(dialog, NOT_FOUND_CONTROLS)
-    field = reader.find(dialog, NOT_FOUND_CONTROLS[4])
-    button = reader.find(dialog, NOT_FOUND_CONTROLS[5])
+    field = reader.find(dialog, ADDRESS_FIELD)
+    button = reader.find(dialog, ADDRESS_BUTTON)
     run.screenshot("not-found")
 
     def enter(address: str):

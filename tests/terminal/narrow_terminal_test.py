@@ -9,7 +9,6 @@ ends with its outcome whole. The unit gets the whole payload each time.
 usage: narrow_terminal_test.py LOCALE   (C.UTF-8: Japanese; C: English in plain ASCII)
 """
 
-import hashlib
 import os
 import re
 import shutil
@@ -19,9 +18,11 @@ import tempfile
 import time
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
+from simulated_units import built_in_payload_sha256, start_unit, stored_payloads  # noqa: E402
+
 WIDTHS = (40, 80, 132)
 HEIGHT = 50
-PAYLOAD_SIZE = 655360
 
 # What the person must see whole, in each language: (Japanese, English in ASCII).
 WORDS = {
@@ -94,18 +95,6 @@ class Terminal:
                        env=self.tmux_env)
 
 
-def start_unit(work: Path, host: str, *options: str):
-    log = work / ("unit-%s.log" % host)
-    process = subprocess.Popen(
-        ["nsenter", "-t", os.environ["ZEL_UNIT_HOST_" + host], "-n", "--",
-         os.environ["ZEL_UNIT_SIM"], *options], stdout=open(log, "wb"), stderr=subprocess.STDOUT)
-    deadline = time.monotonic() + 10
-    while "ready" not in log.read_text():
-        assert time.monotonic() < deadline, "the unit on host %s did not start" % host
-        time.sleep(0.02)
-    return process, log
-
-
 def check_width(terminal: Terminal, width: int, words: dict, ascii_only: bool):
     def whole(key: str, screen: str):
         assert re.search(r"^%s *$" % words[key], screen, re.M), \
@@ -163,10 +152,8 @@ def main() -> int:
             check_width(terminal, width, words, ascii_only)
             terminal.close()
             terminal = None
-        image = Path(os.environ["ZEL_SOURCE_DIR"], "res/image/zel-k720t-1.30.bin").read_bytes()
-        expected = hashlib.sha256(image[-PAYLOAD_SIZE:]).hexdigest()
-        payloads = re.findall(r"http-payload blocks=32 sha256=(\w+)", log.read_text())
-        assert payloads == [expected] * len(WIDTHS), "the unit stored: %r" % payloads
+        payloads = stored_payloads(log)
+        assert payloads == [built_in_payload_sha256()] * len(WIDTHS), "the unit stored: %r" % payloads
     except AssertionError as failure:
         print("FAILED (%s): %s" % (locale, failure), file=sys.stderr)
         return 1
