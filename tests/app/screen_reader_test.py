@@ -2,8 +2,9 @@
 """The real zel-updater as a screen reader user meets it, through AT-SPI, against the
 simulated unit in the private network. Runs inside tests/support/desktop-session.
 
-  update     the unit answers after a moment: the search dialog, the main window while
-             the blocks go out (the bar's value announced as it moves), the outcome box;
+  update     the unit comes up while the search dialog searches: the dialog, the main
+             window before and while the blocks go out (the bar's value announced as it
+             moves), the outcome box;
              the box is answered as a person would (Return on X; on Wayland, which takes
              no input from outside, the button's own action, as a screen reader or switch
              device presses it), and the program ends by itself with status 0.
@@ -169,15 +170,15 @@ def check_transfer(reader: ScreenReader, run: Run, unit_log: Path, address: str)
 
 
 def update(run: Run):
-    unit = run.start_unit("A", "--unit-version=0x0120", "--answer-after-ms=1500",
-                          "--http-script=*:delay=25")
     reader = run.start_program()
     dialog = reader.wait_window(*SEARCHING, 10)
     reader.expect(dialog, SEARCHING_CONTROLS)
-    # Behind the dialog, the main window before a unit answered: the address still empty.
+    # Behind the dialog, the main window before a unit answered.
     main = reader.wait_window(*MAIN_WINDOW, 5)
     reader.expect(main, MAIN_CONTROLS + MAIN_SEARCHING)
     run.screenshot("search-dialog")
+    # The unit comes up while the dialog searches, and answers its next probe.
+    unit = run.start_unit("A", "--unit-version=0x0120", "--http-script=*:delay=40")
     check_transfer(reader, run, unit, "10.77.0.2")
 
 
@@ -204,7 +205,7 @@ def not_found(run: Run):
     reader.expect(dialog, [REFUSAL])
     # The unit comes up; the user types its address over the refused one, which the field
     # holds selected.
-    unit = run.start_unit("B", "--unit-version=0x0120", "--http-script=*:delay=25")
+    unit = run.start_unit("B", "--unit-version=0x0120", "--http-script=*:delay=40")
     enter("10.77.0.3")
     check_transfer(reader, run, unit, "10.77.0.3")
 
