@@ -370,28 +370,29 @@ transfer: the run ends once it is done, with the outcome&apos;s status.
 </translation>
     </message>
     <message>
-        <source>終了ステータス: 0 完了（--verify では確認済み）; 1 拒否、または転送の失敗;
-2 使い方の誤り、または再インストールや古いバージョンのインストールを見送った;
-3 機器が見つからない; 4 アップデーターの別のコピー（ウィンドウまたは
-端末）が実行中; 5 未確認; 6 UDP ポート %1 を別のプログラムが使用中;
-130 中断; 128+N シグナル N で終了。
-history: 0 一覧を表示（空のときも）; 1 記録を読めなかった。
-</source>
-        <translation>Exit status: 0 done (and verified, if asked); 1 refused or failed transfer;
-2 usage, or a reinstall or older version refused; 3 no unit found;
-4 another copy of the updater (window or terminal) runs; 5 not verified;
-6 UDP port %1 in use by another program; 130 interrupted;
-128+N ended by signal N.
-history: 0 listed (also when empty); 1 the history could not be read.
-</translation>
-    </message>
-    <message>
         <source>親機の応答は UDP ポート %1 に届きます。ファイアウォールでこのポートを
 開けるか、--address で親機を指定してください。詳しくは zel-update(1) を
 ご覧ください。
 </source>
         <translation>The unit&apos;s replies come to UDP port %1: a host firewall must let them in, or
 name the unit with --address. See zel-update(1).
+</translation>
+    </message>
+    <message>
+        <source>終了ステータス: 0 完了（--verify では確認済み）; 1 拒否、または転送の失敗;
+2 使い方の誤り、または再インストールや古いバージョンのインストールを見送った;
+3 機器が見つからない; 4 アップデーターの別のコピー（ウィンドウまたは
+端末）が実行中; 5 未確認; 6 UDP ポート %1 を別のプログラムが使用中;
+7 組み込みのアップデートデータが壊れている（何も送っていない）;
+130 中断; 128+N シグナル N で終了。
+history: 0 一覧を表示（空のときも）; 1 記録を読めなかった。
+</source>
+        <translation>Exit status: 0 done (and verified, if asked); 1 refused or failed transfer;
+2 usage, or a reinstall or older version refused; 3 no unit found;
+4 another copy of the updater (window or terminal) runs; 5 not verified;
+6 UDP port %1 in use by another program; 7 the update data built into the
+program is damaged (nothing sent); 130 interrupted; 128+N ended by signal N.
+history: 0 listed (also when empty); 1 the history could not be read.
 </translation>
     </message>
 </context>
@@ -630,6 +631,10 @@ name the unit with --address. See zel-update(1).
         <translation>cannot read the update history: %1</translation>
     </message>
     <message>
+        <source>送信せず（組み込みのアップデートデータが破損）</source>
+        <translation>nothing sent (the built-in update data is damaged)</translation>
+    </message>
+    <message>
         <source>%1/%2 ブロック</source>
         <translation>%1/%2 blocks</translation>
     </message>
@@ -859,6 +864,10 @@ Update file</translation>
     <message>
         <source>日本語の文字を含むフォントがインストールされていないため、文字が表示されません（fonts-ipafont-gothic をインストールしてください）</source>
         <translation>no font with Japanese characters is installed; texts will not show (install fonts-ipafont-gothic)</translation>
+    </message>
+    <message>
+        <source>このプログラムに組み込まれたアップデートデータが壊れています。プログラムをインストールし直してください。</source>
+        <translation>The update data built into this program is damaged. Reinstall the program.</translation>
     </message>
 </context>
 </TS>

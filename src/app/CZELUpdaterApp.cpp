@@ -191,6 +191,11 @@ void CZELUpdaterApp::TransferEnded(std::uint32_t /*address*/, const TransferOutc
     m_sleepInhibitor.Release();
     const int held = m_signals != nullptr ? m_signals->EndTransfer() : 0;
     if (held == 0) {
+        // A damaged installation is the program's own fault, as a bad command line is: said
+        // on standard error too, for whoever reads the session's log. The box follows.
+        if (outcome.imageDamaged) {
+            Note(m_terminalText.Tr(Text::ImageDamaged));
+        }
         return;
     }
     // Whoever sent it may not be there to close a box (a logout, a service stopped): the

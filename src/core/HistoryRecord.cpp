@@ -30,6 +30,7 @@ constexpr std::array kOutcomes = {
     std::pair{HistoryRecord::Outcome::Refused, "refused"},
     std::pair{HistoryRecord::Outcome::Failed, "failed"},
     std::pair{HistoryRecord::Outcome::Aborted, "aborted"},
+    std::pair{HistoryRecord::Outcome::ImageDamaged, "image-damaged"},
 };
 constexpr std::array kVerifies = {
     std::pair{HistoryRecord::Verify::Verified, "verified"},

@@ -20,6 +20,8 @@ struct HistoryRecord {
         Refused,    // the unit answered a block with a status other than 200 or 204
         Failed,     // the client reported an error (no answer, a time-out, ...)
         Aborted,    // the user's deliberate abort
+        // Nothing sent: the payload built into the program is not the one the build hashed.
+        ImageDamaged,
     };
     enum class Verify { NotAsked, Verified, NotVerified, Interrupted };
 

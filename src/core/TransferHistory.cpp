@@ -37,7 +37,7 @@ void TransferHistory::Write(const QJsonObject& part, bool beginsAttempt) {
     }
 }
 
-void TransferHistory::TransferStarted(std::uint32_t address) {
+void TransferHistory::Begin(std::uint32_t address) {
     m_record = HistoryRecord();
     m_record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_record.frontEnd =
@@ -53,11 +53,30 @@ void TransferHistory::TransferStarted(std::uint32_t address) {
     m_record.started = QDateTime::currentDateTimeUtc();
     m_record.writer = ProcessIdentity::Current();
     m_startedAt = std::chrono::steady_clock::now();
+}
+
+void TransferHistory::TransferStarted(std::uint32_t address) {
+    Begin(address);
     m_started = true;
     Write(m_record.StartPart(), true);
 }
 
-void TransferHistory::TransferEnded(std::uint32_t /*address*/, const TransferOutcome& outcome) {
+void TransferHistory::NothingSent(std::uint32_t address, HistoryRecord::Outcome outcome,
+                                  const QString& reason) {
+    Begin(address);
+    m_started = false; // nothing that a check of the unit could follow
+    m_record.ended = m_record.started;
+    m_record.outcome = outcome;
+    m_record.errorText = reason;
+    m_record.durationMs = 0;
+    Write(m_record.ToJson(), true);
+}
+
+void TransferHistory::TransferEnded(std::uint32_t address, const TransferOutcome& outcome) {
+    if (outcome.imageDamaged) {
+        NothingSent(address, HistoryRecord::Outcome::ImageDamaged, outcome.errorText);
+        return;
+    }
     if (!m_started) {
         return;
     }

@@ -30,7 +30,11 @@ public:
     void SetAbortedTest(std::function<bool()> aborted) { m_aborted = std::move(aborted); }
 
     void TransferStarted(std::uint32_t address) override;
+    // A transfer that could not begin (a damaged image) goes to NothingSent.
     void TransferEnded(std::uint32_t address, const TransferOutcome& outcome) override;
+    // An update that ended before its first block: one whole record, start and end
+    // together, with no block accepted, never taken for a cut one.
+    void NothingSent(std::uint32_t address, HistoryRecord::Outcome outcome, const QString& reason);
     // After a transfer: how the check that the unit came back went.
     void VerifyEnded(HistoryRecord::Verify verify, std::optional<std::uint16_t> heard,
                      const QString& note);
@@ -45,6 +49,8 @@ public:
     const HistoryRecord& Record() const { return m_record; }
 
 private:
+    // A new record of an attempt on `address`, as far as it is known before a block goes.
+    void Begin(std::uint32_t address);
     void Write(const QJsonObject& part, bool beginsAttempt);
 
     FrontEnd m_frontEnd;

@@ -152,6 +152,10 @@ const char* SourceText(Text id) {
         return QT_TRANSLATE_NOOP("Texts", "日本語の文字を含むフォントがインストールされていない"
                                           "ため、文字が表示されません"
                                           "（fonts-ipafont-gothic をインストールしてください）");
+    case Text::ImageDamaged:
+        return QT_TRANSLATE_NOOP("Texts", "このプログラムに組み込まれたアップデートデータが"
+                                          "壊れています。プログラムをインストールし直して"
+                                          "ください。");
     }
     return "";
 }

@@ -68,6 +68,9 @@ enum class Text : unsigned {
     HeldBackTillTheEnd,
     NoDisplay,
     NoJapaneseFont,
+    // The check of the built-in image before the first block: the window's box and
+    // zel-update's message when the payload is not the one the build hashed.
+    ImageDamaged,
 };
 
 // The text in the user's language: the installed catalog's translation, else the

@@ -8,18 +8,24 @@
 #include <optional>
 #include <utility>
 
-ProgressPrinter::ProgressPrinter(const CZELUpdaterDoc& doc, Console& console,
-                                 const TerminalTexts& texts, std::function<Clock::time_point()> now)
-    : m_doc(doc), m_console(console), m_texts(texts), m_now(std::move(now)) {}
+ProgressPrinter::ProgressPrinter(CZELUpdaterDoc& doc, Console& console, const TerminalTexts& texts,
+                                 std::function<Clock::time_point()> now)
+    : m_doc(doc), m_console(console), m_texts(texts), m_now(std::move(now)) {
+    m_doc.AddTransferObserver(this);
+}
 
-void ProgressPrinter::Start() {
+ProgressPrinter::~ProgressPrinter() {
+    m_doc.RemoveTransferObserver(this);
+}
+
+void ProgressPrinter::TransferStarted(std::uint32_t /*address*/) {
     m_started = m_now();
     m_shownBlocks = 0;
     m_console.Status(
         m_texts.ProgressBar(0, UpdateImage::kBlockCount, std::nullopt, m_console.Columns()));
 }
 
-void ProgressPrinter::Finish() {
+void ProgressPrinter::TransferEnded(std::uint32_t /*address*/, const TransferOutcome& /*outcome*/) {
     m_console.EndStatus();
 }
 

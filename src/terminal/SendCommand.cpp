@@ -229,10 +229,12 @@ int SendCommand::Send(CZELUpdaterDoc& doc, std::uint32_t address) {
             return m_interruption.ExitStatus();
         }
         doc.SetProgressView(&printer);
-        printer.Start();
         outcome = doc.TransferBlocks(address, http);
-        printer.Finish();
         doc.SetProgressView(nullptr);
+    }
+    if (outcome.imageDamaged) {
+        m_console.Err(m_texts.ImageDamaged());
+        return kExitImageDamaged;
     }
     if (!outcome.success && m_interruption.Aborted()) {
         m_console.Err(m_texts.TransferInterrupted(outcome.acceptedBlocks));

@@ -339,6 +339,10 @@ std::string TerminalTexts::TransferInterrupted(std::uint32_t acceptedBlocks) con
             .arg(UpdateImage::kBlockCount));
 }
 
+std::string TerminalTexts::ImageDamaged() const {
+    return Printable(platform::Tr(Text::ImageDamaged));
+}
+
 std::string TerminalTexts::VerifyWaiting(std::uint32_t address, std::uint16_t version,
                                          std::chrono::milliseconds limit) const {
     return Printable(
@@ -462,6 +466,9 @@ QString OutcomeText(const HistoryRecord& attempt) {
     case Outcome::Aborted:
         return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "ブロック %1 で中止"))
             .arg(attempt.acceptedBlocks);
+    case Outcome::ImageDamaged:
+        return Tr(
+            QT_TRANSLATE_NOOP("TerminalTexts", "送信せず（組み込みのアップデートデータが破損）"));
     }
     return {};
 }

@@ -72,6 +72,8 @@ public:
     std::string Done() const;
     std::string Failed(const TransferOutcome& outcome) const;
     std::string TransferInterrupted(std::uint32_t acceptedBlocks) const;
+    // The payload built in is not the one the build hashed: nothing was sent.
+    std::string ImageDamaged() const;
     std::string VerifyWaiting(std::uint32_t address, std::uint16_t version,
                               std::chrono::milliseconds limit) const;
     std::string Verified(std::uint32_t address, std::uint16_t version) const;

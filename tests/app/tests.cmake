@@ -52,6 +52,11 @@ list(TRANSFORM rows PREPEND "Block5/DuringTheTransfer.*/")
 list(JOIN rows ":" rows)
 zel_discover_tests(window_signal_test FILTER "${rows}" TIMEOUT 120)
 
+# A copy of each program with one payload byte flipped, next to an unchanged copy: the
+# window under an Xvfb of its own, answered with xdotool.
+zel_add_test(damaged_program_test NETWORK TIMEOUT 180 LIBS zel_core
+    SOURCES app/DamagedProgramTest.cpp)
+
 # The real program as a person meets it, in a desktop session of its own (session bus,
 # accessibility bus): what a screen reader hears of every window through AT-SPI, the box
 # answered as a person would, the unit's payload; under Xvfb, and under weston's headless

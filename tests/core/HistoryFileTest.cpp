@@ -4,6 +4,8 @@
 
 #include "core/TransferHistory.h"
 #include "image/CZELUpdaterDoc.h"
+#include "image/PayloadDigest.h"
+#include "image/UpdateImage.h"
 #include "support/CannedClient.h"
 
 #include <cstdlib>
@@ -402,9 +404,15 @@ std::function<void(CZELUpdaterDoc&, std::uint32_t)> Transfer(CannedClient::Scrip
 
 // A transfer through the document leaves one record: the unit as the search found it, and
 // the outcome in the history's words (the unit's refusal, the client's failure, the
-// user's abort, done), with the blocks accepted.
+// user's abort, done, a damaged image that sent nothing), with the blocks accepted.
 TEST_F(History, ATransferLeavesItsRecord) {
     constexpr std::uint32_t kUnit = 0x0A4D0002;
+    const auto embedded = UpdateImage::Embedded();
+    std::vector<std::uint8_t> damaged(embedded.begin(), embedded.end());
+    damaged.back() ^= 0x10;
+    const QString digests = QStringLiteral("payload sha256 %1, built in %2")
+                                .arg(QString::fromLatin1(PayloadDigest::Of(damaged.data()).toHex()),
+                                     QString::fromLatin1(PayloadDigest::BuiltIn().toHex()));
     const struct {
         const char* why;
         std::function<void(CZELUpdaterDoc&, std::uint32_t)> transfer;
@@ -413,6 +421,7 @@ TEST_F(History, ATransferLeavesItsRecord) {
         std::uint32_t blocks;
         std::uint32_t status;
         QString error;
+        const std::uint8_t* image = nullptr; // the built-in one
     } cases[] = {
         {"done", Transfer(CannedClient::Accepting(32)), false, Outcome::Done, 32, 200, {}},
         {"refused", Transfer(CannedClient::Accepting(5)), false, Outcome::Refused, 5, 500, {}},
@@ -420,12 +429,14 @@ TEST_F(History, ATransferLeavesItsRecord) {
          Outcome::Failed, 3, 0, QStringLiteral("Connection refused")},
         {"aborted", Transfer(CannedClient::FailingAfter(10, "Connection refused")), true,
          Outcome::Aborted, 10, 0, QStringLiteral("Connection refused")},
+        {"image damaged", Transfer(CannedClient::Accepting(32)), false, Outcome::ImageDamaged, 0, 0,
+         digests, damaged.data()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         ASSERT_TRUE(QDir(QString::fromStdString(Dir())).removeRecursively());
         std::vector<std::string> warnings;
-        CZELUpdaterDoc doc;
+        CZELUpdaterDoc doc(c.image);
         TransferHistory history(
             TransferHistory::FrontEnd::Window, File(), doc.GetVersion(),
             [] {
@@ -455,7 +466,42 @@ TEST_F(History, ATransferLeavesItsRecord) {
         EXPECT_GE(*r.durationMs, 0);
         EXPECT_LE(r.started, r.ended);
         EXPECT_LE(r.started.secsTo(QDateTime::currentDateTimeUtc()), 60);
+        // Whether blocks went or not, the record is whole: never reported as cut.
+        EXPECT_FALSE(r.WasCut());
+        EXPECT_TRUE(read.CutAttempts().empty());
     }
+}
+
+// An update that ends before its first block is one line, start and end at once, with no
+// block accepted; nothing after it is added to it.
+TEST_F(History, NothingSentIsOneWholeRecord) {
+    TransferHistory history(TransferHistory::FrontEnd::Terminal, File(), 0x0130,
+                            [] {
+                                return SearchResult{0x0A4D0002, 0x80, 0x0120};
+                            },
+                            {});
+    history.NothingSent(0x0A4D0002, Outcome::ImageDamaged, QStringLiteral("payload sha256 x"));
+    history.VerifyEnded(Verify::Verified, 0x0130, {});
+    QFile file(QString::fromStdString(File().Path()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 1);
+    const QJsonObject line = QJsonDocument::fromJson(lines[0]).object();
+    EXPECT_EQ(line.value(QStringLiteral("outcome")).toString(), QStringLiteral("image-damaged"));
+    EXPECT_EQ(line.value(QStringLiteral("blocks_accepted")).toInt(-1), 0);
+    EXPECT_EQ(line.value(QStringLiteral("started")), line.value(QStringLiteral("ended")));
+    EXPECT_FALSE(line.contains(QStringLiteral("verify")));
+
+    const HistoryFile::Contents read = File().Read();
+    ASSERT_EQ(read.attempts.size(), 1U);
+    const HistoryRecord& r = read.attempts[0];
+    EXPECT_EQ(r.frontEnd, QStringLiteral("terminal"));
+    EXPECT_EQ(r.address, QStringLiteral("10.77.0.2"));
+    EXPECT_EQ(r.versionBefore, QStringLiteral("Ver.1.20"));
+    EXPECT_EQ(r.outcome, Outcome::ImageDamaged);
+    EXPECT_EQ(r.errorText, QStringLiteral("payload sha256 x"));
+    EXPECT_EQ(r.durationMs.value_or(-1), 0);
+    EXPECT_TRUE(read.CutAttempts().empty());
 }
 
 // A history that cannot be written costs one warning for the whole run, and the transfer

@@ -199,6 +199,10 @@ TEST(TerminalTexts, EachTextInJapaneseInEnglishAndInAscii) {
          "何も送信していません。古いバージョンをインストールすることになります。そうするには "
          "--allow-older を付けてください。",
          "nothing sent: this would install an older version; add --allow-older to do so"},
+        {"image damaged", [](const TerminalTexts& t) { return t.ImageDamaged(); },
+         "このプログラムに組み込まれたアップデートデータが壊れています。プログラムをインストール"
+         "し直してください。",
+         "The update data built into this program is damaged. Reinstall the program."},
         {"ended by a signal", [](const TerminalTexts& t) { return t.EndedBy(SIGTERM); },
          "SIGTERM で終了しました。", "Ended by SIGTERM."},
         {"ended by Ctrl+C", [](const TerminalTexts& t) { return t.EndedBy(SIGINT); },
@@ -437,6 +441,12 @@ TEST(TerminalTexts, HistoryListsEachAttemptAsALineOrAsJson) {
     HistoryRecord aborted = ended;
     aborted.outcome = HistoryRecord::Outcome::Aborted;
     aborted.acceptedBlocks = 10;
+    HistoryRecord damaged = ended;
+    damaged.outcome = HistoryRecord::Outcome::ImageDamaged;
+    damaged.acceptedBlocks = 0;
+    damaged.status = 0;
+    damaged.durationMs = 0;
+    damaged.errorText = QStringLiteral("payload sha256 00, built in 01");
     HistoryRecord cut = base; // its writer is no process at all
     HistoryRecord running = base;
     running.writer = ProcessIdentity::Current();
@@ -482,6 +492,10 @@ TEST(TerminalTexts, HistoryListsEachAttemptAsALineOrAsJson) {
          "2025-05-01 10:00:03  terminal  10.77.0.2        Ver.1.20  10/32   0.4 s   aborted at "
          "block 10",
          "aborted"},
+        {damaged,
+         "2025-05-01 10:00:03  terminal  10.77.0.2        Ver.1.20  0/32    0.0 s   nothing sent "
+         "(the built-in update data is damaged)",
+         "image-damaged"},
         {cut,
          "2025-05-01 10:00:03  terminal  10.77.0.2        Ver.1.20  -       -       cut: did not "
          "finish",
