@@ -170,17 +170,6 @@ unit with a UDP broadcast probe and sends it the built-in update image (%1).
 </translation>
     </message>
     <message>
-        <source>実行できるのはユーザーごとに 1 つだけです。2 つ目はすぐに、何も表示せずに
-終了します。ロックは $XDG_RUNTIME_DIR/%1.lock への flock で（安全な
-ランタイムディレクトリがないときは ${TMPDIR:-/tmp}/zel-updater-&lt;uid&gt;/ に
-置きます）、そのユーザーのすべてのセッションで共有されます。
-</source>
-        <translation>One copy runs per user; a second copy ends at once and silently. The lock is an
-flock on $XDG_RUNTIME_DIR/%1.lock (without a safe runtime directory, in
-${TMPDIR:-/tmp}/zel-updater-&lt;uid&gt;/), shared by all of the user&apos;s sessions.
-</translation>
-    </message>
-    <message>
         <source>終了ステータス: 0 完了、または 2 つ目のコピー; 1 起動の失敗、または
 ディスプレイがない; 2 使い方の誤り; 128+N シグナル N で終了。転送中に
 受け取ったシグナルでは、転送が終わってから、結果を標準エラー出力に書いて
@@ -193,6 +182,16 @@ error; 128+N ended by signal N. A signal during the transfer ends the program
 only once the transfer is done, with the outcome on standard error and 0 or 1.
 The unit&apos;s replies come to UDP port %1: a host firewall must let them in.
 See zel-updater(1).
+</translation>
+    </message>
+    <message>
+        <source>実行できるのは、だれが起動しても、このコンピューターで 1 つだけです。
+2 つ目はすぐに、何も表示せずに終了します。ロックは抽象 Unix ソケットの
+名前 @%1 で、ネットワーク名前空間ごとに 1 つです。
+</source>
+        <translation>One copy runs on this computer, whoever starts it; a second copy ends at once
+and silently. The lock is the abstract Unix socket name @%1, one per network
+namespace.
 </translation>
     </message>
 </context>
@@ -635,6 +634,18 @@ history: 0 listed (also when empty); 1 the history could not be read.
         <translation>nothing sent (the built-in update data is damaged)</translation>
     </message>
     <message>
+        <source>ユーザー %1、PID %2</source>
+        <translation>user %1, PID %2</translation>
+    </message>
+    <message>
+        <source>ユーザー %1</source>
+        <translation>user %1</translation>
+    </message>
+    <message>
+        <source>アップデーター（ウィンドウまたは zel-update）がすでに実行中です（%1）。終了してから、もう一度お試しください。</source>
+        <translation>another copy of the updater (the window or zel-update) is running (%1); try again once it has ended</translation>
+    </message>
+    <message>
         <source>%1/%2 ブロック</source>
         <translation>%1/%2 blocks</translation>
     </message>
@@ -868,6 +879,34 @@ Update file</translation>
     <message>
         <source>このプログラムに組み込まれたアップデートデータが壊れています。プログラムをインストールし直してください。</source>
         <translation>The update data built into this program is damaged. Reinstall the program.</translation>
+    </message>
+    <message>
+        <source>ロック用のソケットを作れません（%1）</source>
+        <translation>cannot make a socket for it (%1)</translation>
+    </message>
+    <message>
+        <source>ロックの名前を登録できません（%1）</source>
+        <translation>cannot bind its name (%1)</translation>
+    </message>
+    <message>
+        <source>開いているファイルが多すぎます</source>
+        <translation>too many open files</translation>
+    </message>
+    <message>
+        <source>メモリが足りません</source>
+        <translation>out of memory</translation>
+    </message>
+    <message>
+        <source>システムに許可されていません</source>
+        <translation>the system does not allow it</translation>
+    </message>
+    <message>
+        <source>このシステムでは Unix ドメインソケットを使えません</source>
+        <translation>this system has no Unix domain sockets</translation>
+    </message>
+    <message>
+        <source>エラー %1</source>
+        <translation>error %1</translation>
     </message>
 </context>
 </TS>

@@ -69,9 +69,9 @@ void CZELUpdaterApp::ShowError(const QString& text) const {
 }
 
 bool CZELUpdaterApp::InitInstance() {
-    // One running copy per user, across all of the user's sessions; a second copy ends
-    // silently. If no lock can be had at all (no private directory), start without one,
-    // and say so: the user may have a second copy running.
+    // One running copy on the computer, whoever started it; a second copy ends silently.
+    // If no lock can be had at all, start without one, and say so: a second copy may be
+    // running.
     auto lock = platform::InstanceLock::Acquire(product::kLockName);
     if (lock.outcome == platform::InstanceLock::Outcome::HeldElsewhere) {
         return false;

@@ -156,6 +156,20 @@ const char* SourceText(Text id) {
         return QT_TRANSLATE_NOOP("Texts", "このプログラムに組み込まれたアップデートデータが"
                                           "壊れています。プログラムをインストールし直して"
                                           "ください。");
+    case Text::LockNoSocket:
+        return QT_TRANSLATE_NOOP("Texts", "ロック用のソケットを作れません（%1）");
+    case Text::LockNameNotBound:
+        return QT_TRANSLATE_NOOP("Texts", "ロックの名前を登録できません（%1）");
+    case Text::LockErrorTooManyFiles:
+        return QT_TRANSLATE_NOOP("Texts", "開いているファイルが多すぎます");
+    case Text::LockErrorNoMemory:
+        return QT_TRANSLATE_NOOP("Texts", "メモリが足りません");
+    case Text::LockErrorNotPermitted:
+        return QT_TRANSLATE_NOOP("Texts", "システムに許可されていません");
+    case Text::LockErrorNoUnixSockets:
+        return QT_TRANSLATE_NOOP("Texts", "このシステムでは Unix ドメインソケットを使えません");
+    case Text::LockErrorNumber:
+        return QT_TRANSLATE_NOOP("Texts", "エラー %1");
     }
     return "";
 }

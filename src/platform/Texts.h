@@ -55,7 +55,7 @@ enum class Text : unsigned {
     // could be had: %1 why.
     NoSleepLock,
     HistoryNotKept,  // %1 why
-    LockUnavailable, // %1 what is wrong with the lock's directory
+    LockUnavailable, // %1 why: one of the lock's own texts at the end
     // An update that did not finish: %1 the unit's address, %2 when it started (one of the
     // two after it); or the unit's address unknown, %1 when it started.
     CutAtAddress,
@@ -71,6 +71,15 @@ enum class Text : unsigned {
     // The check of the built-in image before the first block: the window's box and
     // zel-update's message when the payload is not the one the build hashed.
     ImageDamaged,
+    // The machine-wide single-instance lock: the call that failed (%1 its error, one of
+    // the five after them), as LockUnavailable's %1.
+    LockNoSocket,
+    LockNameNotBound,
+    LockErrorTooManyFiles,
+    LockErrorNoMemory,
+    LockErrorNotPermitted,
+    LockErrorNoUnixSockets,
+    LockErrorNumber, // %1 the error's name, as EIO
 };
 
 // The text in the user's language: the installed catalog's translation, else the

@@ -424,13 +424,29 @@ std::string TerminalTexts::NoTerminalForTheQuestion() const {
                          "確認なしでアップデートするには --yes を付けてください。")));
 }
 
-std::string TerminalTexts::Locked() const {
-    return Printable(Tr(QT_TRANSLATE_NOOP(
-        "TerminalTexts", "アップデーター（ウィンドウまたは zel-update）がすでに実行中です。"
-                         "終了してから、もう一度お試しください。")));
+std::string
+TerminalTexts::Locked(const std::optional<platform::InstanceLock::Holder>& holder) const {
+    if (!holder) {
+        return Printable(Tr(QT_TRANSLATE_NOOP(
+            "TerminalTexts", "アップデーター（ウィンドウまたは zel-update）がすでに実行中です。"
+                             "終了してから、もう一度お試しください。")));
+    }
+    // A user without a name is named by number, as ps does.
+    const QString user =
+        holder->user.empty() ? QString::number(holder->uid) : QString::fromStdString(holder->user);
+    const QString who = holder->pid > 0
+                            ? Tr(QT_TRANSLATE_NOOP("TerminalTexts", "ユーザー %1、PID %2"))
+                                  .arg(user)
+                                  .arg(holder->pid)
+                            : Tr(QT_TRANSLATE_NOOP("TerminalTexts", "ユーザー %1")).arg(user);
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts",
+                             "アップデーター（ウィンドウまたは zel-update）がすでに実行中です"
+                             "（%1）。終了してから、もう一度お試しください。"))
+            .arg(who));
 }
 
-std::string TerminalTexts::LockUnavailable(const std::string& problem) const {
+std::string TerminalTexts::LockUnavailable(const platform::InstanceLock::Problem& problem) const {
     return Printable(platform::InstanceLock::UnavailableText(problem, m_text));
 }
 

@@ -4,6 +4,7 @@
 #include "discovery/NotFoundCause.h"
 #include "discovery/SearchResult.h"
 #include "image/TransferOutcome.h"
+#include "platform/InstanceLock.h"
 #include "platform/TerminalText.h"
 
 #include <chrono>
@@ -108,9 +109,11 @@ public:
     // The run ended at once on `signal`: Interrupted() for Ctrl+C.
     std::string EndedBy(int signal) const;
     std::string NoTerminalForTheQuestion() const;
-    std::string Locked() const;
-    // No single-instance lock could be taken safely: `problem` names the directory.
-    std::string LockUnavailable(const std::string& problem) const;
+    // Another copy holds the single-instance lock: its user and process id where the
+    // kernel tells.
+    std::string Locked(const std::optional<platform::InstanceLock::Holder>& holder) const;
+    // No single-instance lock could be had, for `problem`.
+    std::string LockUnavailable(const platform::InstanceLock::Problem& problem) const;
     std::string NoNetworkLibrary() const;
 
 private:

@@ -62,11 +62,11 @@ int main(int argc, char** argv) {
         console.Err(texts.NoTerminalForTheQuestion());
         return kExitUsage;
     }
-    // The window's lock: one updater per user, whichever front end. Without a safe place
-    // for it the run goes on, as the window's does, and says so.
+    // The window's lock: one updater on the computer, whichever front end and user. Where
+    // no lock can be had at all the run goes on, as the window's does, and says so.
     const auto lock = platform::InstanceLock::Acquire(product::kLockName);
     if (lock.outcome == platform::InstanceLock::Outcome::HeldElsewhere) {
-        console.Err(texts.Locked());
+        console.Err(texts.Locked(lock.holder));
         return kExitLocked;
     }
     if (lock.outcome == platform::InstanceLock::Outcome::Unavailable) {

@@ -6,6 +6,7 @@
 
 #include "support/ScopedCatalogs.h"
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 
@@ -290,8 +291,9 @@ TEST(TerminalTexts, EveryTextOfAnAsciiTerminalIsAscii) {
             ascii.HistoryNotKept("/h: Permission denied"),
             ascii.Cut(CutAttempt("10.77.0.2", true)),
             ascii.NoTerminalForTheQuestion(),
-            ascii.Locked(),
-            ascii.LockUnavailable("cannot create /tmp/x: No such file or directory"),
+            ascii.Locked(std::nullopt),
+            ascii.Locked(platform::InstanceLock::Holder{1000, 77, "zoë"}),
+            ascii.LockUnavailable({platform::InstanceLock::Problem::Call::Socket, EMFILE}),
             ascii.NoNetworkLibrary(),
             ascii.UsageError(QStringLiteral("'ø' は未知のオプションです。")),
         };
@@ -326,6 +328,46 @@ TEST(TerminalTexts, ProbeListsAUnitAsALineOrAsJson) {
     EXPECT_EQ(TerminalTexts::UnitJson(child, std::nullopt),
               R"({"address":"192.168.1.20","interface":null,"kind":"child","unit_type":129,)"
               R"("version":"Ver.1.31"})");
+}
+
+// A second copy says who holds the lock, as far as the kernel told: another user may hold
+// it, and a holder in another process namespace has no process id here.
+TEST(TerminalTexts, TheLockedMessageNamesTheHolderWhereKnown) {
+    using Holder = platform::InstanceLock::Holder;
+    const struct {
+        std::optional<Holder> holder;
+        const char* japanese = nullptr;
+        const char* english = nullptr;
+    } cases[] = {
+        {Holder{1000, 4242, "alice"},
+         "アップデーター（ウィンドウまたは zel-update）がすでに実行中です（ユーザー alice、"
+         "PID 4242）。終了してから、もう一度お試しください。",
+         "another copy of the updater (the window or zel-update) is running (user alice, "
+         "PID 4242); try again once it has ended"},
+        {Holder{1001, 0, "bob"},
+         "アップデーター（ウィンドウまたは zel-update）がすでに実行中です（ユーザー bob）。"
+         "終了してから、もう一度お試しください。",
+         "another copy of the updater (the window or zel-update) is running (user bob); try "
+         "again once it has ended"},
+        {Holder{1002, 17, ""},
+         "アップデーター（ウィンドウまたは zel-update）がすでに実行中です（ユーザー 1002、"
+         "PID 17）。終了してから、もう一度お試しください。",
+         "another copy of the updater (the window or zel-update) is running (user 1002, PID "
+         "17); try again once it has ended"},
+        {std::nullopt,
+         "アップデーター（ウィンドウまたは zel-update）がすでに実行中です。"
+         "終了してから、もう一度お試しください。",
+         "another copy of the updater (the window or zel-update) is running; try again once "
+         "it has ended"},
+    };
+    const TerminalTexts texts(true);
+    for (const auto& c : cases) {
+        EXPECT_EQ(texts.Locked(c.holder), c.japanese);
+    }
+    const ScopedCatalogs english(kEnglish);
+    for (const auto& c : cases) {
+        EXPECT_EQ(texts.Locked(c.holder), c.english);
+    }
 }
 
 TEST(TerminalTexts, AProbeSaysHowLongItListens) {

@@ -1,5 +1,6 @@
 // zel-update as a user runs it, against simulated units on the test LAN's hosts A and B.
 #include "UpdateRuns.h"
+#include "support/FailingCall.h"
 #include "support/Fixtures.h"
 #include "support/HostFirewall.h"
 #include "support/SimulatedUnit.h"
@@ -7,10 +8,13 @@
 #include "support/UdpPeer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <map>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -45,7 +49,7 @@ constexpr auto kPass = 8s;
 constexpr auto kUpdate = 30s;
 
 // Every zel-update of a test shares one private runtime directory, as one user's session,
-// and so one single-instance lock, and one private state directory, so one update history.
+// and one private state directory, so one update history.
 using UpdateRun = zeltest::UpdateRuns;
 
 // The payload the unit put together, if it got all of it.
@@ -813,34 +817,73 @@ TEST_F(UpdateRun, AnInterruptDuringTheSearchEndsItAtOnce) {
 
 // ---- the lock ---------------------------------------------------------------------------
 
+// "(user root, PID 123)": how a second copy names the holder of the lock.
+std::string HeldBy(pid_t pid) {
+    return "is running (user " + zeltest::ThisUserName() + ", PID " + std::to_string(pid) + ")";
+}
+
+// A copy that was started without the first's runtime directory (su, sudo, cron, SSH),
+// with another TMPDIR or home, never updates the unit beside it: it sends nothing, says
+// who runs, and exits 4. The unit gets the first copy's 32 blocks, each once and in order.
+TEST_F(UpdateRun, TwoCopiesNeverUpdateTheUnitAtOnceWhateverTheirEnvironment) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const std::string other = elsewhere.path().toStdString();
+    SimulatedUnit unit({"--unit-version=0x0120", "--http-script=*:delay=150"}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    auto first = Run({"send", "--yes"});
+    ASSERT_TRUE(unit.Said("block=2 verdict=ok", 15s)) << Trace(*first);
+    // What the log holds so far: the first copy's search.
+    const std::size_t probes = unit.Events("received", 0ms).size();
+    const std::vector<std::vector<std::string>> environments = {
+        {"XDG_RUNTIME_DIR", "TMPDIR=" + other},
+        {"XDG_RUNTIME_DIR=" + other, "HOME=" + other, "XDG_STATE_HOME=" + other},
+        {kJapanese},
+    };
+    for (const auto& env : environments) {
+        auto second = Run({"send", "--yes"}, {.env = env});
+        EXPECT_EQ(Finish(*second, 5s), kLocked) << env.front() << "\n" << Trace(*second);
+        EXPECT_EQ(second->Out(), "") << env.front();
+        const std::string said = env.front() == kJapanese
+                                     ? "（ユーザー " + zeltest::ThisUserName() + "、PID " +
+                                           std::to_string(first->Pid()) + "）"
+                                     : HeldBy(first->Pid());
+        EXPECT_NE(second->Err().find(said), std::string::npos) << Trace(*second);
+    }
+    ASSERT_EQ(Finish(*first, kUpdate), kDone) << Trace(*first);
+    EXPECT_EQ(zeltest::BlockOrder(unit.Events("http-request")), zeltest::EveryBlockOnceInOrder());
+    EXPECT_EQ(unit.Events("received").size(), probes) << "a turned-away copy searched";
+    EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
+}
+
 // The window and zel-update share the single-instance lock: whichever runs first keeps it.
 TEST_F(UpdateRun, TheWindowAndTheTerminalShareTheSingleInstanceLock) {
-    const std::string runtime = m_runtime.path().toStdString();
     {
         // The window searches a LAN with no unit and stays open.
         zeltest::Subprocess window({std::getenv("ZEL_APP")}, {RuntimeEnv()});
         ASSERT_TRUE(window.Started());
-        const auto holder = [&] { return zeltest::UpdaterLockHolder(runtime); };
         const auto deadline = Clock::now() + 10s;
-        while (!holder() && Clock::now() < deadline) {
+        while (!zeltest::UpdaterLockHolder() && Clock::now() < deadline) {
             std::this_thread::sleep_for(20ms);
         }
-        ASSERT_EQ(holder(), window.Pid()) << "the window did not take the lock";
-        auto send = Run({"send", "--yes"});
+        ASSERT_EQ(zeltest::UpdaterLockHolder(), window.Pid()) << "the window did not take the lock";
+        auto send = Run({"send", "--yes"}, {.env = {"XDG_RUNTIME_DIR"}});
         ASSERT_EQ(Finish(*send, 5s), kLocked) << Trace(*send);
         EXPECT_NE(send->Err().find("another copy of the updater"), std::string::npos)
             << Trace(*send);
+        EXPECT_NE(send->Err().find(HeldBy(window.Pid())), std::string::npos) << Trace(*send);
         EXPECT_FALSE(window.Wait(0ms).has_value()) << "the window ended";
     }
     {
         auto probe = Run({"probe", "--timeout=6"});
         const auto deadline = Clock::now() + 5s;
-        while (!zeltest::UpdaterLockHolder(runtime) && Clock::now() < deadline) {
+        while (zeltest::UpdaterLockHolder() != probe->Pid() && Clock::now() < deadline) {
             std::this_thread::sleep_for(20ms);
         }
-        ASSERT_TRUE(zeltest::UpdaterLockHolder(runtime).has_value());
-        // A second copy of the window ends at once and silently.
-        zeltest::Subprocess window({std::getenv("ZEL_APP")}, {RuntimeEnv()});
+        ASSERT_EQ(zeltest::UpdaterLockHolder(), probe->Pid());
+        // A second copy of the window ends at once and silently, in whatever environment.
+        zeltest::Subprocess window({std::getenv("ZEL_APP")},
+                                   {"XDG_RUNTIME_DIR=" + m_state.path().toStdString()});
         const auto status = window.Wait(5s);
         ASSERT_TRUE(status.has_value()) << "the window did not end";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
@@ -852,24 +895,29 @@ TEST_F(UpdateRun, TheWindowAndTheTerminalShareTheSingleInstanceLock) {
     }
 }
 
-// Without a safe place for the lock, zel-update runs without it and says so in one line
-// that names the directory.
-TEST_F(UpdateRun, ALockThatCannotBeTakenSafelyIsNamedAndTheRunGoesOn) {
-    const std::string missing = m_runtime.filePath(QStringLiteral("missing")).toStdString();
-    zeltest::Subprocess probe(
-        zeltest::UpdateCommand({"probe", "--timeout=1"}),
-        {.env = {"XDG_RUNTIME_DIR=" + missing, "TMPDIR=" + missing, "LANGUAGE=en"},
-         .output = zeltest::Subprocess::Output::Apart});
-    ASSERT_TRUE(probe.Started());
-    ASSERT_EQ(Finish(probe, kPass), kNotFound) << Trace(probe);
-    const std::string said = "zel-update: running without the single-instance lock";
-    EXPECT_EQ(Count(probe.Err(), said), 1U) << Trace(probe);
-    const auto lines = Lines(probe.Err());
-    const auto line =
-        std::ranges::find_if(lines, [&](const std::string& l) { return l.starts_with(said); });
-    ASSERT_NE(line, lines.end()) << Trace(probe);
-    const std::string dir = missing + "/zel-updater-" + std::to_string(::geteuid());
-    EXPECT_NE(line->find("cannot create " + dir + ": "), std::string::npos) << *line;
+// Where the system refuses the lock (here: no Unix-domain socket for this program),
+// zel-update runs without it and says why in one line, wholly in the run's language.
+TEST_F(UpdateRun, WhereTheSystemRefusesTheLockTheRunGoesOnAndSaysWhy) {
+    const struct {
+        std::string language;
+        std::string said;
+    } cases[] = {
+        {"LANGUAGE=en",
+         "zel-update: running without the single-instance lock, so another copy could run "
+         "beside this one: cannot make a socket for it (the system does not allow it)"},
+        {kJapanese, "zel-update: 多重起動を防ぐロックを取れないまま実行します。別のアップデーター"
+                    "が同時に動く可能性があります: ロック用のソケットを作れません（システムに"
+                    "許可されていません）"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<zeltest::Subprocess> probe;
+        ASSERT_TRUE(zeltest::RunWhereCallFails({SYS_socket, EACCES, AF_UNIX}, [&] {
+            probe = Run({"probe", "--timeout=1"}, {.env = {c.language}});
+        }));
+        ASSERT_EQ(Finish(*probe, kPass), kNotFound) << Trace(*probe);
+        const auto lines = Lines(probe->Err());
+        EXPECT_EQ(std::ranges::count(lines, c.said), 1) << Trace(*probe);
+    }
 }
 
 // ---- the progress line ------------------------------------------------------------------
