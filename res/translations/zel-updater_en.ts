@@ -67,10 +67,6 @@
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>考えられる原因</source>
-        <translation>Likely cause</translation>
-    </message>
-    <message>
         <source>見つからなかった理由として最も考えられることと、その対処</source>
         <translation>The most likely reason why nothing was found, and what to do about it</translation>
     </message>
@@ -664,6 +660,10 @@ history: 0 listed (also when empty); 1 the history could not be read.
     <message>
         <source>%1: 通常よりはるかに大きいため、古い %2 件の記録は表示していません。次のアップデートで切り詰めます。</source>
         <translation>%1: far larger than it should be: the %2 oldest attempts are not listed; the next update trims it</translation>
+    </message>
+    <message>
+        <source>%1/%2 ブロック</source>
+        <translation>%1/%2 blocks</translation>
     </message>
 </context>
 <context>

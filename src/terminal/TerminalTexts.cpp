@@ -24,6 +24,8 @@ namespace {
 using platform::Text;
 constexpr unsigned kKiBPerBlock = UpdateImage::kBlockPayloadSize / 1024;
 constexpr int kBarWidth = 24;
+// A bar shorter than this shows too little to be worth its room.
+constexpr int kShortestBar = 8;
 
 template <typename... Args> std::string Format(const char* format, Args... args) {
     const int size = std::snprintf(nullptr, 0, format, args...);
@@ -76,6 +78,24 @@ int Columns(const QString& text) {
 // `text` and spaces up to `columns`: a table's cell, whatever the language.
 QString Pad(const QString& text, int columns) {
     return text + QString(std::max(0, columns - Columns(text)), u' ');
+}
+
+// How many columns a text for the terminal takes, as it is written there.
+int Columns(const std::string& printable) {
+    return Columns(QString::fromStdString(printable));
+}
+
+// The longest start of `printable` that takes at most `columns` columns.
+std::string CutToColumns(const std::string& printable, int columns) {
+    QString kept;
+    for (const char32_t c : QString::fromStdString(printable).toUcs4()) {
+        columns -= IsWide(c) ? 2 : 1;
+        if (columns < 0) {
+            break;
+        }
+        kept += QString::fromUcs4(&c, 1);
+    }
+    return kept.toStdString();
 }
 
 } // namespace
@@ -231,20 +251,43 @@ std::string TerminalTexts::UpdateRunning() const {
 }
 
 std::string TerminalTexts::ProgressBar(std::uint32_t accepted, std::uint32_t total,
-                                       std::optional<double> bytesPerSecond) const {
-    const int filled = total == 0 ? 0 : static_cast<int>(accepted * kBarWidth / total);
-    QString text = u'[' + QString(filled, u'█') + QString(kBarWidth - filled, u'░') +
-                   QStringLiteral("] ") +
-                   Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1/%2 ブロック  %3/%4 KiB"))
-                       .arg(QStringLiteral("%1").arg(accepted, 2), QString::number(total),
-                            QStringLiteral("%1").arg(accepted * kKiBPerBlock, 3),
-                            QString::number(total * kKiBPerBlock));
+                                       std::optional<double> bytesPerSecond, int columns) const {
+    const auto bar = [&](int width) {
+        const int filled = total == 0 ? 0 : static_cast<int>(accepted * width / total);
+        return u'[' + QString(filled, u'█') + QString(width - filled, u'░') + QStringLiteral("] ");
+    };
+    const QString blocks = Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1/%2 ブロック"))
+                               .arg(QStringLiteral("%1").arg(accepted, 2), QString::number(total));
+    const QString amounts = Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1/%2 ブロック  %3/%4 KiB"))
+                                .arg(QStringLiteral("%1").arg(accepted, 2), QString::number(total),
+                                     QStringLiteral("%1").arg(accepted * kKiBPerBlock, 3),
+                                     QString::number(total * kKiBPerBlock));
+    QString rate;
     if (bytesPerSecond) {
         const double kib = *bytesPerSecond / 1024;
-        text += QString::fromStdString(kib >= 1024 ? Format("  %.1f MiB/s", kib / 1024)
-                                                   : Format("  %.0f KiB/s", kib));
+        rate = QString::fromStdString(kib >= 1024 ? Format("  %.1f MiB/s", kib / 1024)
+                                                  : Format("  %.0f KiB/s", kib));
     }
-    return Printable(text);
+    std::string whole = Printable(bar(kBarWidth) + amounts + rate);
+    if (columns <= 0) {
+        return whole;
+    }
+    // A line wider than the terminal wraps, and a redraw then clears only its last row.
+    // The last column stays free too: a line that fills the row leaves some terminals
+    // waiting to wrap. What goes first: the rate, the amount, then width of the bar.
+    const int room = columns - 1;
+    for (const std::string& line :
+         {whole, Printable(bar(kBarWidth) + amounts), Printable(bar(kBarWidth) + blocks)}) {
+        if (Columns(line) <= room) {
+            return line;
+        }
+    }
+    const std::string count = Printable(blocks);
+    const int barWidth = room - Columns(count) - 3;
+    if (barWidth >= kShortestBar) {
+        return Printable(bar(barWidth) + blocks);
+    }
+    return CutToColumns(count, room);
 }
 
 std::string TerminalTexts::ProgressLine(std::uint32_t accepted, std::uint32_t total) const {

@@ -69,8 +69,10 @@ public:
     std::string OlderRefused() const;
     std::string NotUpdated() const;
     std::string UpdateRunning() const;
+    // The status line of a transfer. Given the terminal's width in `columns`, it fits on
+    // one row of it: the rate, then the amounts, then part of the bar go where it would not.
     std::string ProgressBar(std::uint32_t accepted, std::uint32_t total,
-                            std::optional<double> bytesPerSecond) const;
+                            std::optional<double> bytesPerSecond, int columns = 0) const;
     std::string ProgressLine(std::uint32_t accepted, std::uint32_t total) const;
     std::string Done() const;
     std::string Failed(const TransferOutcome& outcome) const;

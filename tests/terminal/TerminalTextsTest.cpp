@@ -567,6 +567,43 @@ TEST(TerminalTexts, TheProgressBarFillsWithTheBlocks) {
               "[████████████░░░░░░░░░░░░] 16/32 blocks  320/640 KiB");
 }
 
+// On a narrow terminal the line still takes one row, the last column left free: the rate
+// goes first, then the amounts, then part of the bar; the count of blocks stays.
+TEST(TerminalTexts, TheProgressBarFitsTheTerminalsWidth) {
+    const struct {
+        int columns;
+        std::string japanese;
+        std::string ascii; // English
+    } cases[] = {
+        {132, "[████████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB  2.5 MiB/s",
+         "[############------------] 16/32 blocks  320/640 KiB  2.5 MiB/s"},
+        {66, "[████████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB  2.5 MiB/s",
+         "[############------------] 16/32 blocks  320/640 KiB  2.5 MiB/s"},
+        {65, "[████████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB",
+         "[############------------] 16/32 blocks  320/640 KiB  2.5 MiB/s"},
+        {55, "[████████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB",
+         "[############------------] 16/32 blocks  320/640 KiB"},
+        {54, "[████████████░░░░░░░░░░░░] 16/32 ブロック",
+         "[############------------] 16/32 blocks  320/640 KiB"},
+        {40, "[███████████░░░░░░░░░░░] 16/32 ブロック", "[############------------] 16/32 blocks"},
+        {26, "[████░░░░] 16/32 ブロック", "[#####-----] 16/32 blocks"},
+        {24, "16/32 ブロック", "[####----] 16/32 blocks"},
+        {23, "16/32 ブロック", "16/32 blocks"},
+        {12, "16/32 ブロ", "16/32 block"},
+        {2, "1", "1"},
+    };
+    const TerminalTexts utf8(true);
+    const TerminalTexts ascii(false);
+    const double rate = 2.5 * 1024 * 1024;
+    for (const auto& c : cases) {
+        EXPECT_EQ(utf8.ProgressBar(16, 32, rate, c.columns), c.japanese) << c.columns;
+    }
+    const ScopedCatalogs english(kEnglish);
+    for (const auto& c : cases) {
+        EXPECT_EQ(ascii.ProgressBar(16, 32, rate, c.columns), c.ascii) << c.columns;
+    }
+}
+
 // zel-update history: one line per attempt under a header, the outcome last in words, and
 // the same attempt as one JSON object.
 TEST(TerminalTexts, HistoryListsEachAttemptAsALineOrAsJson) {
