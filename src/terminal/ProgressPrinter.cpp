@@ -21,7 +21,8 @@ ProgressPrinter::~ProgressPrinter() {
 void ProgressPrinter::TransferStarted(std::uint32_t /*address*/) {
     m_started = m_now();
     m_shownBlocks = 0;
-    m_console.Status(m_texts.ProgressBar(0, UpdateImage::kBlockCount, std::nullopt));
+    m_console.Status(
+        m_texts.ProgressBar(0, UpdateImage::kBlockCount, std::nullopt, m_console.Columns()));
 }
 
 void ProgressPrinter::TransferEnded(std::uint32_t /*address*/, const TransferOutcome& /*outcome*/) {
@@ -48,5 +49,6 @@ void ProgressPrinter::RefreshProgress() {
     if (took.count() > 0) {
         rate = accepted * double{UpdateImage::kBlockPayloadSize} / took.count();
     }
-    m_console.Status(m_texts.ProgressBar(accepted, UpdateImage::kBlockCount, rate));
+    m_console.Status(
+        m_texts.ProgressBar(accepted, UpdateImage::kBlockCount, rate, m_console.Columns()));
 }

@@ -82,7 +82,9 @@ protected:
             TransferHistory::FrontEnd::Window, HistoryFile(m_state.path().toStdString()),
             m_app.GetDocument()->GetVersion(),
             [this] { return m_frame->GetActiveView()->FoundUnit(); },
-            [](const std::string& error) { ADD_FAILURE() << error; });
+            [](TransferHistory::Part /*part*/, const HistoryProblem& /*problem*/) {
+                ADD_FAILURE() << "the history could not be written";
+            });
         m_app.GetDocument()->AddTransferObserver(m_history.get());
     }
     void TearDown() override {

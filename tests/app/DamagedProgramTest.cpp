@@ -126,7 +126,7 @@ protected:
         EXPECT_EQ(r.versionBefore, QStringLiteral("Ver.1.20"));
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(r.acceptedBlocks, c.blocks);
-        EXPECT_TRUE(read.CutAttempts().empty());
+        EXPECT_TRUE(read.UnfinishedAttempts().empty());
     }
 };
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -351,15 +352,19 @@ TEST(NotFoundState, TheFieldAndTheButtonAreNamedAndShowOnlyWhenNothingWasFound) 
     bool hiddenWhileSearching = false;
     bool shown = false;
     bool againHiddenWhileSearching = false;
+    QString causeShown;
+    QString causeHeard;
     QTimer::singleShot(0, &dialog, [&] {
         hiddenWhileSearching = !PanelShown(dialog);
         againHiddenWhileSearching = !SearchAgain(dialog)->isVisible();
     });
     RunDialog(dialog, [&] {
         if (NotFound(dialog)) {
+            auto* cause = Child<QLabel>(dialog, "causeLabel");
             shown = Field(dialog)->isVisible() && SearchButton(dialog)->isVisible() &&
-                    Child<QLabel>(dialog, "causeLabel")->isVisible() &&
-                    SearchAgain(dialog)->isVisible();
+                    cause->isVisible() && SearchAgain(dialog)->isVisible();
+            causeShown = cause->text();
+            causeHeard = QAccessible::queryAccessibleInterface(cause)->text(QAccessible::Name);
             Back(dialog)->click();
         }
     });
@@ -372,8 +377,9 @@ TEST(NotFoundState, TheFieldAndTheButtonAreNamedAndShowOnlyWhenNothingWasFound) 
     EXPECT_EQ(Field(dialog)->accessibleName(), QStringLiteral("親機のIPアドレス"));
     EXPECT_FALSE(Field(dialog)->accessibleDescription().isEmpty());
     EXPECT_EQ(Child<QLabel>(dialog, "addressLabel")->buddy(), Field(dialog));
-    EXPECT_EQ(Child<QLabel>(dialog, "causeLabel")->accessibleName(),
-              QStringLiteral("考えられる原因"));
+    // The cause is what a screen reader says of its label, not a heading in its place.
+    EXPECT_EQ(causeHeard, causeShown);
+    EXPECT_FALSE(causeShown.isEmpty());
     // The way to search again stands beside the way back.
     EXPECT_EQ(SearchAgain(dialog)->text(), QStringLiteral("アップデート"));
     EXPECT_FALSE(SearchAgain(dialog)->accessibleDescription().isEmpty());

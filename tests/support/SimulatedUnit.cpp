@@ -1,5 +1,7 @@
 #include "support/SimulatedUnit.h"
 
+#include "image/UpdateImage.h"
+
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,25 @@ SimEvent SimEvent::Parse(const std::string& line) {
         }
     }
     return event;
+}
+
+std::string BlockOrder(const std::vector<SimEvent>& requests) {
+    std::string order;
+    for (const SimEvent& request : requests) {
+        order += (order.empty() ? "" : " ") + request["block"];
+        if (request["verdict"] != "ok") {
+            order += ":" + request["verdict"];
+        }
+    }
+    return order;
+}
+
+std::string EveryBlockOnceInOrder() {
+    std::string order;
+    for (unsigned block = 0; block < UpdateImage::kBlockCount; ++block) {
+        order += (block == 0 ? "" : " ") + std::to_string(block);
+    }
+    return order;
 }
 
 std::string SimEvent::operator[](const std::string& key) const {

@@ -32,7 +32,8 @@ foreach(split IN ITEMS
         "history:TheHistory*:AnUnwritableHistory*"
         "question:WithoutATerminal*:OnATerminalAnAnswer*"
         "interrupt:ASecondInterrupt*:AnInterruptDuringTheSearch*"
-        "language:TheOutcomeFollowsTheLanguage*:EveryTextFollowsTheLanguage*")
+        "language:TheOutcomeFollowsTheLanguage*:EveryTextFollowsTheLanguage*"
+        "lock:TwoCopiesNeverUpdate*:WhereTheSystemRefusesTheLock*")
     string(REPLACE ":" ";" parts "${split}")
     list(POP_FRONT parts name)
     list(TRANSFORM parts PREPEND "UpdateRun.")
@@ -68,3 +69,14 @@ zel_split_test(terminal_signal_test ends FILTER "Moments/*:Signals/*" TIMEOUT 12
 # No widget, GUI or X library: it must run over SSH with no display.
 zel_register_test(terminal_dependencies_test LABELS script
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/terminal/dependencies_test.sh" $<TARGET_FILE:zel-update>)
+
+# zel-update as a person sees it on terminals 40, 80 and 132 columns wide (tmux): probe,
+# send with its question answered at the prompt, the progress line on one row redrawn in
+# place; in Japanese on UTF-8, and in English ASCII where the locale is not UTF-8.
+foreach(locale "utf8|C.UTF-8" "ascii|C")
+    string(REPLACE "|" ";" locale "${locale}")
+    list(GET locale 0 suffix)
+    list(GET locale 1 name)
+    zel_register_test(narrow_terminal_test.${suffix} NETWORK TIMEOUT 60
+        COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/terminal/narrow_terminal_test.py" ${name})
+endforeach()
