@@ -6,6 +6,7 @@
 #include "core/TransferHistory.h"
 #include "image/CZELUpdaterDoc.h"
 #include "support/Fixtures.h"
+#include "support/Keyboard.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SimulatedUnit.h"
 #include "view/CZELUpdaterView.h"
@@ -28,6 +29,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using zeltest::Press;
 using zeltest::SimulatedUnit;
 using zeltest::UnitHost;
 
@@ -35,12 +37,6 @@ QWidget* SearchDialog() {
     QWidget* modal = QApplication::activeModalWidget();
     return modal != nullptr && modal->objectName() == QLatin1String("searchDialog") ? modal
                                                                                     : nullptr;
-}
-
-// A key as a person presses it: to the widget that has the focus in `window`.
-void Press(QWidget* window, Qt::Key key) {
-    QWidget* target = window->focusWidget();
-    QTest::keyClick(target != nullptr ? target : window, key);
 }
 
 const std::string kPayload = "http-payload blocks=32 sha256=";
@@ -117,8 +113,8 @@ protected:
 TEST_F(ChooseUnit, NothingIsSentUntilARowIsChosenAndOnlyTheSecondRowsUnitIsUpdated) {
     zeltest::MessageBoxRecorder boxes;
     ASSERT_NO_FATAL_FAILURE(Start(1s, [](QWidget* dialog) {
-        Press(dialog, Qt::Key_Down);
-        Press(dialog, Qt::Key_Return);
+        Press(*dialog, Qt::Key_Down);
+        Press(*dialog, Qt::Key_Return);
     }));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_frame->isVisible(); }, 60000));
     ASSERT_TRUE(m_acted);
@@ -149,7 +145,7 @@ TEST_P(LeaveTheList, SendsNothingAndLeavesTheWindowOpen) {
     zeltest::MessageBoxRecorder boxes;
     ASSERT_NO_FATAL_FAILURE(Start(300ms, [escape](QWidget* dialog) {
         if (escape) {
-            Press(dialog, Qt::Key_Escape);
+            Press(*dialog, Qt::Key_Escape);
         } else {
             dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
         }

@@ -2,6 +2,7 @@
 // the unit's address, which it probes by unicast.
 #include "discovery/CDlgProg.h"
 #include "discovery/DiscoveryDatagram.h"
+#include "support/Keyboard.h"
 #include "support/PrivateNetwork.h"
 #include "support/SimulatedUnit.h"
 #include "support/StderrCapture.h"
@@ -24,12 +25,10 @@
 namespace {
 
 using namespace std::chrono_literals;
+using zeltest::Child;
 using zeltest::SimulatedUnit;
 using zeltest::UnitHost;
 
-template <typename W> W* Child(const CDlgProg& d, const char* name) {
-    return d.findChild<W*>(QString::fromLatin1(name));
-}
 QString Line(const CDlgProg& d, const char* name) {
     return Child<QLabel>(d, name)->text();
 }

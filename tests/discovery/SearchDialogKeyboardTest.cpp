@@ -1,6 +1,7 @@
 // The search dialog from the keyboard: in each state one default button, which Enter
 // presses; Tab reaches every control; the focus ring shows before the first key.
 #include "discovery/CDlgProg.h"
+#include "support/Keyboard.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <memory>
@@ -19,6 +20,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using zeltest::Press;
 
 QPushButton* Button(const CDlgProg& d, const char* name) {
     return d.findChild<QPushButton*>(QString::fromLatin1(name));
@@ -33,12 +35,6 @@ QString DefaultButton(const CDlgProg& d) {
         }
     }
     return defaults.join(u',');
-}
-
-// A key as a person presses it: to the widget that has the focus.
-void Press(CDlgProg& d, Qt::Key key) {
-    QWidget* target = d.focusWidget();
-    QTest::keyClick(target != nullptr ? target : &d, key);
 }
 
 bool NotFound(const CDlgProg& d) {

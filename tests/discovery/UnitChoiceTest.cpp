@@ -2,6 +2,7 @@
 #include "discovery/UnitChoice.h"
 
 #include "discovery/CDlgProg.h"
+#include "support/Keyboard.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SimulatedUnit.h"
 #include "support/UdpPeer.h"
@@ -23,22 +24,16 @@
 namespace {
 
 using namespace std::chrono_literals;
+using zeltest::Child;
+using zeltest::Press;
 using zeltest::SimulatedUnit;
 using zeltest::UnitHost;
 
-template <typename W> W* Child(const CDlgProg& d, const char* name) {
-    return d.findChild<W*>(QString::fromLatin1(name));
-}
 QTreeWidget* List(const CDlgProg& d) {
     return Child<QTreeWidget>(d, "unitList");
 }
 bool Choosing(const CDlgProg& d) {
     return List(d)->isVisible();
-}
-// A key as a person presses it: to the widget that has the focus.
-void Press(CDlgProg& d, Qt::Key key) {
-    QWidget* target = d.focusWidget();
-    QTest::keyClick(target != nullptr ? target : &d, key);
 }
 
 // The rows of the list as the user reads them: the cells of each, split by " | ".

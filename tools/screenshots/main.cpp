@@ -24,6 +24,7 @@
 #include "view/CZELUpdaterView.h"
 
 #include <cstdio>
+#include <functional>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -117,48 +118,40 @@ int ShotUpdate(const QString& dir) {
     });
 }
 
-// The not-found state with the likely cause and the address field below its texts.
-int ShotNotFound(const QString& dir) {
+// The search dialog once `shown` holds for it, pictured as `name`; then "戻る", so
+// nothing is sent, and the window closes once the sequence has returned.
+int ShotDialogState(const QString& dir, const QString& name,
+                    const std::function<bool(QWidget*)>& shown) {
     bool saved = false;
     return RunProgram(dir, QString(), [&] {
         QWidget* dialog = SearchDialog();
         if (saved) {
-            // Once the dialog is gone the sequence has returned, and the window may close.
             if (dialog == nullptr && !MainFrame()->GetActiveView()->IsSequenceRunning()) {
                 MainFrame()->close();
             }
             return;
         }
-        if (dialog == nullptr) {
-            return;
-        }
-        // Once shown, the dialog's tick timer stops only when the time is up.
-        auto* search = qobject_cast<CDlgProg*>(dialog);
-        auto* button = dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"));
-        if (search != nullptr && search->TimerId() == 0) {
-            saved = SavePicture(dialog, dir, QStringLiteral("search-not-found"));
-            button->click();
+        if (dialog != nullptr && shown(dialog)) {
+            saved = SavePicture(dialog, dir, name);
+            dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
         }
     });
 }
 
-// The list of two base units; then "戻る", so nothing is sent.
+// The not-found state: search again or go back, the likely cause and the address field.
+int ShotNotFound(const QString& dir) {
+    return ShotDialogState(dir, QStringLiteral("search-not-found"), [](QWidget* dialog) {
+        // Once shown, the dialog's tick timer stops only when the time is up.
+        const auto* search = qobject_cast<CDlgProg*>(dialog);
+        return search != nullptr && search->TimerId() == 0;
+    });
+}
+
+// The list of two base units that answered.
 int ShotChoice(const QString& dir) {
-    bool saved = false;
-    return RunProgram(dir, QString(), [&] {
-        QWidget* dialog = SearchDialog();
-        if (saved) {
-            if (dialog == nullptr && !MainFrame()->GetActiveView()->IsSequenceRunning()) {
-                MainFrame()->close();
-            }
-            return;
-        }
-        auto* list =
-            dialog != nullptr ? dialog->findChild<QWidget*>(QStringLiteral("unitList")) : nullptr;
-        if (list != nullptr && list->isVisible()) {
-            saved = SavePicture(dialog, dir, QStringLiteral("search-choice"));
-            dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
-        }
+    return ShotDialogState(dir, QStringLiteral("search-choice"), [](QWidget* dialog) {
+        const auto* list = dialog->findChild<QWidget*>(QStringLiteral("unitList"));
+        return list != nullptr && list->isVisible();
     });
 }
 
