@@ -860,5 +860,9 @@ Update file</translation>
         <source>日本語の文字を含むフォントがインストールされていないため、文字が表示されません（fonts-ipafont-gothic をインストールしてください）</source>
         <translation>no font with Japanese characters is installed; texts will not show (install fonts-ipafont-gothic)</translation>
     </message>
+    <message>
+        <source>親機の応答は、ヘッダーが揃う前に終わりました。</source>
+        <translation>the unit&apos;s answer ended before its head was complete</translation>
+    </message>
 </context>
 </TS>

@@ -16,6 +16,9 @@
 namespace http {
 class HttpSession;
 }
+namespace platform {
+class WorkerScope;
+}
 
 // Sends one HTTP request to a unit. Each attempt runs on its own worker thread while
 // the calling thread waits under a watchdog; an attempt still running when the
@@ -42,8 +45,10 @@ public:
     // wire. It cannot be undone.
     void Abort();
 
-    // The worker of one attempt. It holds the attempt's session, never the client.
-    static void RequestWorker(std::shared_ptr<http::HttpSession> session);
+    // The worker of one attempt. It holds the attempt's session, never the client, and
+    // its stay in the application's worker count, which the requesting thread began.
+    static void RequestWorker(std::shared_ptr<http::HttpSession> session,
+                              std::shared_ptr<const platform::WorkerScope> stay);
 
 private:
     void ParseUrl(std::uint32_t address, const char* path, std::int32_t* result);

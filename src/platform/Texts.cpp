@@ -152,6 +152,8 @@ const char* SourceText(Text id) {
         return QT_TRANSLATE_NOOP("Texts", "日本語の文字を含むフォントがインストールされていない"
                                           "ため、文字が表示されません"
                                           "（fonts-ipafont-gothic をインストールしてください）");
+    case Text::AnswerHeadCut:
+        return QT_TRANSLATE_NOOP("Texts", "親機の応答は、ヘッダーが揃う前に終わりました。");
     }
     return "";
 }

@@ -68,6 +68,8 @@ enum class Text : unsigned {
     HeldBackTillTheEnd,
     NoDisplay,
     NoJapaneseFont,
+    // The HTTP client's: an answer whose head never became whole.
+    AnswerHeadCut,
 };
 
 // The text in the user's language: the installed catalog's translation, else the
