@@ -3,14 +3,12 @@
 // the block is not sent again and the transfer goes on. In scaled time, a 1 s watchdog
 // and a 2.5 s stop; terminal_run_test stops zel-update for 15 s against the real 12 s.
 #include "support/Fixtures.h"
-#include "support/HttpTestSupport.h"
 #include "support/SimulatedUnit.h"
 #include "support/Subprocess.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -20,23 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace zeltest;
-
-// Whether process `pid` is stopped, as /proc tells it, within a second.
-bool Stopped(pid_t pid) {
-    const auto deadline = std::chrono::steady_clock::now() + 1s;
-    do {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        // "PID (NAME) STATE ...": NAME may hold blanks, the state follows its last ')'.
-        const auto close = line.rfind(')');
-        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T') {
-            return true;
-        }
-        std::this_thread::sleep_for(5ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
-}
 
 TEST(StoppedProcess, AnAnswerThatCameWhileItWasStoppedCountsAndTheBlockIsNotSentAgain) {
     SimulatedUnit unit({"--no-udp", "--http-script", "5:delay=500"});
@@ -48,7 +29,7 @@ TEST(StoppedProcess, AnAnswerThatCameWhileItWasStoppedCountsAndTheBlockIsNotSent
 
     ASSERT_TRUE(unit.Said("block=5 verdict=ok", 30s));
     transfer.Signal(SIGSTOP);
-    ASSERT_TRUE(Stopped(transfer.Pid()));
+    ASSERT_TRUE(transfer.Stopped(1s));
     // The answer goes out while nothing of the sender runs, and waits in its kernel.
     ASSERT_TRUE(unit.Said("block=5 action=status status=200", 5s));
     std::this_thread::sleep_for(2500ms);

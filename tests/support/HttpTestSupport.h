@@ -10,7 +10,6 @@
 #include <array>
 #include <chrono>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -40,16 +39,6 @@ inline std::array<std::uint8_t, TransferBlock::kFrameSize> Frame(std::uint16_t n
 inline std::chrono::milliseconds Since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                  start);
-}
-
-// The requests a unit logged, for a failure's message: "block verdict[ reason]" each.
-inline std::string RequestList(const std::vector<SimEvent>& requests) {
-    std::string list;
-    for (const SimEvent& r : requests) {
-        list += "\n  block " + r["block"] + " " + r["verdict"] +
-                (r["reason"].empty() ? "" : " " + r["reason"]);
-    }
-    return list;
 }
 
 // One request and what came back of it.

@@ -22,6 +22,10 @@ struct SimEvent {
     std::string operator[](const std::string& key) const;
 };
 
+// The requests a unit logged, for a failure's message: "block B VERDICT [REASON]", one a
+// line.
+std::string RequestList(const std::vector<SimEvent>& requests);
+
 // zel-unit-sim on one of the test LAN's unit hosts, started with `options` and read
 // through its log. Stopped when destroyed.
 class SimulatedUnit {
