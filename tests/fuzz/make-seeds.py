@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Writes the seed corpora of the fuzz targets from the built-in image: replies as the
-finder reads them, and requests as the simulated unit reads them. The seeds are kept in
+finder reads them, requests as the simulated unit reads them, and answers as the HTTP
+client reads their heads. The seeds are kept in
 the repository; run this again only to change them.
 
 usage: tests/fuzz/make-seeds.py
@@ -70,3 +71,15 @@ write("unit_request", "mode-0", request(b"", headers=[
 write("unit_request", "http-1.1", request(frame(0), line=b"POST /update HTTP/1.1"))
 write("unit_request", "malformed-head", b"POST /update\r\nHost 10.77.0.2\r\n\r\n")
 write("unit_request", "wild-length", request(b"", headers=[b"Content-Length: 99999999999"]))
+
+
+# The client: a unit's answer, its head whole, cut or garbled.
+write("answer_head", "whole", b"HTTP/1.0 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+write("answer_head", "no-reason", b"HTTP/1.0 404\r\n\r\n")
+write("answer_head", "bare-line-feeds", b"HTTP/1.0 500 Internal Server Error\n\n")
+write("answer_head", "interim-then-final",
+      b"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 204 No Content\r\n\r\n")
+write("answer_head", "status-line-only", b"HTTP/1.0 200 OK\r\n")
+write("answer_head", "cut-in-a-header", b"HTTP/1.0 200 OK\r\nContent-Le")
+write("answer_head", "garbled", b"HTTP/x.x 200 OK\r\nContent-Length: 0\r\n\r\n")
+write("answer_head", "no-http", b"ZEL UNIT READY\r\n\r\n")
