@@ -198,10 +198,10 @@ void CHttp::OpenSession(std::int32_t* result) {
 void CHttp::StartWorker(std::int32_t* result) {
     // Counted from before its thread starts: a worker that the program's end finds not
     // yet running still holds libcurl up. A thread that cannot start gives it back.
-    std::function<void()> work = [session = m_pSession,
-                                  stay = std::make_shared<const platform::WorkerScope>()]() mutable {
-        RequestWorker(std::move(session), std::move(stay));
-    };
+    std::function<void()> work =
+        [session = m_pSession, stay = std::make_shared<const platform::WorkerScope>()]() mutable {
+            RequestWorker(std::move(session), std::move(stay));
+        };
     try {
         m_pThread =
             std::make_unique<std::thread>(m_hooks.startThread ? m_hooks.startThread(std::move(work))

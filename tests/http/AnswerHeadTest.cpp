@@ -17,28 +17,17 @@ TEST(AnswerHead, OnlyHttpOneWithAThreeDigitStatusIsAStatusLine) {
         const char* line;
         std::uint32_t status;
     } cases[] = {
-        {"HTTP/1.0 200 OK", 200},
-        {"HTTP/1.1 204 No Content", 204},
-        {"HTTP/1.0 500 ", 500},
-        {"HTTP/1.0 404", 404}, // no reason at all
-        {"HTTP/1.9 302 Found", 302},
-        {"HTTP/1.0 200 OK\r", 200}, // the reason is not judged
-        {"HTTP/x.x 200 OK", 0},
-        {"HTTP/1.O 200 OK", 0},
-        {"HTTP/1.0 200OK", 0},
-        {"HTTP/1.0  200 OK", 0},
-        {"HTTP/1.0\t200 OK", 0},
-        {"http/1.0 200 OK", 0},
-        {" HTTP/1.0 200 OK", 0},
-        {"HTTP/1.0 2OO OK", 0},
-        {"HTTP/1.0 099 Low", 0},
-        {"HTTP/1.0 1000 OK", 0},
-        {"HTTP/1.0 20", 0},
-        {"HTTP/1.10 200 OK", 0},
-        {"HTTP/2 200", 0},
-        {"HTTP 200 OK", 0},
-        {"ZEL UNIT READY", 0},
-        {"", 0},
+        {"HTTP/1.0 200 OK", 200},    {"HTTP/1.1 204 No Content", 204},
+        {"HTTP/1.0 500 ", 500},      {"HTTP/1.0 404", 404},      // no reason at all
+        {"HTTP/1.9 302 Found", 302}, {"HTTP/1.0 200 OK\r", 200}, // the reason is not judged
+        {"HTTP/x.x 200 OK", 0},      {"HTTP/1.O 200 OK", 0},
+        {"HTTP/1.0 200OK", 0},       {"HTTP/1.0  200 OK", 0},
+        {"HTTP/1.0\t200 OK", 0},     {"http/1.0 200 OK", 0},
+        {" HTTP/1.0 200 OK", 0},     {"HTTP/1.0 2OO OK", 0},
+        {"HTTP/1.0 099 Low", 0},     {"HTTP/1.0 1000 OK", 0},
+        {"HTTP/1.0 20", 0},          {"HTTP/1.10 200 OK", 0},
+        {"HTTP/2 200", 0},           {"HTTP 200 OK", 0},
+        {"ZEL UNIT READY", 0},       {"", 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AnswerHead::ParseStatusLine(c.line), c.status) << '"' << c.line << '"';
@@ -62,7 +51,10 @@ TEST(AnswerHead, AHeadCountsOnlyOnceItsBlankLineHasCome) {
          State::Complete,
          200},
         {"interim alone", {"HTTP/1.1 100 Continue\r\n", "\r\n"}, State::Reading, 0},
-        {"interim, then junk", {"HTTP/1.1 100 Continue\r\n", "\r\n", "junk\r\n"}, State::Garbled, 0},
+        {"interim, then junk",
+         {"HTTP/1.1 100 Continue\r\n", "\r\n", "junk\r\n"},
+         State::Garbled,
+         0},
         {"garbled status line", {"HTTP/x.x 200 OK\r\n", "\r\n"}, State::Garbled, 0},
         {"blank first", {"\r\n"}, State::Garbled, 0},
         {"no line end", {"HTTP/1.0 200 OK"}, State::Garbled, 0},

@@ -93,7 +93,7 @@ TEST_F(HttpClient, ModeZeroJudgesTheStatusAndReadsAtMostTheGivenLength) {
         {"query:body=1000", 100, http::kDone, 200, 100, false}, // longer body: exactly the capacity
         {"query:body=64", 100, http::kDone, 200, 64, false},    // shorter body: its size
         {"query:body=0", 100, http::kDone, 200, 0, false},
-        {"query:endless", 5000, http::kDone, 200, 5000, false},         // never ends: stop when full
+        {"query:endless", 5000, http::kDone, 200, 5000, false}, // never ends: stop when full
         {"query:cut,body=4000", 8000, http::kFailure, 200, 8000, true}, // the read fails
     };
     for (const auto& c : cases) {
@@ -192,10 +192,9 @@ TEST_F(HttpClient, AnAnswerWhoseHeadNeverBecameWholeIsAFailureNeverAStatus) {
         CHttp http(ScaledTiming());
         const int before = m_workers.Started();
         std::array<std::uint8_t, 64> buffer{};
-        const Outcome o = c.mode == http::kModeSend
-                              ? SendBlock0(http)
-                              : Send(http, c.mode, SimulatedUnit::Address(), "update",
-                                     buffer.data(), buffer.size());
+        const Outcome o = c.mode == http::kModeSend ? SendBlock0(http)
+                                                    : Send(http, c.mode, SimulatedUnit::Address(),
+                                                           "update", buffer.data(), buffer.size());
         EXPECT_EQ(o.result, http::kFailure) << c.script;
         EXPECT_EQ(o.status, 0U) << c.script;
         EXPECT_EQ(o.error, cut) << c.script;

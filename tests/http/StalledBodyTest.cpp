@@ -101,8 +101,8 @@ TEST_P(StalledBody, NoCopyOfTheGivenUpAttemptEverReachesTheUnit) {
 
     std::this_thread::sleep_for(GetParam().watch);
     const auto requests = unit.StopAndCollect("http-request");
-    ASSERT_EQ(requests.size(), 32U) << "a request beyond the 32 blocks reached the unit:"
-                                    << RequestList(requests);
+    ASSERT_EQ(requests.size(), 32U)
+        << "a request beyond the 32 blocks reached the unit:" << RequestList(requests);
     for (std::size_t i = 0; i < requests.size(); ++i) {
         EXPECT_EQ(requests[i]["block"], std::to_string(i));
         EXPECT_EQ(requests[i]["verdict"], "ok") << "block " << i << ": " << requests[i]["reason"];

@@ -106,8 +106,8 @@ TEST(UnitSimHttp, TurnsAwayEveryRequestAStrictUnitWould) {
 // No script makes a bad block look taken: a request the unit judges bad gets 400 whatever
 // the script says for that block or for every block, a hang and a delay included.
 TEST(UnitSimHttp, ABadRequestGets400WhateverTheScriptSays) {
-    for (const char* script : {"*:status=200", "*:hang=5", "2:status=204", "0:delay=60000",
-                               "*:garbled", "*:cut-head"}) {
+    for (const char* script :
+         {"*:status=200", "*:hang=5", "2:status=204", "0:delay=60000", "*:garbled", "*:cut-head"}) {
         SimulatedUnit unit({"--no-udp", "--http-script", script});
         ASSERT_TRUE(unit.Ready());
         RawRequest badChecksum = GoodRequest(0);
@@ -201,9 +201,9 @@ TEST(UnitSimHttp, ListensOnAnotherPortWhenAsked) {
 }
 
 TEST(UnitSimHttp, RefusesBadOptions) {
-    for (const char* script : {"32:status=200", "x:close", "0:status=20", "0:hang=-1", "0:wobble",
-                               "0:", "0:delay=x", "0:keep-alive", "0:keep-alive=2.0",
-                               "queries:status=200", "0:cut-head=1"}) {
+    for (const char* script :
+         {"32:status=200", "x:close", "0:status=20", "0:hang=-1", "0:wobble", "0:", "0:delay=x",
+          "0:keep-alive", "0:keep-alive=2.0", "queries:status=200", "0:cut-head=1"}) {
         const char* sim = std::getenv("ZEL_UNIT_SIM");
         ASSERT_NE(sim, nullptr);
         Subprocess process({sim, "--http-script", script});

@@ -214,8 +214,8 @@ void HttpUnit::Serve(int fd, int id, std::chrono::steady_clock::time_point accep
         action = Script(verdict, hang);
         const HttpAction plain{};
         const HttpAction& a = action != nullptr ? *action : plain;
-        const bool takes = !hang && !a.close && !a.garbage && !a.garbled && !a.cutHead &&
-                           !a.cut && (a.status == 200 || a.status == 204 || a.endless);
+        const bool takes = !hang && !a.close && !a.garbage && !a.garbled && !a.cutHead && !a.cut &&
+                           (a.status == 200 || a.status == 204 || a.endless);
         if (verdict.kind == UpdateReceiver::Verdict::Ok && takes) {
             sha = m_receiver.Store(verdict.block, {bytes, request.body.size()});
             if (verdict.block == 0) {
