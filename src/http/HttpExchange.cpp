@@ -11,6 +11,7 @@
 #include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 // CURLOPT_PROTOCOLS_STR came with libcurl 7.85.0; configuring checks it first, with a message.
 static_assert(LIBCURL_VERSION_NUM >= 0x075500, "libcurl 7.85.0 or later is needed");
@@ -218,7 +219,7 @@ void HttpExchange::Fail(std::string text) {
 }
 
 std::string HttpExchange::HeadText(std::string otherwise) const {
-    return m_head.Begun() && !m_headDone ? HeadCutText() : otherwise;
+    return m_head.Begun() && !m_headDone ? HeadCutText() : std::move(otherwise);
 }
 
 void HttpExchange::ResetConnection() {
