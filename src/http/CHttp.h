@@ -22,7 +22,9 @@ class WorkerScope;
 
 // Sends one HTTP request to a unit. Each attempt runs on its own worker thread while
 // the calling thread waits under a watchdog; an attempt still running when the
-// watchdog ends is aborted and made again, up to four attempts in all. A client serves
+// watchdog ends is aborted and made again, up to four attempts in all, unless the
+// unit's whole answer turns out to be in already (the process was stopped meanwhile).
+// An answer counts only with its whole head: a status line and the blank line after. A client serves
 // one caller at a time. While it waits, the calling thread runs the hooks' whileWaiting
 // call, if any, every few milliseconds; the worker never runs it.
 class CHttp final : public http::HttpClient {
