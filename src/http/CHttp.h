@@ -24,9 +24,9 @@ class WorkerScope;
 // the calling thread waits under a watchdog; an attempt still running when the
 // watchdog ends is aborted and made again, up to four attempts in all, unless the
 // unit's whole answer turns out to be in already (the process was stopped meanwhile).
-// An answer counts only with its whole head: a status line and the blank line after. A client serves
-// one caller at a time. While it waits, the calling thread runs the hooks' whileWaiting
-// call, if any, every few milliseconds; the worker never runs it.
+// An answer counts only with its whole head: a status line and the blank line after.
+// A client serves one caller at a time. While it waits, the calling thread runs the
+// hooks' whileWaiting call, if any, every few milliseconds; the worker never runs it.
 class CHttp final : public http::HttpClient {
 public:
     explicit CHttp(http::HttpTiming timing = {}, http::HttpHooks hooks = {});
