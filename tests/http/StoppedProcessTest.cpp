@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 using namespace zeltest;
 
 TEST(StoppedProcess, AnAnswerThatCameWhileItWasStoppedCountsAndTheBlockIsNotSentAgain) {
-    SimulatedUnit unit({"--no-udp", "--http-script", "5:delay=500"});
+    SimulatedUnit unit({"--no-udp", "--http-script", "5:delay=800"});
     ASSERT_TRUE(unit.Ready());
     const char* sender = std::getenv("ZEL_SCALED_SENDER");
     ASSERT_NE(sender, nullptr);
