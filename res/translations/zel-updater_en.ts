@@ -1000,5 +1000,9 @@ Update file</translation>
         <source>%1 の親機のファームウェアをアップデートしています。途中で止めると、親機にイメージの一部だけが残ります</source>
         <translation>Updating the firmware of the base unit at %1; cut short, the unit would be left with part of an image</translation>
     </message>
+    <message>
+        <source>親機の応答は、ヘッダーが揃う前に終わりました。</source>
+        <translation>the unit&apos;s answer ended before its head was complete</translation>
+    </message>
 </context>
 </TS>

@@ -217,6 +217,8 @@ const char* SourceText(Text id) {
     case Text::SleepLockReason:
         return QT_TRANSLATE_NOOP("Texts", "%1 の親機のファームウェアをアップデートしています。"
                                           "途中で止めると、親機にイメージの一部だけが残ります");
+    case Text::AnswerHeadCut:
+        return QT_TRANSLATE_NOOP("Texts", "親機の応答は、ヘッダーが揃う前に終わりました。");
     }
     return "";
 }

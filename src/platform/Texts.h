@@ -108,6 +108,8 @@ enum class Text : unsigned {
     SleepNoDescriptor,
     // What logind shows as the lock's reason: %1 the unit's address.
     SleepLockReason,
+    // The HTTP client's: an answer whose head never became whole.
+    AnswerHeadCut,
 };
 
 // The text in the user's language: the installed catalog's translation, else the

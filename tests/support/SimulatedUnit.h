@@ -27,6 +27,9 @@ struct SimEvent {
 std::string BlockOrder(const std::vector<SimEvent>& requests);
 // What a whole update looks like in BlockOrder: "0 1 ... 31".
 std::string EveryBlockOnceInOrder();
+// The requests a unit logged, for a failure's message: "block B VERDICT [REASON]", one a
+// line.
+std::string RequestList(const std::vector<SimEvent>& requests);
 
 // zel-unit-sim on one of the test LAN's unit hosts, started with `options` and read
 // through its log. Stopped when destroyed.
