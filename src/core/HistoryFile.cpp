@@ -380,9 +380,13 @@ HistoryFile::Contents HistoryFile::Parse(const QByteArray& text) {
 }
 
 std::vector<HistoryRecord> HistoryFile::Contents::CutAttempts() const {
+    // An attempt that sent nothing left the unit as the one before it did: it settles
+    // nothing.
     std::map<QString, std::size_t> lastOfUnit;
     for (std::size_t i = 0; i < attempts.size(); ++i) {
-        lastOfUnit[attempts[i].address] = i;
+        if (!attempts[i].SentNothing()) {
+            lastOfUnit[attempts[i].address] = i;
+        }
     }
     std::vector<HistoryRecord> cut;
     for (std::size_t i = 0; i < attempts.size(); ++i) {

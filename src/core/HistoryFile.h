@@ -43,7 +43,8 @@ public:
         bool exists = false;
 
         // The attempts whose transfer was cut, each the last attempt of its unit: an
-        // update of the same unit that ran after one that was cut settles it.
+        // update of the same unit that ran after one that was cut settles it, one that
+        // sent nothing does not.
         std::vector<HistoryRecord> CutAttempts() const;
     };
     // The history as it is now (under a shared lock).

@@ -30,6 +30,7 @@ constexpr std::array kOutcomes = {
     std::pair{HistoryRecord::Outcome::Refused, "refused"},
     std::pair{HistoryRecord::Outcome::Failed, "failed"},
     std::pair{HistoryRecord::Outcome::Aborted, "aborted"},
+    std::pair{HistoryRecord::Outcome::Declined, "declined"},
 };
 constexpr std::array kVerifies = {
     std::pair{HistoryRecord::Verify::Verified, "verified"},
@@ -230,4 +231,8 @@ bool HistoryRecord::IsRunning() const {
 
 bool HistoryRecord::WasCut() const {
     return outcome == Outcome::Unfinished && !writer.IsRunning();
+}
+
+bool HistoryRecord::SentNothing() const {
+    return outcome == Outcome::Declined;
 }

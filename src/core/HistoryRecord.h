@@ -20,6 +20,7 @@ struct HistoryRecord {
         Refused,    // the unit answered a block with a status other than 200 or 204
         Failed,     // the client reported an error (no answer, a time-out, ...)
         Aborted,    // the user's deliberate abort
+        Declined,   // the user said no before the first block: nothing was sent
     };
     enum class Verify { NotAsked, Verified, NotVerified, Interrupted };
 
@@ -56,6 +57,8 @@ struct HistoryRecord {
 
     // Unfinished and its process gone: the transfer was cut.
     bool WasCut() const;
+    // Ended before the first block went out: the unit was left as it was.
+    bool SentNothing() const;
     bool IsRunning() const;
 
     static QString OutcomeName(Outcome outcome);

@@ -31,6 +31,10 @@ public:
 
     void TransferStarted(std::uint32_t address) override;
     void TransferEnded(std::uint32_t address, const TransferOutcome& outcome) override;
+    // An attempt that ended before its first block, `outcome` saying why (the user said
+    // no): one whole record, start and end at once, with no block accepted. It is not cut,
+    // and settles no earlier cut of the unit, which was sent nothing.
+    void NothingSent(std::uint32_t address, HistoryRecord::Outcome outcome, const QString& reason);
     // After a transfer: how the check that the unit came back went.
     void VerifyEnded(HistoryRecord::Verify verify, std::optional<std::uint16_t> heard,
                      const QString& note);
@@ -46,6 +50,8 @@ public:
 
 private:
     void Write(const QJsonObject& part, bool beginsAttempt);
+    // A new record of an attempt on `address` that begins now, with what is known of it.
+    HistoryRecord Begin(std::uint32_t address) const;
 
     FrontEnd m_frontEnd;
     HistoryFile m_file;

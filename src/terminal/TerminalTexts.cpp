@@ -419,6 +419,8 @@ QString OutcomeText(const HistoryRecord& attempt) {
     case Outcome::Aborted:
         return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "ブロック %1 で中止"))
             .arg(attempt.acceptedBlocks);
+    case Outcome::Declined:
+        return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "取りやめ（何も送信していません）"));
     }
     return {};
 }
