@@ -51,3 +51,7 @@ set(rows Terminate Interrupt HangupThenRefusal)
 list(TRANSFORM rows PREPEND "Block5/DuringTheTransfer.*/")
 list(JOIN rows ":" rows)
 zel_discover_tests(window_signal_test FILTER "${rows}" TIMEOUT 120)
+# The question before a reinstall or a downgrade through the window, against units on the
+# image's version, a newer and an older one: in-process, and the real program under Xvfb
+# answered from the keyboard.
+zel_add_test(ask_before_update_test GUI NETWORK LIBS zel_app SOURCES app/AskBeforeUpdateTest.cpp)

@@ -400,6 +400,13 @@ TEST(TerminalTexts, HistoryListsEachAttemptAsALineOrAsJson) {
     HistoryRecord aborted = ended;
     aborted.outcome = HistoryRecord::Outcome::Aborted;
     aborted.acceptedBlocks = 10;
+    HistoryRecord declined = ended;
+    declined.frontEnd = QStringLiteral("window");
+    declined.outcome = HistoryRecord::Outcome::Declined;
+    declined.acceptedBlocks = 0;
+    declined.status = 0;
+    declined.durationMs = 0;
+    declined.errorText = QStringLiteral("reinstall declined");
     HistoryRecord cut = base; // its writer is no process at all
     HistoryRecord running = base;
     running.writer = ProcessIdentity::Current();
@@ -416,6 +423,9 @@ TEST(TerminalTexts, HistoryListsEachAttemptAsALineOrAsJson) {
                                           "Status = 500");
     EXPECT_EQ(texts.HistoryLine(cut), "2025-05-01 10:00:03  端末        10.77.0.2        "
                                       "Ver.1.20  -         -         途切れて未完了");
+    EXPECT_EQ(texts.HistoryLine(declined), "2025-05-01 10:00:03  ウィンドウ  10.77.0.2        "
+                                           "Ver.1.20  0/32      0.0 秒    取りやめ（何も送信"
+                                           "していません）");
 
     const ScopedCatalogs english(kEnglish);
     EXPECT_EQ(texts.HistoryHeader(),
@@ -445,6 +455,10 @@ TEST(TerminalTexts, HistoryListsEachAttemptAsALineOrAsJson) {
          "2025-05-01 10:00:03  terminal  10.77.0.2        Ver.1.20  10/32   0.4 s   aborted at "
          "block 10",
          "aborted"},
+        {declined,
+         "2025-05-01 10:00:03  window    10.77.0.2        Ver.1.20  0/32    0.0 s   declined, "
+         "nothing sent",
+         "declined"},
         {cut,
          "2025-05-01 10:00:03  terminal  10.77.0.2        Ver.1.20  -       -       cut: did not "
          "finish",
