@@ -80,6 +80,8 @@ void ReadMainWindow(Shown& shown) {
 void ReadStatusLine(Shown& shown) {
     CZELUpdaterDoc doc;
     CMainFrame frame(doc);
+    // Shown below: its first paint must start no search.
+    frame.GetActiveView()->SetSearchStep([] { return 0U; });
     frame.GetActiveView()->OnInitialUpdate();
     auto* status = Child<QLineEdit>(frame, "transferStatusEdit");
     zeltest::CannedClient client(32);
@@ -92,6 +94,16 @@ void ReadStatusLine(Shown& shown) {
     });
     const zeltest::MessageBoxRecorder boxes;
     doc.SendImage(0x0A4D0002U, client);
+    // Each whole on the line, in either language: "yes", or the first that is cut.
+    frame.show();
+    const int room = status->contentsRect().width() - 4;
+    shown["status.fits"] = QStringLiteral("yes");
+    for (const char* key : {"status.sending", "status.closeRefused"}) {
+        if (status->fontMetrics().horizontalAdvance(shown[key]) > room) {
+            shown["status.fits"] = shown[key];
+            break;
+        }
+    }
 }
 
 void ReadAboutBox(Shown& shown) {
@@ -228,6 +240,7 @@ const Row kRows[] = {
      "Block 12/32   Do not switch the unit off"},
     {"status.closeRefused", "アップデート中は閉じられません。",
      "The window cannot close while the update runs."},
+    {"status.fits", "yes", "yes"},
     {"box.reinstall.text", "この親機はすでに Ver.1.30 です。もう一度アップデートしますか？",
      "This base unit already runs Ver.1.30. Update it again?"},
     {"box.reinstall.caption", "ZELUpdater", "ZELUpdater"},
