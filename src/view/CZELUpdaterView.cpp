@@ -50,6 +50,8 @@ CZELUpdaterView::CZELUpdaterView(CZELUpdaterDoc& doc, QWidget* parent)
     // the first block already shows the empty bar.
     ui->progressBar->installEventFilter(this);
     m_closeRefused.setSingleShot(true);
+    // Its whole time: a coarse timer may end it a twentieth early.
+    m_closeRefused.setTimerType(Qt::PreciseTimer);
     m_closeRefused.setInterval(kCloseRefusedShown);
     connect(&m_closeRefused, &QTimer::timeout, this, [this] { UpdateStatusLine(); });
     m_doc.AddView(this);
