@@ -155,7 +155,8 @@ const char* SourceText(Text id) {
     case Text::UnitVersionChange:
         return QT_TRANSLATE_NOOP("Texts", "%1 → %2");
     case Text::ReinstallQuestion:
-        return QT_TRANSLATE_NOOP("Texts", "この親機はすでに %1 です。もう一度アップデートしますか？");
+        return QT_TRANSLATE_NOOP("Texts",
+                                 "この親機はすでに %1 です。もう一度アップデートしますか？");
     case Text::DowngradeQuestion:
         return QT_TRANSLATE_NOOP("Texts", "この親機は %1 で、このアップデート（%2）より新しい"
                                           "バージョンです。古いバージョンに戻しますか？");

@@ -146,10 +146,9 @@ void CZELUpdaterView::RunUpdateSequence() {
     m_strAddress = platform::AddressText(address);
     // Once the unit has said which version it runs: what it has, and what it gets.
     if (m_foundUnit.address == address) {
-        m_strUnitVersion =
-            Tr(Text::UnitVersionChange)
-                .arg(CZELUpdaterDoc::FormatVersionText(m_foundUnit.version),
-                     CZELUpdaterDoc::FormatVersionText(m_doc.GetVersion()));
+        m_strUnitVersion = Tr(Text::UnitVersionChange)
+                               .arg(CZELUpdaterDoc::FormatVersionText(m_foundUnit.version),
+                                    CZELUpdaterDoc::FormatVersionText(m_doc.GetVersion()));
     }
     UpdateData();
     repaint();

@@ -128,8 +128,8 @@ TEST_P(AskBeforeUpdate, OnlyAYesSendsToAUnitOnTheSameOrANewerVersion) {
     EXPECT_TRUE(read.CutAttempts().empty());
     if (c.sends) {
         EXPECT_EQ(last.text, QStringLiteral("アップデートを完了しました。"));
-        EXPECT_TRUE(unit.Said("http-payload blocks=32 sha256=" + zeltest::EmbeddedPayloadSha256(),
-                              5s));
+        EXPECT_TRUE(
+            unit.Said("http-payload blocks=32 sha256=" + zeltest::EmbeddedPayloadSha256(), 5s));
         EXPECT_EQ(unit.StopAndCollect("http-request").size(), 32U);
         EXPECT_EQ(record.outcome, Outcome::Done);
         EXPECT_EQ(record.acceptedBlocks, 32U);
@@ -151,17 +151,18 @@ TEST_P(AskBeforeUpdate, OnlyAYesSendsToAUnitOnTheSameOrANewerVersion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Units, AskBeforeUpdate,
-    ::testing::Values(
-        AskCase{"SameVersionDefault", "--unit-version=0x0130", platform::IDNO,
-                "Ver.1.30 → Ver.1.30", kReinstall, "Ver.1.30", false, "reinstall declined"},
-        AskCase{"NewerVersionDefault", "--unit-version=0x0140", platform::IDNO,
-                "Ver.1.40 → Ver.1.30", kDowngrade, "Ver.1.40", false, "downgrade declined"},
-        AskCase{"SameVersionYes", "--unit-version=0x0130", platform::IDYES,
-                "Ver.1.30 → Ver.1.30", kReinstall, "Ver.1.30", true, ""},
-        AskCase{"NewerVersionYes", "--unit-version=0x0140", platform::IDYES,
-                "Ver.1.40 → Ver.1.30", kDowngrade, "Ver.1.40", true, ""},
-        AskCase{"OlderVersionNotAsked", zeltest::kOlderUnit, platform::IDNO,
-                "Ver.1.20 → Ver.1.30", "", "Ver.1.20", true, ""}),
+    ::testing::Values(AskCase{"SameVersionDefault", "--unit-version=0x0130", platform::IDNO,
+                              "Ver.1.30 → Ver.1.30", kReinstall, "Ver.1.30", false,
+                              "reinstall declined"},
+                      AskCase{"NewerVersionDefault", "--unit-version=0x0140", platform::IDNO,
+                              "Ver.1.40 → Ver.1.30", kDowngrade, "Ver.1.40", false,
+                              "downgrade declined"},
+                      AskCase{"SameVersionYes", "--unit-version=0x0130", platform::IDYES,
+                              "Ver.1.30 → Ver.1.30", kReinstall, "Ver.1.30", true, ""},
+                      AskCase{"NewerVersionYes", "--unit-version=0x0140", platform::IDYES,
+                              "Ver.1.40 → Ver.1.30", kDowngrade, "Ver.1.40", true, ""},
+                      AskCase{"OlderVersionNotAsked", zeltest::kOlderUnit, platform::IDNO,
+                              "Ver.1.20 → Ver.1.30", "", "Ver.1.20", true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the real program ------------------------------------------------------------------
@@ -282,15 +283,13 @@ TEST_P(RealProgram, TheQuestionAnsweredFromTheKeyboardLeavesTheUnitAlone) {
     ASSERT_EQ(record->size(), 1U);
     EXPECT_NE(record->front().find(R"("outcome":"declined")"), std::string::npos)
         << record->front();
-    EXPECT_NE(record->front().find(R"("blocks_accepted":0)"), std::string::npos)
-        << record->front();
+    EXPECT_NE(record->front().find(R"("blocks_accepted":0)"), std::string::npos) << record->front();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, RealProgram,
     ::testing::Values(KeyCase{"SameVersionEnter", "--unit-version=0x0130", "Return", "Ver.1.30"},
-                      KeyCase{"NewerVersionEscape", "--unit-version=0x0140", "Escape",
-                              "Ver.1.40"}),
+                      KeyCase{"NewerVersionEscape", "--unit-version=0x0140", "Escape", "Ver.1.40"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -580,7 +580,7 @@ TEST_F(WholeUpdate, DuringTheTransferNothingOpensAWindowOrHoldsABlock) {
     });
     struct {
         bool handled = false;
-        Clock::time_point at{};
+        Clock::time_point at;
         std::uint32_t sent = 0;
         QString status;
         bool aboutOn = true;
@@ -646,9 +646,8 @@ TEST_F(WholeUpdate, DuringTheTransferNothingOpensAWindowOrHoldsABlock) {
     ASSERT_TRUE(next.has_value()) << "block 4 was never sent";
     // What remained of block 3's answer, and the slack of a loaded test machine; a window
     // opened over the transfer would have held it for the closer's 5 s.
-    std::cout << "block 4 asked for " << std::chrono::duration_cast<std::chrono::milliseconds>(
-                                             *next - seen.at)
-                                             .count()
+    std::cout << "block 4 asked for "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(*next - seen.at).count()
               << " ms after the commands\n";
     EXPECT_LT(*next - seen.at, kAnswer + 1s);
 

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include <QAccessible>
-#include <QAction>
 #include <QAccessibleValueInterface>
+#include <QAction>
 #include <QBackingStore>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -231,7 +231,8 @@ TEST(UpdaterView, AScreenReaderHearsTheFirmwareTheAddressAndTheProgress) {
         {"progressBar", "アップデートの進み具合", "親機が受け取ったファームウェアのバイト数",
          QStringLiteral("20480")},
         {"unitVersionEdit", "親機のファームウェアのバージョン",
-         "親機が今動かしているバージョンと、アップデート後のバージョン。親機が見つかるまでは空です。",
+         "親機が今動かしているバージョンと、アップデート後のバージョン。親機が見つかるまでは空です"
+         "。",
          QStringLiteral("Ver.1.20 → Ver.1.30")},
         {"transferStatusEdit", "アップデートの状況",
          "送信中のブロックと注意。アップデートが始まるまでは空です。",
@@ -315,8 +316,9 @@ TEST_F(IdleView, ARefusedCloseIsSaidForAFewSecondsThenTheLineIsBack) {
         view.ShowCloseRefused();
         said = StatusLine(view);
         // The transfer waits here: the note goes while it does, the block is still the same.
-        back = QTest::qWaitFor([&] { return StatusLine(view) != said; },
-                               static_cast<int>(CZELUpdaterView::kCloseRefusedShown.count()) + 2000);
+        back =
+            QTest::qWaitFor([&] { return StatusLine(view) != said; },
+                            static_cast<int>(CZELUpdaterView::kCloseRefusedShown.count()) + 2000);
     });
     const zeltest::MessageBoxRecorder boxes;
     m_doc.SendImage(0x0A4D0002U, client);

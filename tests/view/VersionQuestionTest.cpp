@@ -1,10 +1,11 @@
 // The question before a reinstall or a downgrade on its own: which versions are asked
 // about, in which words, and what each way of answering the real box gives.
+#include "view/VersionQuestion.h"
+
 #include "image/VersionChange.h"
 #include "platform/MessageBox.h"
 #include "platform/QtMessageBoxPresenter.h"
 #include "support/MessageBoxRecorder.h"
-#include "view/VersionQuestion.h"
 
 #include <functional>
 #include <optional>
@@ -77,9 +78,8 @@ TEST(VersionQuestion, OnlyYesGoesAhead) {
                  {platform::IDOK, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
-        const zeltest::MessageBoxRecorder boxes({}, [&c](const platform::MessageBoxCall&) {
-            return c.answer;
-        });
+        const zeltest::MessageBoxRecorder boxes(
+            {}, [&c](const platform::MessageBoxCall&) { return c.answer; });
         EXPECT_EQ(VersionQuestion::MayInstall(0x0130, kImage), c.goesAhead);
         EXPECT_EQ(VersionQuestion::MayInstall(0x0140, kImage), c.goesAhead);
     }
@@ -105,12 +105,10 @@ TEST(QuestionBox, NoIsTheDefaultAndOnlyYesSaysYes) {
         int expected;
     } cases[] = {
         {"Enter", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, platform::IDNO},
-        {"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); },
-         platform::IDNO},
+        {"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, platform::IDNO},
         {"close box", [](QMessageBox& box) { box.close(); }, platform::IDNO},
         {"No", [](QMessageBox& box) { box.button(QMessageBox::No)->click(); }, platform::IDNO},
-        {"Yes", [](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); },
-         platform::IDYES},
+        {"Yes", [](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); }, platform::IDYES},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);

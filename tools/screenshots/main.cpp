@@ -189,8 +189,7 @@ int main(int argc, char** argv) {
                           [] {});
     }
     if (scene == QLatin1String("downgrade")) {
-        return RunProgram(dir, {{QStringLiteral("downgrade-question"), platform::IDNO}, {}},
-                          [] {});
+        return RunProgram(dir, {{QStringLiteral("downgrade-question"), platform::IDNO}, {}}, [] {});
     }
     if (scene == QLatin1String("notfound")) {
         return ShotNotFound(dir);
