@@ -13,6 +13,7 @@
 #include "support/Subprocess.h"
 
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -291,5 +292,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeyCase{"SameVersionEnter", "--unit-version=0x0130", "Return", "Ver.1.30"},
                       KeyCase{"NewerVersionEscape", "--unit-version=0x0140", "Escape", "Ver.1.40"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A logout while the question is up is no answer: the program ends as at any time outside
+// a transfer, with 128 + the signal's number, sends nothing, says nothing more and leaves
+// nothing in the history.
+TEST_F(OnXvfb, ASignalWhileTheQuestionIsUpEndsTheProgramAndRecordsNothing) {
+    SimulatedUnit unit({"--unit-version=0x0130"});
+    ASSERT_TRUE(unit.Ready());
+    Subprocess window({std::getenv("ZEL_APP")}, Env());
+    ASSERT_TRUE(window.Started());
+    const std::string question = WaitForWindow("ZELUpdater");
+    ASSERT_FALSE(question.empty()) << "no question came";
+    window.Signal(SIGTERM);
+    EXPECT_EQ(window.ExitStatus(20s), 128 + SIGTERM);
+    EXPECT_TRUE(unit.StopAndCollect("http-request").empty()) << "a request reached the unit";
+    const HistoryFile history(m_state.filePath(QStringLiteral("zel-updater")).toStdString());
+    EXPECT_TRUE(history.Read().attempts.empty());
+}
 
 } // namespace
