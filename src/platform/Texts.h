@@ -110,6 +110,21 @@ enum class Text : unsigned {
     SleepLockReason,
     // The HTTP client's: an answer whose head never became whole.
     AnswerHeadCut,
+    // The window before and during a transfer: the unit's version beside its address (%1
+    // the unit's, %2 the image's); the questions before a reinstall (%1 the version) and
+    // before going back (%1 the unit's, %2 the image's), their buttons, and what a no
+    // leaves; the status line under the bar (%1 the block, %2 how many; while sending %1
+    // that and %2 the warning) and a close request refused.
+    UnitVersionChange,
+    ReinstallQuestion,
+    DowngradeQuestion,
+    YesButton,
+    NoButton,
+    NothingSent,
+    BlockOfBlocks,
+    WhileSending,
+    KeepPowerOn,
+    CannotCloseNow,
 };
 
 // The text in the user's language: the installed catalog's translation, else the
