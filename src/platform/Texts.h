@@ -108,6 +108,23 @@ enum class Text : unsigned {
     SleepNoDescriptor,
     // What logind shows as the lock's reason: %1 the unit's address.
     SleepLockReason,
+    // The HTTP client's: an answer whose head never became whole.
+    AnswerHeadCut,
+    // The window before and during a transfer: the unit's version beside its address (%1
+    // the unit's, %2 the image's); the questions before a reinstall (%1 the version) and
+    // before going back (%1 the unit's, %2 the image's), their buttons, and what a no
+    // leaves; the status line under the bar (%1 the block, %2 how many; while sending %1
+    // that and %2 the warning) and a close request refused.
+    UnitVersionChange,
+    ReinstallQuestion,
+    DowngradeQuestion,
+    YesButton,
+    NoButton,
+    NothingSent,
+    BlockOfBlocks,
+    WhileSending,
+    KeepPowerOn,
+    CannotCloseNow,
     // Searching again and choosing among several units: the address a typed search asks
     // (%1), a typed address of this computer's own (%1), the list of base units that
     // answered (its caption and label, its columns, a row's spoken text: %1 address, %2

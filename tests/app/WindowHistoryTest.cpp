@@ -193,4 +193,27 @@ TEST_F(WindowHistory, ADiskThatFillsBeforeTheEndIsToldOfAtTheEndAndAtTheNextStar
     }
 }
 
+// Half an answer to block 7 (its status line alone, or a garbled one): the window's
+// record says that the update failed at block 7, and why.
+TEST_F(WindowHistory, HalfAnAnswerIsRecordedAsAFailureAtItsBlock) {
+    const char* faults[] = {"cut-head", "garbled"};
+    for (std::size_t i = 0; i < std::size(faults); ++i) {
+        SimulatedUnit unit({"--unit-version=0x0120", std::string("--http-script=7:") + faults[i]});
+        ASSERT_TRUE(unit.Ready());
+        auto window = StartWindow();
+        // The end is on disk before the failure box, which no one answers here.
+        ASSERT_TRUE(WaitForEnded(i + 1, 60s)) << faults[i];
+        window->Stop(SIGTERM);
+        EXPECT_EQ(unit.StopAndCollect("http-request").size(), 8U) << faults[i];
+        const HistoryRecord failed = History().Read().attempts.back();
+        EXPECT_EQ(failed.frontEnd, QStringLiteral("window"));
+        EXPECT_EQ(failed.outcome, Outcome::Failed) << faults[i];
+        EXPECT_EQ(failed.acceptedBlocks, 7U) << faults[i];
+        EXPECT_EQ(failed.status, 0U) << faults[i];
+        EXPECT_EQ(failed.errorText,
+                  QStringLiteral("the unit's answer ended before its head was complete"))
+            << faults[i];
+    }
+}
+
 } // namespace

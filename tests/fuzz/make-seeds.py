@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Writes the seed corpora of the fuzz targets from the built-in image: replies as the
-finder reads them, and requests as the simulated unit reads them. The seeds are kept in
+finder reads them, requests as the simulated unit reads them, and answers as the HTTP
+client reads their heads. The seeds are kept in
 the repository; run this again only to change them.
 
 usage: tests/fuzz/make-seeds.py
@@ -162,3 +163,14 @@ write("udp_table", "udp", struct.pack(">H", 12104) + UDP)
 write("udp_table", "udp6", struct.pack(">H", 12104) + UDP6)
 write("udp_table", "other-port", struct.pack(">H", 53) + UDP)
 write("udp_table", "short-lines", struct.pack(">H", 12104) + UDP.split(b"\n")[0] + b"\n 1: 2F48\n")
+
+# The client: a unit's answer, its head whole, cut or garbled.
+write("answer_head", "whole", b"HTTP/1.0 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+write("answer_head", "no-reason", b"HTTP/1.0 404\r\n\r\n")
+write("answer_head", "bare-line-feeds", b"HTTP/1.0 500 Internal Server Error\n\n")
+write("answer_head", "interim-then-final",
+      b"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 204 No Content\r\n\r\n")
+write("answer_head", "status-line-only", b"HTTP/1.0 200 OK\r\n")
+write("answer_head", "cut-in-a-header", b"HTTP/1.0 200 OK\r\nContent-Le")
+write("answer_head", "garbled", b"HTTP/x.x 200 OK\r\nContent-Length: 0\r\n\r\n")
+write("answer_head", "no-http", b"ZEL UNIT READY\r\n\r\n")

@@ -58,6 +58,17 @@ std::string SimEvent::operator[](const std::string& key) const {
     return it == fields.end() ? std::string() : it->second;
 }
 
+std::string RequestList(const std::vector<SimEvent>& requests) {
+    std::string list;
+    for (const SimEvent& r : requests) {
+        list += "\n  block " + r["block"] + " " + r["verdict"];
+        if (const std::string reason = r["reason"]; !reason.empty()) {
+            list += " " + reason;
+        }
+    }
+    return list;
+}
+
 SimulatedUnit::SimulatedUnit(const std::vector<std::string>& options, UnitHost host)
     : m_process(Command(host, options)) {
     m_ready =

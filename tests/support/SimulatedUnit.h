@@ -12,6 +12,10 @@
 
 namespace zeltest {
 
+// The option for a unit on a version older than the image's, the normal case: the window
+// asks nothing before it sends to one. Without it the unit runs the image's version.
+inline constexpr const char* kOlderUnit = "--unit-version=0x0120";
+
 // One line of the simulated unit's log: "event key=value ...".
 struct SimEvent {
     std::string name;
@@ -27,6 +31,9 @@ struct SimEvent {
 std::string BlockOrder(const std::vector<SimEvent>& requests);
 // What a whole update looks like in BlockOrder: "0 1 ... 31".
 std::string EveryBlockOnceInOrder();
+// The requests a unit logged, for a failure's message: "block B VERDICT [REASON]", one a
+// line.
+std::string RequestList(const std::vector<SimEvent>& requests);
 
 // zel-unit-sim on one of the test LAN's unit hosts, started with `options` and read
 // through its log. Stopped when destroyed.

@@ -303,6 +303,22 @@ void Subprocess::Signal(int signal) const {
     }
 }
 
+bool Subprocess::Stopped(std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        std::ifstream stat("/proc/" + std::to_string(m_pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // "PID (NAME) STATE ...": the name may hold anything, the state follows its last ')'.
+        const std::size_t close = line.rfind(')');
+        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T') {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
 void Subprocess::CloseOut() {
     if (m_out.fd >= 0) {
         ::close(m_out.fd);

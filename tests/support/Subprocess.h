@@ -70,6 +70,8 @@ public:
     // Sends `signal` and waits for the exit; returns the wait status, or -1.
     int Stop(int signal = SIGTERM, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     void Signal(int signal) const;
+    // Whether the child is stopped (SIGSTOP, SIGTSTP) within `timeout`, as /proc says.
+    bool Stopped(std::chrono::milliseconds timeout) const;
     // Closes the test's end of standard output, as a reader that has read enough does.
     void CloseOut();
     // Types on the terminal.

@@ -201,6 +201,65 @@ TEST_F(UpdateRun, ARefusedBlockEndsTheRunWithStatusOne) {
     EXPECT_EQ(unit.Events("http-request").size(), 6U);
 }
 
+// The unit answers block 7 with half an answer: its status line and then the end of the
+// connection, or a status line that libcurl would take for 200. The unit never gave its
+// word, so the run fails there with status 1, nothing after block 7 goes out, and the
+// history tells that it failed at that block and why.
+TEST_F(UpdateRun, HalfAnAnswerFailsTheRunAtItsBlock) {
+    const std::string cut = "the unit's answer ended before its head was complete";
+    for (const char* fault : {"cut-head", "garbled"}) {
+        SimulatedUnit unit({"--unit-version=0x0120", std::string("--http-script=7:") + fault},
+                           UnitHost::A);
+        ASSERT_TRUE(unit.Ready());
+        auto send = Run({"send", "--yes"});
+        ASSERT_EQ(Finish(*send, kUpdate), kFailed) << fault << "\n" << Trace(*send);
+        EXPECT_NE(send->Out().find("7/32 blocks accepted"), std::string::npos) << Trace(*send);
+        EXPECT_EQ(send->Out().find("8/32 blocks accepted"), std::string::npos) << Trace(*send);
+        EXPECT_EQ(send->Out().find("The update is complete."), std::string::npos) << Trace(*send);
+        EXPECT_NE(send->Err().find("The update failed. " + cut + "\nStatus = 0\n"),
+                  std::string::npos)
+            << Trace(*send);
+        EXPECT_NE(send->Err().find("Block 7 was not accepted"), std::string::npos) << Trace(*send);
+        const auto requests = unit.StopAndCollect("http-request");
+        ASSERT_EQ(requests.size(), 8U) << fault << zeltest::RequestList(requests);
+        EXPECT_EQ(requests.back()["block"], "7");
+    }
+    auto history = Run({"history"});
+    ASSERT_EQ(Finish(*history, 5s), kDone) << Trace(*history);
+    const auto rows = Lines(history->Out());
+    ASSERT_EQ(rows.size(), 3U) << Trace(*history);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_NE(rows[i].find("7/32"), std::string::npos) << rows[i];
+        EXPECT_TRUE(rows[i].ends_with("failed at block 7: " + cut + ", Status = 0")) << rows[i];
+    }
+}
+
+// The process stopped (Ctrl+Z) for 15 s, longer than the 12 s watchdog, while the unit's
+// answer to block 5 came: that answer is the unit's word. Continued, zel-update goes on
+// with block 6 and the unit sees every block once. (The scaled twin is
+// http_one_copy_test's StoppedProcess.)
+TEST_F(UpdateRun, RealTimeAStopLongerThanTheWatchdogLosesNoAnswer) {
+    SimulatedUnit unit({"--unit-version=0x0120", "--http-script=5:delay=1000"}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    auto send = Run({"send", "--yes"});
+    ASSERT_TRUE(unit.Said("block=5 verdict=ok", kUpdate));
+    const auto stoppedAt = Clock::now();
+    send->Signal(SIGSTOP);
+    ASSERT_TRUE(send->Stopped(1s));
+    ASSERT_TRUE(unit.Said("block=5 action=status status=200", 5s));
+    std::this_thread::sleep_until(stoppedAt + 15s);
+    ASSERT_EQ(unit.Events("http-request").size(), 6U) << "the stop came after block 5's answer";
+    send->Signal(SIGCONT);
+    ASSERT_EQ(Finish(*send, kUpdate), kDone) << Trace(*send);
+    EXPECT_NE(send->Out().find("The update is complete."), std::string::npos) << Trace(*send);
+    EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
+    const auto requests = unit.StopAndCollect("http-request");
+    ASSERT_EQ(requests.size(), 32U) << "a block was sent again:" << zeltest::RequestList(requests);
+    for (const SimEvent& r : requests) {
+        EXPECT_EQ(r["verdict"], "ok") << "block " << r["block"];
+    }
+}
+
 // Nobody answers: the run ends with status 3 once the pass is over, says why the unit may
 // be hidden, and points to --address.
 TEST_F(UpdateRun, NoUnitEndsWithStatusThreeWithinTheSearchTime) {

@@ -17,7 +17,7 @@ add_dependencies(zel_tests_tsan terminal_run_test zel-update)
 # A case that waits out whole search passes at the real clock runs in the plain stage only;
 # the sanitizer stages run the same paths with --timeout.
 zel_discover_tests(terminal_run_test TIMEOUT 120 LABELS realtime
-    FILTER "UpdateRun.ProbeListsEvery*:UpdateRun.NoUnit*:UpdateRun.ATimeoutLongerThanAPass*")
+    FILTER "UpdateRun.ProbeListsEvery*:UpdateRun.NoUnit*:UpdateRun.ATimeoutLongerThanAPass*:UpdateRun.RealTime*")
 zel_discover_tests(terminal_run_test TIMEOUT 120 LABELS tsan
     FILTER "UpdateRun.ProbeWithAnAddress*:UpdateRun.BehindAHostFirewall*:UpdateRun.OnATerminalOneProgress*")
 # Needs the window, which the ThreadSanitizer stage does not build.
@@ -26,7 +26,7 @@ zel_discover_tests(terminal_run_test TIMEOUT 120 FILTER "UpdateRun.TheWindowAndT
 # more CPU than the seconds they would save.
 foreach(split IN ITEMS
         "refused:PortInUse*:AddressesThatNameNoUnit*"
-        "send:SendUpdates*:ARefused*:WithoutUtf8*"
+        "send:SendUpdates*:ARefused*:HalfAnAnswer*:WithoutUtf8*"
         "verify:Verify*:AUnitThatComesBack*"
         "versions:WithYesAUnitOnTheSame*:OnATerminalASameOrNewer*"
         "history:TheHistory*:AnUnwritableHistory*"
