@@ -2,8 +2,8 @@
 // nothing is sent before the user chooses, and the unit chosen is the one updated.
 #include "app/CMainFrame.h"
 #include "app/CZELUpdaterApp.h"
+#include "app/WindowHistory.h"
 #include "core/HistoryFile.h"
-#include "core/TransferHistory.h"
 #include "image/CZELUpdaterDoc.h"
 #include "support/Fixtures.h"
 #include "support/Keyboard.h"
@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -43,6 +44,10 @@ const std::string kPayload = "http-payload blocks=32 sha256=";
 
 class ChooseUnit : public zeltest::WithPrivateRuntimeDir {
 protected:
+    // Unit A runs Ver.1.20, unit B `versionB`.
+    explicit ChooseUnit(const char* versionB = "--unit-version=0x0110")
+        : m_b({versionB}, UnitHost::B) {}
+
     void SetUp() override {
         WithPrivateRuntimeDir::SetUp();
         ASSERT_TRUE(m_a.Ready() && m_b.Ready());
@@ -73,34 +78,27 @@ protected:
         m_poll.start(5);
         ASSERT_TRUE(m_app.InitInstance());
         m_frame = m_app.GetMainWnd();
-        // The history as the program keeps it, of the unit the view went on with.
-        m_history = std::make_unique<TransferHistory>(
-            TransferHistory::FrontEnd::Window, HistoryFile(m_state.path().toStdString()),
-            m_app.GetDocument()->GetVersion(),
-            [this] { return m_frame->GetActiveView()->FoundUnit(); },
-            [](TransferHistory::Part /*part*/, const HistoryProblem& /*problem*/) {
-                ADD_FAILURE() << "the history could not be written";
-            });
-        m_app.GetDocument()->AddTransferObserver(m_history.get());
+        // The history as the program keeps it.
+        m_history = std::make_unique<WindowHistory>(m_app, History());
     }
     void TearDown() override {
-        if (m_history) {
-            m_app.GetDocument()->RemoveTransferObserver(m_history.get());
-        }
+        m_history.reset();
         WithPrivateRuntimeDir::TearDown();
     }
+    HistoryFile History() const { return HistoryFile(m_state.path().toStdString()); }
     SimulatedUnit& UnitAt(const std::string& address) { return address == "10.77.0.2" ? m_a : m_b; }
     QString Address() const {
         return m_frame->findChild<QLineEdit*>(QStringLiteral("addressEdit"))->text();
     }
 
-    // Both older than the image, so no question comes between the choice and the update.
+    // By default both older than the image: no question comes between the choice and the
+    // update.
     SimulatedUnit m_a{{"--unit-version=0x0120"}, UnitHost::A};
-    SimulatedUnit m_b{{"--unit-version=0x0110"}, UnitHost::B};
+    SimulatedUnit m_b;
     QTemporaryDir m_state;
     CZELUpdaterApp m_app{QStringList{}};
     CMainFrame* m_frame = nullptr;
-    std::unique_ptr<TransferHistory> m_history;
+    std::unique_ptr<WindowHistory> m_history;
     QTimer m_poll;
     QElapsedTimer m_listedAt;
     bool m_acted = false;
@@ -128,11 +126,45 @@ TEST_F(ChooseUnit, NothingIsSentUntilARowIsChosenAndOnlyTheSecondRowsUnitIsUpdat
     EXPECT_TRUE(UnitAt(chosen).Said(kPayload + zeltest::EmbeddedPayloadSha256(), 5s));
     EXPECT_TRUE(UnitAt(other).StopAndCollect("http-request").empty())
         << "the unit not chosen was sent blocks";
-    const auto attempts = HistoryFile(m_state.path().toStdString()).Read().attempts;
+    const auto attempts = History().Read().attempts;
     ASSERT_EQ(attempts.size(), 1U);
     EXPECT_EQ(attempts[0].address.toStdString(), chosen);
     EXPECT_EQ(attempts[0].versionBefore, chosen == "10.77.0.2" ? "Ver.1.20" : "Ver.1.10");
     EXPECT_EQ(attempts[0].outcome, HistoryRecord::Outcome::Done);
+    EXPECT_EQ(m_app.ExitInstance(), 0);
+}
+
+class ChooseTheUnitOnTheImagesVersion : public ChooseUnit {
+protected:
+    ChooseTheUnitOnTheImagesVersion() : ChooseUnit("--unit-version=0x0130") {}
+};
+
+// The unit chosen is the one asked about: B runs the image's version, A an older one.
+// Choosing B's row brings the question about a reinstall, naming B's version; its
+// default, no, sends nothing to either unit, and the history records B as declined.
+TEST_F(ChooseTheUnitOnTheImagesVersion, TheQuestionIsAboutTheUnitChosen) {
+    zeltest::MessageBoxRecorder boxes;
+    QString versionShown;
+    ASSERT_NO_FATAL_FAILURE(Start(300ms, [this](QWidget* dialog) {
+        if (m_rows.front() != "10.77.0.3") {
+            Press(*dialog, Qt::Key_Down);
+        }
+        Press(*dialog, Qt::Key_Return);
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_frame->isVisible(); }, 20000));
+    ASSERT_TRUE(m_acted);
+    ASSERT_EQ(boxes.Calls().size(), 2U);
+    EXPECT_EQ(boxes.Calls()[0].text,
+              QStringLiteral("この親機はすでに Ver.1.30 です。もう一度アップデートしますか？"));
+    EXPECT_EQ(boxes.Calls()[1].text, QStringLiteral("何も送信していません。"));
+    EXPECT_EQ(Address(), QStringLiteral("10.77.0.3"));
+    EXPECT_TRUE(m_a.StopAndCollect("http-request").empty());
+    EXPECT_TRUE(m_b.StopAndCollect("http-request").empty());
+    const auto attempts = History().Read().attempts;
+    ASSERT_EQ(attempts.size(), 1U);
+    EXPECT_EQ(attempts[0].address, QStringLiteral("10.77.0.3"));
+    EXPECT_EQ(attempts[0].versionBefore, QStringLiteral("Ver.1.30"));
+    EXPECT_EQ(attempts[0].outcome, HistoryRecord::Outcome::Declined);
     EXPECT_EQ(m_app.ExitInstance(), 0);
 }
 
@@ -159,6 +191,8 @@ TEST_P(LeaveTheList, SendsNothingAndLeavesTheWindowOpen) {
     EXPECT_TRUE(boxes.Calls().empty());
     EXPECT_TRUE(m_a.StopAndCollect("http-request").empty());
     EXPECT_TRUE(m_b.StopAndCollect("http-request").empty());
+    // The window's way to search again is there.
+    EXPECT_TRUE(m_frame->findChild<QAction*>(QStringLiteral("actionFindAndUpdate"))->isEnabled());
     EXPECT_TRUE(m_frame->close());
     EXPECT_EQ(m_app.ExitInstance(), 0);
 }

@@ -56,6 +56,7 @@ void ReadMainWindow(Shown& shown) {
     shown["main.caption"] = frame.windowTitle();
     shown["main.fileMenu"] = Child<QMenu>(frame, "menuFile")->title();
     shown["main.exitItem"] = Child<QAction>(frame, "actionExit")->text();
+    shown["main.findAndUpdateItem"] = Child<QAction>(frame, "actionFindAndUpdate")->text();
     shown["main.helpMenu"] = Child<QMenu>(frame, "menuHelp")->title();
     shown["main.aboutItem"] = Child<QAction>(frame, "actionAbout")->text();
     shown["main.group"] = Child<QGroupBox>(frame, "firmwareGroup")->title();
@@ -244,6 +245,7 @@ const Row kRows[] = {
     {"main.caption", "ZEL-K720T firmware updater", "ZEL-K720T firmware updater"},
     {"main.fileMenu", "ファイル(&F)", "&File"},
     {"main.exitItem", "アプリケーションの終了(&X)", "E&xit"},
+    {"main.findAndUpdateItem", "親機を探してアップデート(&U)", "&Find the unit and update"},
     {"main.helpMenu", "ヘルプ(&H)", "&Help"},
     {"main.aboutItem", "バージョン情報(&A)...", "&About..."},
     {"main.group", "ファームウェア情報", "Firmware"},

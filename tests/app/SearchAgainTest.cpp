@@ -1,17 +1,22 @@
-// Nothing answered the first search; the unit comes up, and the user searches again from
-// the not-found dialog. The whole window, against the simulated unit on host A.
+// Nothing answered the first search; the unit comes up, and the user searches again, from
+// the not-found dialog or, after going back, from the File menu. The whole window,
+// against the simulated unit on host A.
 #include "app/CMainFrame.h"
 #include "app/CZELUpdaterApp.h"
 #include "discovery/CDlgProg.h"
+#include "image/CZELUpdaterDoc.h"
 #include "support/Fixtures.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SimulatedUnit.h"
+#include "view/CZELUpdaterView.h"
 
 #include <memory>
 #include <string>
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +36,11 @@ QWidget* SearchDialog() {
 
 class SearchAgain : public zeltest::WithPrivateRuntimeDir,
                     public ::testing::WithParamInterface<const char*> {};
+
+class SearchAgainFromTheMenu : public zeltest::WithPrivateRuntimeDir {
+protected:
+    int m_searches = 0;
+};
 
 // "アップデート" clicked, or Enter, which presses it as the not-found state's default: the
 // search runs again, finds the unit and the update runs to its end.
@@ -79,6 +89,70 @@ TEST_P(SearchAgain, TheUnitThatCameUpAfterNotFoundIsUpdated) {
     EXPECT_EQ(address, QStringLiteral("10.77.0.2"));
     EXPECT_TRUE(
         unit->Said("http-payload blocks=32 sha256=" + zeltest::EmbeddedPayloadSha256(), 5s));
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// "戻る" after nothing was found leaves the window open; the unit comes up, and File >
+// "親機を探してアップデート" (Alt+F, then its letter) opens the search dialog again, which
+// finds it; the update runs to its end and the window closes. While blocks go out the
+// entry is off.
+TEST_F(SearchAgainFromTheMenu, FindsTheUnitAndUpdatesIt) {
+    CZELUpdaterApp app{QStringList{}};
+    app.SetSearchStep([this] {
+        ++m_searches;
+        CDlgProg dialog(1);
+        dialog.SetTickPeriod(10ms);
+        dialog.exec();
+        return dialog.GetFoundAddress();
+    });
+    bool back = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = SearchDialog();
+        if (!back && dialog != nullptr &&
+            dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->text() ==
+                QStringLiteral("戻る")) {
+            back = true;
+            dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        }
+    });
+    poll.start(5);
+    zeltest::MessageBoxRecorder boxes;
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.GetMainWnd();
+    const CZELUpdaterView* view = frame->GetActiveView();
+    auto* entry = frame->findChild<QAction*>(QStringLiteral("actionFindAndUpdate"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return back && view->CanSearchAgain(); }, 10000));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(boxes.Calls().empty());
+
+    SimulatedUnit unit;
+    ASSERT_TRUE(unit.Ready());
+    bool entryOnWhileSending = false;
+    bool sawSending = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (CZELUpdaterDoc::IsTransferBusy()) {
+            sawSending = true;
+            entryOnWhileSending = entryOnWhileSending || entry->isEnabled();
+        }
+    });
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(frame, Qt::Key_F, Qt::AltModifier);
+    QMenu* file = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        file = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return file != nullptr && file->isVisible();
+    }));
+    QTest::keyClick(file, Qt::Key_U);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible(); }, 60000));
+    EXPECT_EQ(m_searches, 2);
+    ASSERT_EQ(boxes.Calls().size(), 1U);
+    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("アップデートを完了しました。"));
+    EXPECT_TRUE(sawSending);
+    EXPECT_FALSE(entryOnWhileSending);
+    EXPECT_TRUE(unit.Said("http-payload blocks=32 sha256=" + zeltest::EmbeddedPayloadSha256(), 5s));
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 
