@@ -762,7 +762,7 @@ Update file</translation>
     </message>
     <message>
         <source>ボタンを押すと元のウィンドウに戻ります。</source>
-        <translation>Press the button to return to the main window.</translation>
+        <translation>Press Back to return to the main window.</translation>
     </message>
     <message>
         <source>親機を接続したら、再度アップデートボタンを押してください。</source>

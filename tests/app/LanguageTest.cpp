@@ -293,7 +293,7 @@ const Row kRows[] = {
      "親機が見つかりませんでした。親機がLANに接続されているかご確認ください。",
      "The base unit was not found. Check that the base unit is connected to the LAN."},
     {"search1.notFound.lineLabel2", "ボタンを押すと元のウィンドウに戻ります。",
-     "Press the button to return to the main window."},
+     "Press Back to return to the main window."},
     {"search1.notFound.lineLabel3", "親機を接続したら、再度アップデートボタンを押してください。",
      "Once the base unit is connected, press the Update button again."},
     {"search1.notFound.button", "戻る", "Back"},
