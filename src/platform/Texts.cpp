@@ -152,6 +152,12 @@ const char* SourceText(Text id) {
         return QT_TRANSLATE_NOOP("Texts", "日本語の文字を含むフォントがインストールされていない"
                                           "ため、文字が表示されません"
                                           "（fonts-ipafont-gothic をインストールしてください）");
+    case Text::OnlyOtherDatagrams:
+        return QT_TRANSLATE_NOOP("Texts", "UDPポート%1にデータグラムが %2 個届きましたが、"
+                                          "親機の応答はありませんでした。届いているので、"
+                                          "ファイアウォールは止めていません。ネットワーク上の"
+                                          "別の機器がこのポートに送っています。親機の電源と、"
+                                          "このLANへの接続をご確認ください。");
     }
     return "";
 }

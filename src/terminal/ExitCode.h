@@ -9,5 +9,6 @@ enum ExitCode : int {
     kExitLocked = 4,       // another copy of the updater (window or terminal) runs
     kExitNotVerified = 5,  // the unit did not come back with the new version in time
     kExitPortInUse = 6,    // another program holds the finder's UDP port: no answer can come
+    kExitSeveralUnits = 8, // send --yes: several base units answered, and none was named
     kExitInterrupted = 130 // Ctrl+C; another signal N that ends a run gives 128 + N
 };

@@ -51,7 +51,8 @@ int RunProbe(const TerminalCommand& command, Console& console, const TerminalTex
     }
     if (units.empty()) {
         console.Err(texts.NotFound(
-            NotFoundCause::Diagnose(search.PortError(), static_cast<int>(targets.size()), links),
+            NotFoundCause::Diagnose(search.PortError(), static_cast<int>(targets.size()), links,
+                                    search.Traffic()),
             command.addresses));
         return kExitNotFound;
     }

@@ -221,7 +221,7 @@ TEST(NotFoundCause, PortThenInterfacesThenTheFirewall) {
     empty.Table("udp", "");
     for (const auto& c : cases) {
         const NotFoundCause cause =
-            NotFoundCause::Diagnose(c.portError, c.searched, c.links, empty.Root());
+            NotFoundCause::Diagnose(c.portError, c.searched, c.links, {}, empty.Root());
         EXPECT_EQ(cause.kind, c.kind) << c.why;
     }
     EXPECT_EQ(

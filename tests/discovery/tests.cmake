@@ -16,7 +16,8 @@ zel_add_test(discovery_unit_sim_test NETWORK SOURCES discovery/UnitSimSearchTest
 # in every stage. The three share one entry (zel_split_test: one process, one network).
 zel_split_test(discovery_unit_sim_test real_flood FILTER "Timing/LanFlood.*/RealTime" LABELS realtime)
 zel_add_test(discovery_interface_subnet_test
-    SOURCES discovery/InterfaceSubnetTest.cpp discovery/PassNeighboursTest.cpp ${discovery_libs}
+    SOURCES discovery/InterfaceSubnetTest.cpp discovery/PassNeighboursTest.cpp
+            discovery/ProbeRoundTest.cpp ${discovery_libs}
     LABELS tsan)
 zel_add_test(discovery_neighbour_table_test NETWORK SOURCES discovery/NeighbourTableTest.cpp
     ${discovery_libs} LABELS tsan)
