@@ -32,7 +32,8 @@ foreach(split IN ITEMS
         "history:TheHistory*:AnUnwritableHistory*"
         "question:WithoutATerminal*:OnATerminalAnAnswer*"
         "interrupt:ASecondInterrupt*:AnInterruptDuringTheSearch*"
-        "language:TheOutcomeFollowsTheLanguage*:EveryTextFollowsTheLanguage*")
+        "language:TheOutcomeFollowsTheLanguage*:EveryTextFollowsTheLanguage*"
+        "several:SeveralBaseUnits*:OnATerminalTheUserChooses*:UnderAJunkFlood*")
     string(REPLACE ":" ";" parts "${split}")
     list(POP_FRONT parts name)
     list(TRANSFORM parts PREPEND "UpdateRun.")
