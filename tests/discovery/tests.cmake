@@ -8,7 +8,7 @@ zel_add_test(discovery_system_list_test NETWORK SOURCES discovery/SystemAddressL
     LABELS tsan)
 zel_add_test(discovery_finder_test NETWORK SOURCES discovery/UnitFinderTest.cpp ${discovery_libs} LABELS tsan)
 # A pass over a silent network at the real clock; the sanitizer stages run the same
-# passes in scaled time (PassesFollowTheInterfacesAndTheWholeSecondClock).
+# passes in scaled time (EveryRoundProbesEveryInterfaceAndPassesFollowTheClock).
 zel_discover_tests(discovery_finder_test
     FILTER "UnitFinderTest.ARealPassWithoutAnswerLastsAboutSixSeconds" LABELS realtime)
 zel_add_test(discovery_unit_sim_test NETWORK SOURCES discovery/UnitSimSearchTest.cpp ${discovery_libs} LABELS tsan)
