@@ -16,8 +16,6 @@
 #include "support/Subprocess.h"
 #include "support/UdpPeer.h"
 
-#include <QTemporaryDir>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +26,8 @@
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -212,8 +212,8 @@ int main(int argc, char** argv) {
     }
     // With the unit gone: the whole search time.
     std::vector<double> failed;
-    for (int i = 0; i < (many ? 0 : 2); ++i) {
-        failed.push_back(TimeFailedSearch(table));
+    if (!many) {
+        failed = {TimeFailedSearch(table), TimeFailedSearch(table)};
     }
 
     std::printf("interfaces searched: %zu, the unit's LAN last\n", table.size());
@@ -224,8 +224,8 @@ int main(int argc, char** argv) {
     Print("the baseline's zel-update send --yes:", baselineSends);
     if (!failed.empty()) {
         Print("no unit: every round's search, Start to its end:", failed);
-        std::printf("%-52s %10.3f ms\n", "the search dialog's time limit:",
-                    7000.0 * static_cast<double>(table.size()));
+        std::printf("%-52s %10.3f ms\n",
+                    "the search dialog's time limit:", 7000.0 * static_cast<double>(table.size()));
     }
     return 0;
 }

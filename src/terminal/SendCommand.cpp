@@ -99,8 +99,7 @@ bool IsYes(const std::string& text) {
 std::optional<std::size_t> ChoiceNumber(const std::string& text, std::size_t count) {
     const std::string answer = Trimmed(text);
     std::size_t number = 0;
-    const auto [end, error] =
-        std::from_chars(answer.data(), answer.data() + answer.size(), number);
+    const auto [end, error] = std::from_chars(answer.data(), answer.data() + answer.size(), number);
     if (error != std::errc() || end != answer.data() + answer.size() || number < 1 ||
         number > count) {
         return std::nullopt;

@@ -251,11 +251,11 @@ std::string TerminalTexts::NotAChoice(std::size_t count) const {
 }
 
 std::string TerminalTexts::SeveralUnitsRefused(std::size_t count) const {
-    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts",
-                                          "何も送信していません。親機が %1 台応答したため、"
-                                          "アップデートする親機を --address IP で指定して"
-                                          "ください:"))
-                         .arg(count));
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "何も送信していません。親機が %1 台応答したため、"
+                                              "アップデートする親機を --address IP で指定して"
+                                              "ください:"))
+            .arg(count));
 }
 
 std::string TerminalTexts::UpdateRunning() const {

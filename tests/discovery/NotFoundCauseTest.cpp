@@ -220,10 +220,18 @@ TEST(NotFoundCause, PortThenInterfacesThenOtherDatagramsThenTheFirewall) {
         {"nothing listed", 0, 1, {}, {}, Kind::NoInterface},
         {"the port first", EADDRINUSE, 0, {}, {}, Kind::PortInUse},
         {"another failure of the socket is no port in use", EMFILE, 1, {lan}, {}, Kind::Firewall},
-        {"datagrams, none a unit's reply", 0, 1, {loopback, lan}, {4000000, 0},
+        {"datagrams, none a unit's reply",
+         0,
+         1,
+         {loopback, lan},
+         {4000000, 0},
          Kind::OnlyOtherDatagrams},
         {"one datagram is enough", 0, 1, {lan}, {1, 0}, Kind::OnlyOtherDatagrams},
-        {"a unit's reply among them (a child unit, a stranger)", 0, 1, {lan}, {4000, 1},
+        {"a unit's reply among them (a child unit, a stranger)",
+         0,
+         1,
+         {lan},
+         {4000, 1},
          Kind::Firewall},
         {"the port before what came", EADDRINUSE, 1, {lan}, {5, 0}, Kind::PortInUse},
         {"the interfaces before what came", 0, 1, {loopback}, {5, 0}, Kind::NoInterface},
@@ -251,10 +259,11 @@ TEST(NotFoundCause, PortThenInterfacesThenOtherDatagramsThenTheFirewall) {
               "zel-update: 4000000 datagrams came to UDP port 12104, but none was a unit's "
               "answer. As they came in, no firewall stops them: another device on the network "
               "sends to this port. Check that the base unit is on and connected to this LAN.");
-    EXPECT_EQ(NotFoundHint("zel-updater", flood, platform::TerminalText(true)),
-              "zel-updater: UDPポート12104にデータグラムが 4000000 個届きましたが、親機の応答は"
-              "ありませんでした。届いているので、ファイアウォールは止めていません。ネットワーク上の"
-              "別の機器がこのポートに送っています。親機の電源と、このLANへの接続をご確認ください。");
+    EXPECT_EQ(
+        NotFoundHint("zel-updater", flood, platform::TerminalText(true)),
+        "zel-updater: UDPポート12104にデータグラムが 4000000 個届きましたが、親機の応答は"
+        "ありませんでした。届いているので、ファイアウォールは止めていません。ネットワーク上の"
+        "別の機器がこのポートに送っています。親機の電源と、このLANへの接続をご確認ください。");
 }
 
 TEST(LocalLinks, AUnitIsNamedByTheInterfaceWhoseSubnetHoldsItOrItsRoute) {

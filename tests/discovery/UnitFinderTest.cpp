@@ -228,7 +228,9 @@ TEST_F(UnitFinderTest, AReplyFromOutsideTheInterfacesSubnetsIsRejected) {
         std::vector<InterfaceAddress> table;
         std::vector<SearchResult> found;
     } cases[] = {
-        {"only 127.0.0.1 is on the subnet", {{kLoopback, kHostMask}}, {{kLoopback, 0x80, 0x0130, 0}}},
+        {"only 127.0.0.1 is on the subnet",
+         {{kLoopback, kHostMask}},
+         {{kLoopback, 0x80, 0x0130, 0}}},
         {"both are on 127.0.0.0/8",
          {{kLoopback, 0xFF000000}},
          {{0x7F000002, 0x80, 0x0200, kLoopback}, {kLoopback, 0x80, 0x0130, kLoopback}}},
@@ -708,13 +710,14 @@ TEST_F(UnitFinderTest, WhatCameToThePortIsCounted) {
 // faster than the stand-in reads them: the last of each may be dropped on its way in.)
 TEST_F(UnitFinderTest, ThreeHundredInterfacesAreProbedEveryRound) {
     std::vector<InterfaceAddress> table;
+    table.reserve(300);
     for (std::uint32_t i = 0; i < 300; ++i) {
         table.push_back({0x7F000001 | (1 + i / 250) << 16 | (i % 250) << 8, 0xFFFFFF00});
     }
     const auto indexOf = [&table](std::uint32_t to) {
-        return std::ranges::find_if(table, [to](const InterfaceAddress& e) {
-                   return (e.address | ~e.mask) == to;
-               }) - table.begin();
+        return std::ranges::find_if(
+                   table, [to](const InterfaceAddress& e) { return (e.address | ~e.mask) == to; }) -
+               table.begin();
     };
     std::atomic<std::int64_t> cpuUs{-1};
     FinderRuntime runtime;
@@ -768,10 +771,11 @@ TEST_F(UnitFinderTest, ThreeHundredInterfacesAreProbedEveryRound) {
     }
     const auto cpu = std::chrono::microseconds(cpuUs.load(std::memory_order_acquire));
     const auto elapsed = stopped - start;
-    std::printf("[ figures  ] 300 interfaces: worker CPU %lld ms over %lld ms\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(cpu).count()),
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+    std::printf(
+        "[ figures  ] 300 interfaces: worker CPU %lld ms over %lld ms\n",
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(cpu).count()),
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
     EXPECT_GE(cpu.count(), 0);
     EXPECT_LT(cpu, elapsed / 4);
 }

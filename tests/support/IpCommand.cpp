@@ -120,7 +120,13 @@ VethLinks::VethLinks(std::string prefix, int count) : m_prefix(std::move(prefix)
     const std::string group = " group " + std::to_string(kGroup);
     for (int i = 0; i < m_count; ++i) {
         const std::string name = m_prefix + std::to_string(i);
-        lines.push_back("link add " + name + group + " type veth peer name " + name + "p" + group);
+        std::string add = "link add " + name;
+        add += group;
+        add += " type veth peer name ";
+        add += name;
+        add += "p";
+        add += group;
+        lines.push_back(add);
         lines.push_back("addr add 10." + std::to_string(100 + i / 250) + "." +
                         std::to_string(i % 250) + ".1/24 dev " + name);
         lines.push_back("link set " + name + "p up");

@@ -212,9 +212,9 @@ TEST_F(UpdateRun, NoUnitEndsWithStatusThreeWithinTheSearchTime) {
 // A noisy device on host B floods the finder's port with junk, and no unit answers: the
 // cause is the flood, not a firewall, whose commands are not offered.
 TEST_F(UpdateRun, UnderAJunkFloodTheCauseIsTheFloodNotAFirewall) {
-    SimulatedUnit flood({"--reply=silent", "--flood-to=" + zeltest::LanAddress() + ":12104",
-                         "--flood-every-ms=2"},
-                        UnitHost::B);
+    SimulatedUnit flood(
+        {"--reply=silent", "--flood-to=" + zeltest::LanAddress() + ":12104", "--flood-every-ms=2"},
+        UnitHost::B);
     ASSERT_TRUE(flood.Ready());
     const QRegularExpression cause(
         QStringLiteral("zel-update: The base unit was not found.\n[0-9]+ datagrams came to UDP "
