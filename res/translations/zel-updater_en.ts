@@ -67,10 +67,6 @@
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>考えられる原因</source>
-        <translation>Likely cause</translation>
-    </message>
-    <message>
         <source>見つからなかった理由として最も考えられることと、その対処</source>
         <translation>The most likely reason why nothing was found, and what to do about it</translation>
     </message>
@@ -174,17 +170,6 @@ unit with a UDP broadcast probe and sends it the built-in update image (%1).
 </translation>
     </message>
     <message>
-        <source>実行できるのはユーザーごとに 1 つだけです。2 つ目はすぐに、何も表示せずに
-終了します。ロックは $XDG_RUNTIME_DIR/%1.lock への flock で（安全な
-ランタイムディレクトリがないときは ${TMPDIR:-/tmp}/zel-updater-&lt;uid&gt;/ に
-置きます）、そのユーザーのすべてのセッションで共有されます。
-</source>
-        <translation>One copy runs per user; a second copy ends at once and silently. The lock is an
-flock on $XDG_RUNTIME_DIR/%1.lock (without a safe runtime directory, in
-${TMPDIR:-/tmp}/zel-updater-&lt;uid&gt;/), shared by all of the user&apos;s sessions.
-</translation>
-    </message>
-    <message>
         <source>終了ステータス: 0 完了、または 2 つ目のコピー; 1 起動の失敗、または
 ディスプレイがない; 2 使い方の誤り; 128+N シグナル N で終了。転送中に
 受け取ったシグナルでは、転送が終わってから、結果を標準エラー出力に書いて
@@ -197,6 +182,16 @@ error; 128+N ended by signal N. A signal during the transfer ends the program
 only once the transfer is done, with the outcome on standard error and 0 or 1.
 The unit&apos;s replies come to UDP port %1: a host firewall must let them in.
 See zel-updater(1).
+</translation>
+    </message>
+    <message>
+        <source>実行できるのは、だれが起動しても、このコンピューターで 1 つだけです。
+2 つ目はすぐに、何も表示せずに終了します。ロックは抽象 Unix ソケットの
+名前 @%1 で、ネットワーク名前空間ごとに 1 つです。
+</source>
+        <translation>One copy runs on this computer, whoever starts it; a second copy ends at once
+and silently. The lock is the abstract Unix socket name @%1, one per network
+namespace.
 </translation>
     </message>
 </context>
@@ -393,6 +388,7 @@ name the unit with --address. See zel-update(1).
 2 使い方の誤り、または再インストールや古いバージョンのインストールを見送った;
 3 機器が見つからない; 4 アップデーターの別のコピー（ウィンドウまたは
 端末）が実行中; 5 未確認; 6 UDP ポート %1 を別のプログラムが使用中;
+7 組み込みのアップデートデータが壊れている（何も送っていない）;
 8 複数の親機が応答した（send --yes で --address なし）; 130 中断;
 128+N シグナル N で終了。
 history: 0 一覧を表示（空のときも）; 1 記録を読めなかった。
@@ -400,8 +396,9 @@ history: 0 一覧を表示（空のときも）; 1 記録を読めなかった�
         <translation>Exit status: 0 done (and verified, if asked); 1 refused or failed transfer;
 2 usage, or a reinstall or older version refused; 3 no unit found;
 4 another copy of the updater (window or terminal) runs; 5 not verified;
-6 UDP port %1 in use by another program; 8 several base units answered
-(send --yes without --address); 130 interrupted; 128+N ended by signal N.
+6 UDP port %1 in use by another program; 7 the update data built into the
+program is damaged (nothing sent); 8 several base units answered (send --yes
+without --address); 130 interrupted; 128+N ended by signal N.
 history: 0 listed (also when empty); 1 the history could not be read.
 </translation>
     </message>
@@ -639,6 +636,42 @@ history: 0 listed (also when empty); 1 the history could not be read.
     <message>
         <source>アップデートの記録を読めません: %1</source>
         <translation>cannot read the update history: %1</translation>
+    </message>
+    <message>
+        <source>イメージは送信しましたが、アップデートは確認されていません。ポートが空いたら zel-update probe --address=%1 で親機のバージョンを確かめてください。</source>
+        <translation>The image was sent, but the update is not verified: once the port is free, zel-update probe --address=%1 shows the unit&apos;s version.</translation>
+    </message>
+    <message>
+        <source>終了を記録できず、完了したかどうか不明</source>
+        <translation>may not have finished: its end could not be recorded</translation>
+    </message>
+    <message>
+        <source>%1: ほかにも壊れた行が %2 行あり、読み飛ばしました。</source>
+        <translation>%1: %2 more damaged lines skipped</translation>
+    </message>
+    <message>
+        <source>送信せず（組み込みのアップデートデータが破損）</source>
+        <translation>nothing sent (the built-in update data is damaged)</translation>
+    </message>
+    <message>
+        <source>ユーザー %1、PID %2</source>
+        <translation>user %1, PID %2</translation>
+    </message>
+    <message>
+        <source>ユーザー %1</source>
+        <translation>user %1</translation>
+    </message>
+    <message>
+        <source>アップデーター（ウィンドウまたは zel-update）がすでに実行中です（%1）。終了してから、もう一度お試しください。</source>
+        <translation>another copy of the updater (the window or zel-update) is running (%1); try again once it has ended</translation>
+    </message>
+    <message>
+        <source>%1: 通常よりはるかに大きいため、古い %2 件の記録は表示していません。次のアップデートで切り詰めます。</source>
+        <translation>%1: far larger than it should be: the %2 oldest attempts are not listed; the next update trims it</translation>
+    </message>
+    <message>
+        <source>%1/%2 ブロック</source>
+        <translation>%1/%2 blocks</translation>
     </message>
     <message>
         <source>親機が %1 台応答しました。</source>
@@ -882,6 +915,118 @@ Update file</translation>
     <message>
         <source>日本語の文字を含むフォントがインストールされていないため、文字が表示されません（fonts-ipafont-gothic をインストールしてください）</source>
         <translation>no font with Japanese characters is installed; texts will not show (install fonts-ipafont-gothic)</translation>
+    </message>
+    <message>
+        <source>置く場所がありません（XDG_STATE_HOME も HOME もディレクトリを指していません）</source>
+        <translation>no place for it: neither XDG_STATE_HOME nor HOME names a directory</translation>
+    </message>
+    <message>
+        <source>%1: シンボリックリンクのため、たどりません</source>
+        <translation>%1: a symbolic link, not followed</translation>
+    </message>
+    <message>
+        <source>%1: 別のユーザーのものです</source>
+        <translation>%1: belongs to another user</translation>
+    </message>
+    <message>
+        <source>%1: 通常のファイルではありません</source>
+        <translation>%1: not a regular file</translation>
+    </message>
+    <message>
+        <source>%1: ロックを待つ間に何度も置き換えられました</source>
+        <translation>%1: replaced too often while waiting for its lock</translation>
+    </message>
+    <message>
+        <source>%1 行目: JSON のオブジェクトではありません</source>
+        <translation>line %1: not a JSON object</translation>
+    </message>
+    <message>
+        <source>%1 行目: 試行の ID がありません</source>
+        <translation>line %1: no attempt id</translation>
+    </message>
+    <message>
+        <source>%1 行目: 種類か値の正しくない項目があります</source>
+        <translation>line %1: a field of the wrong kind or value</translation>
+    </message>
+    <message>
+        <source>%1 行目: %2 KiB より長いため、読んでいません</source>
+        <translation>line %1: longer than %2 KiB, not read</translation>
+    </message>
+    <message>
+        <source>%1 行目: 途中で切れています（ディスクがいっぱいだった可能性があります）</source>
+        <translation>line %1: cut short (the disk may have been full)</translation>
+    </message>
+    <message>
+        <source>このアップデートの終了を記録できませんでした（%1）。記録には、完了していないアップデートとして残ることがあります。</source>
+        <translation>the end of this update could not be recorded (%1): the history may tell of it as an update that did not finish</translation>
+    </message>
+    <message>
+        <source>確認の結果を記録できませんでした（%1）。</source>
+        <translation>the result of the check could not be recorded (%1)</translation>
+    </message>
+    <message>
+        <source>%1 のアップデート（%2）は、終了を記録できなかったため、完了したかどうかわかりません。親機が %3 でなければ、もう一度アップデートしてください。</source>
+        <translation>the update of %1 started %2 may not have finished (its end could not be recorded): if the unit does not run %3, run the update again</translation>
+    </message>
+    <message>
+        <source>親機のアップデート（%1）は、終了を記録できなかったため、完了したかどうかわかりません。親機が %2 でなければ、もう一度アップデートしてください。</source>
+        <translation>the update of the unit started %1 may not have finished (its end could not be recorded): if the unit does not run %2, run the update again</translation>
+    </message>
+    <message>
+        <source>システムバスが応答しません</source>
+        <translation>the system bus does not answer</translation>
+    </message>
+    <message>
+        <source>システムバスがありません（%1）</source>
+        <translation>no system bus (%1)</translation>
+    </message>
+    <message>
+        <source>logind がロックを認めませんでした（%1）</source>
+        <translation>logind did not grant it (%1)</translation>
+    </message>
+    <message>
+        <source>logind の応答にファイル記述子がありませんでした</source>
+        <translation>logind&apos;s answer held no descriptor</translation>
+    </message>
+    <message>
+        <source>このプログラムに組み込まれたアップデートデータが壊れています。プログラムをインストールし直してください。</source>
+        <translation>The update data built into this program is damaged. Reinstall the program.</translation>
+    </message>
+    <message>
+        <source>ロック用のソケットを作れません（%1）</source>
+        <translation>cannot make a socket for it (%1)</translation>
+    </message>
+    <message>
+        <source>ロックの名前を登録できません（%1）</source>
+        <translation>cannot bind its name (%1)</translation>
+    </message>
+    <message>
+        <source>開いているファイルが多すぎます</source>
+        <translation>too many open files</translation>
+    </message>
+    <message>
+        <source>メモリが足りません</source>
+        <translation>out of memory</translation>
+    </message>
+    <message>
+        <source>システムに許可されていません</source>
+        <translation>the system does not allow it</translation>
+    </message>
+    <message>
+        <source>このシステムでは Unix ドメインソケットを使えません</source>
+        <translation>this system has no Unix domain sockets</translation>
+    </message>
+    <message>
+        <source>エラー %1</source>
+        <translation>error %1</translation>
+    </message>
+    <message>
+        <source>%1 の親機のファームウェアをアップデートしています。途中で止めると、親機にイメージの一部だけが残ります</source>
+        <translation>Updating the firmware of the base unit at %1; cut short, the unit would be left with part of an image</translation>
+    </message>
+    <message>
+        <source>親機の応答は、ヘッダーが揃う前に終わりました。</source>
+        <translation>the unit&apos;s answer ended before its head was complete</translation>
     </message>
     <message>
         <source>UDPポート%1にデータグラムが %2 個届きましたが、親機の応答はありませんでした。届いているので、ファイアウォールは止めていません。ネットワーク上の別の機器がこのポートに送っています。親機の電源と、このLANへの接続をご確認ください。</source>

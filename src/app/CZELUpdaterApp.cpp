@@ -30,8 +30,9 @@ void WriteNote(const platform::TerminalText& terminalText, const QString& text) 
 
 CZELUpdaterApp::CZELUpdaterApp(QStringList arguments)
     : m_arguments(std::move(arguments)),
-      m_sleepInhibitor([terminalText = m_terminalText](const QString& reason) {
-          WriteNote(terminalText, terminalText.Tr(Text::NoSleepLock).arg(reason));
+      m_sleepInhibitor([terminalText = m_terminalText](const platform::SleepLockFailure& failure) {
+          WriteNote(terminalText,
+                    terminalText.Tr(Text::NoSleepLock).arg(failure.Describe(terminalText)));
       }) {
     platform::SetCurrentApplication(this);
 }
@@ -69,9 +70,9 @@ void CZELUpdaterApp::ShowError(const QString& text) const {
 }
 
 bool CZELUpdaterApp::InitInstance() {
-    // One running copy per user, across all of the user's sessions; a second copy ends
-    // silently. If no lock can be had at all (no private directory), start without one,
-    // and say so: the user may have a second copy running.
+    // One running copy on the computer, whoever started it; a second copy ends silently.
+    // If no lock can be had at all, start without one, and say so: a second copy may be
+    // running.
     auto lock = platform::InstanceLock::Acquire(product::kLockName);
     if (lock.outcome == platform::InstanceLock::Outcome::HeldElsewhere) {
         return false;
@@ -191,6 +192,11 @@ void CZELUpdaterApp::TransferEnded(std::uint32_t /*address*/, const TransferOutc
     m_sleepInhibitor.Release();
     const int held = m_signals != nullptr ? m_signals->EndTransfer() : 0;
     if (held == 0) {
+        // A damaged installation is the program's own fault, as a bad command line is: said
+        // on standard error too, for whoever reads the session's log. The box follows.
+        if (outcome.imageDamaged) {
+            Note(m_terminalText.Tr(Text::ImageDamaged));
+        }
         return;
     }
     // Whoever sent it may not be there to close a box (a logout, a service stopped): the

@@ -64,10 +64,9 @@ QString HelpText() {
                              "  --             オプションの終わり: 次の引数はファイルです\n")),
         Tr(QT_TRANSLATE_NOOP(
                "CommandLine",
-               "実行できるのはユーザーごとに 1 つだけです。2 つ目はすぐに、何も表示せずに\n"
-               "終了します。ロックは $XDG_RUNTIME_DIR/%1.lock への flock で（安全な\n"
-               "ランタイムディレクトリがないときは ${TMPDIR:-/tmp}/zel-updater-<uid>/ に\n"
-               "置きます）、そのユーザーのすべてのセッションで共有されます。\n"))
+               "実行できるのは、だれが起動しても、このコンピューターで 1 つだけです。\n"
+               "2 つ目はすぐに、何も表示せずに終了します。ロックは抽象 Unix ソケットの\n"
+               "名前 @%1 で、ネットワーク名前空間ごとに 1 つです。\n"))
             .arg(QLatin1String(product::kLockName)),
         Tr(QT_TRANSLATE_NOOP(
                "CommandLine",

@@ -126,15 +126,15 @@ int main(int argc, char** argv) {
     // held no other update runs, so one left unfinished was cut; the window's sequence
     // stays as it is, and this is said on standard error only.
     const HistoryFile historyFile = HistoryFile::ForUser();
-    for (const QString& notice : TransferHistory::CutNotices(historyFile, app.NoteTexts())) {
+    for (const QString& notice : TransferHistory::UnfinishedNotices(historyFile, app.NoteTexts())) {
         app.Note(notice);
     }
     CZELUpdaterDoc& doc = *app.GetDocument();
     TransferHistory history(
         TransferHistory::FrontEnd::Window, historyFile, doc.GetVersion(),
         [&app] { return app.GetMainWnd()->GetActiveView()->FoundUnit(); },
-        [&app](const std::string& error) {
-            app.Note(TransferHistory::NotKeptNotice(error, app.NoteTexts()));
+        [&app](TransferHistory::Part part, const HistoryProblem& problem) {
+            app.Note(TransferHistory::NotKeptNotice(part, problem, app.NoteTexts()));
         });
     doc.AddTransferObserver(&history);
     QApplication::exec();

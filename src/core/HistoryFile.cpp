@@ -1,25 +1,24 @@
 #include "core/HistoryFile.h"
 
+#include "core/HistoryReader.h"
+
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <map>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
-#include <QJsonDocument>
-#include <QJsonParseError>
-
 namespace {
 
 constexpr const char* kTrimName = "history.jsonl.new";
-constexpr off_t kLongestRead = 4 << 20;     // far beyond what the kept attempts take
 constexpr std::size_t kLinesPerAttempt = 4; // three parts, and room for damaged lines
+constexpr off_t kBytesPerAttempt = 4096;    // its three parts take well under 1 KiB
+constexpr std::size_t kReadPiece = std::size_t{64} * 1024;
 constexpr int kReopenAttempts = 100;
 
 // Closes what it holds.
@@ -50,8 +49,10 @@ private:
     int m_fd = -1;
 };
 
-std::string Failure(const std::string& path, int error) {
-    return path + ": " + std::strerror(error);
+using Kind = HistoryProblem::Kind;
+
+HistoryProblem Failure(const std::string& path, int error) {
+    return HistoryProblem::Failure(path, error);
 }
 
 int Flock(int fd, int operation) {
@@ -72,10 +73,10 @@ void MakeParents(const std::string& path) {
 
 // The directory, opened without following a link in its last step and checked to be the
 // user's. `missing` is set, with no error, when it does not exist and `create` is false.
-std::string OpenDirectory(const std::string& path, bool create, Fd& dir, bool& missing) {
+HistoryProblem OpenDirectory(const std::string& path, bool create, Fd& dir, bool& missing) {
     missing = false;
     if (path.empty() || path.front() != '/') {
-        return "no place for it: neither XDG_STATE_HOME nor HOME names a directory";
+        return HistoryProblem::Of(Kind::NoPlace, path);
     }
     if (create) {
         MakeParents(path);
@@ -92,7 +93,7 @@ std::string OpenDirectory(const std::string& path, bool create, Fd& dir, bool& m
         const int error = errno;
         struct stat link {};
         return ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)
-                   ? path + ": a symbolic link, not followed"
+                   ? HistoryProblem::Of(Kind::SymbolicLink, path)
                    : Failure(path, error);
     }
     struct stat st {};
@@ -100,20 +101,22 @@ std::string OpenDirectory(const std::string& path, bool create, Fd& dir, bool& m
         return Failure(path, errno);
     }
     if (st.st_uid != ::geteuid()) {
-        return path + ": belongs to another user";
+        return HistoryProblem::Of(Kind::OtherUser, path);
     }
     return {};
 }
 
-// The history file under `dir`, locked with `lock` (LOCK_EX or LOCK_SH). A writer that
-// trimmed it may have replaced it while this waited for the lock: then the lock is on a
-// file that has gone, and the one now under the name is opened instead.
-std::string OpenLocked(int dir, const std::string& path, bool write, int lock, Fd& file,
-                       bool& created, bool& missing) {
+// The history file under `dir`, locked with `lock` (LOCK_EX or LOCK_SH). It is opened
+// without waiting: opening a FIFO for reading would wait for a writer for ever. A writer
+// that trimmed it may have replaced it while this waited for the lock: then the lock is on
+// a file that has gone, and the one now under the name is opened instead.
+HistoryProblem OpenLocked(int dir, const std::string& path, bool write, int lock, Fd& file,
+                          bool& created, bool& missing) {
     created = false;
     missing = false;
     for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
-        const int flags = (write ? O_RDWR | O_APPEND : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC;
+        const int flags =
+            (write ? O_RDWR | O_APPEND : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
         file.Reset(::openat(dir, HistoryFile::kFileName, flags));
         if (!file.Valid() && errno == ENOENT && write) {
             file.Reset(::openat(dir, HistoryFile::kFileName, flags | O_CREAT | O_EXCL, 0600));
@@ -127,16 +130,25 @@ std::string OpenLocked(int dir, const std::string& path, bool write, int lock, F
                 missing = true;
                 return {};
             }
-            return errno == ELOOP ? path + ": a symbolic link, not followed" : Failure(path, errno);
+            if (errno == ELOOP) {
+                return HistoryProblem::Of(Kind::SymbolicLink, path);
+            }
+            return errno == EISDIR ? HistoryProblem::Of(Kind::NotRegularFile, path)
+                                   : Failure(path, errno);
         }
         struct stat held {};
         if (::fstat(file.Get(), &held) != 0) {
             return Failure(path, errno);
         }
-        if (!S_ISREG(held.st_mode) || held.st_uid != ::geteuid()) {
-            return path + ": not a regular file of the user";
+        if (!S_ISREG(held.st_mode)) {
+            return HistoryProblem::Of(Kind::NotRegularFile, path);
         }
-        if (Flock(file.Get(), lock) != 0) {
+        if (held.st_uid != ::geteuid()) {
+            return HistoryProblem::Of(Kind::OtherUser, path);
+        }
+        // A regular file never waits; the flag only had to keep the open from it.
+        if (::fcntl(file.Get(), F_SETFL, ::fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK) != 0 ||
+            Flock(file.Get(), lock) != 0) {
             return Failure(path, errno);
         }
         struct stat named {};
@@ -145,21 +157,15 @@ std::string OpenLocked(int dir, const std::string& path, bool write, int lock, F
             return {};
         }
     }
-    return path + ": replaced too often while waiting for its lock";
+    return HistoryProblem::Of(Kind::ReplacedTooOften, path);
 }
 
-// Up to kLongestRead bytes from the end of the file; a line cut at the front goes.
-std::string ReadAll(int fd, const std::string& path, QByteArray& text) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        return Failure(path, errno);
-    }
-    const off_t from = std::max<off_t>(0, st.st_size - kLongestRead);
-    text.resize(static_cast<qsizetype>(st.st_size - from));
-    qsizetype done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::pread(fd, text.data() + done,
-                                  static_cast<std::size_t>(text.size() - done), from + done);
+// The whole file, line by line, into `reader`; `size` gets how many bytes it holds.
+HistoryProblem ReadLines(int fd, const std::string& path, HistoryReader& reader, off_t& size) {
+    std::array<char, kReadPiece> piece{};
+    size = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, piece.data(), piece.size(), size);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -167,18 +173,14 @@ std::string ReadAll(int fd, const std::string& path, QByteArray& text) {
             return Failure(path, errno);
         }
         if (n == 0) {
-            break;
+            return {};
         }
-        done += n;
+        reader.Feed(std::span(piece.data(), static_cast<std::size_t>(n)));
+        size += n;
     }
-    text.truncate(done);
-    if (from > 0) {
-        text.remove(0, text.indexOf('\n') + 1);
-    }
-    return {};
 }
 
-std::string WriteAll(int fd, const QByteArray& bytes, const std::string& path) {
+HistoryProblem WriteAll(int fd, const QByteArray& bytes, const std::string& path) {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n =
@@ -191,11 +193,7 @@ std::string WriteAll(int fd, const QByteArray& bytes, const std::string& path) {
         }
         done += n;
     }
-    return ::fsync(fd) == 0 ? std::string() : Failure(path, errno);
-}
-
-QByteArray Line(const QJsonObject& object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    return ::fsync(fd) == 0 ? HistoryProblem() : Failure(path, errno);
 }
 
 // Rewrites the history with the last `kept` - 1 of `attempts`, one line each, to a new file
@@ -203,12 +201,12 @@ QByteArray Line(const QJsonObject& object) {
 // takes the name, so that no other writer appends to it before this one has; the lock on
 // the old one keeps other writers out meanwhile, and makes a leftover of an earlier run
 // safe to remove.
-std::string Trim(int dir, const std::string& directory, const std::vector<HistoryRecord>& attempts,
-                 std::size_t kept, Fd& file) {
+HistoryProblem Trim(int dir, const std::string& directory,
+                    const std::vector<HistoryRecord>& attempts, std::size_t kept, Fd& file) {
     QByteArray lines;
     for (std::size_t i = attempts.size() >= kept ? attempts.size() - (kept - 1) : 0;
          i < attempts.size(); ++i) {
-        lines += Line(attempts[i].ToJson());
+        lines += HistoryLine(attempts[i].ToJson());
     }
     const std::string newPath = directory + "/" + kTrimName;
     ::unlinkat(dir, kTrimName, 0);
@@ -217,7 +215,7 @@ std::string Trim(int dir, const std::string& directory, const std::vector<Histor
     if (!trimmed.Valid() || Flock(trimmed.Get(), LOCK_EX) != 0) {
         return Failure(newPath, errno);
     }
-    if (std::string error = WriteAll(trimmed.Get(), lines, newPath); !error.empty()) {
+    if (HistoryProblem error = WriteAll(trimmed.Get(), lines, newPath); error.Failed()) {
         ::unlinkat(dir, kTrimName, 0);
         return error;
     }
@@ -270,42 +268,44 @@ std::string HistoryFile::Path() const {
     return m_directory + "/" + kFileName;
 }
 
-std::string HistoryFile::Append(const QJsonObject& part, bool beginsAttempt) const {
+HistoryProblem HistoryFile::Append(const QJsonObject& part, bool beginsAttempt) const {
     Fd dir;
     bool missing = false;
-    if (std::string error = OpenDirectory(m_directory, true, dir, missing); !error.empty()) {
+    if (HistoryProblem error = OpenDirectory(m_directory, true, dir, missing); error.Failed()) {
         return error;
     }
     Fd file;
     bool created = false;
     const std::string path = Path();
-    if (std::string error = OpenLocked(dir.Get(), path, true, LOCK_EX, file, created, missing);
-        !error.empty()) {
+    if (HistoryProblem error = OpenLocked(dir.Get(), path, true, LOCK_EX, file, created, missing);
+        error.Failed()) {
         return error;
     }
     bool renamed = false;
     if (beginsAttempt) {
-        QByteArray text;
-        if (std::string error = ReadAll(file.Get(), path, text); !error.empty()) {
+        HistoryReader reader;
+        off_t size = 0;
+        if (HistoryProblem error = ReadLines(file.Get(), path, reader, size); error.Failed()) {
             return error;
         }
-        const Contents contents = Parse(text);
+        const Contents contents = reader.Finish();
         if (contents.attempts.size() >= m_keptAttempts ||
-            static_cast<std::size_t>(text.count('\n')) > kLinesPerAttempt * m_keptAttempts) {
-            if (std::string error =
+            contents.lines > kLinesPerAttempt * m_keptAttempts ||
+            size > kBytesPerAttempt * static_cast<off_t>(m_keptAttempts)) {
+            if (HistoryProblem error =
                     Trim(dir.Get(), m_directory, contents.attempts, m_keptAttempts, file);
-                !error.empty()) {
+                error.Failed()) {
                 return error;
             }
             renamed = true;
         }
     }
     // A line left unfinished by a full disk stays one damaged line, not the start of ours.
-    QByteArray line = Line(part);
+    QByteArray line = HistoryLine(part);
     if (!EndsALine(file.Get())) {
         line.prepend('\n');
     }
-    if (std::string error = WriteAll(file.Get(), line, path); !error.empty()) {
+    if (HistoryProblem error = WriteAll(file.Get(), line, path); error.Failed()) {
         return error;
     }
     // A new name in the directory reaches the disk with the directory.
@@ -320,88 +320,27 @@ HistoryFile::Contents HistoryFile::Read() const {
     Fd dir;
     bool missing = false;
     contents.error = OpenDirectory(m_directory, false, dir, missing);
-    if (!contents.error.empty() || missing) {
+    if (contents.error.Failed() || missing) {
         return contents;
     }
     Fd file;
     bool created = false;
     const std::string path = Path();
     contents.error = OpenLocked(dir.Get(), path, false, LOCK_SH, file, created, missing);
-    if (!contents.error.empty() || missing) {
+    if (contents.error.Failed() || missing) {
         return contents;
     }
-    QByteArray text;
-    contents.error = ReadAll(file.Get(), path, text);
-    if (!contents.error.empty()) {
+    HistoryReader reader;
+    off_t size = 0;
+    contents.error = ReadLines(file.Get(), path, reader, size);
+    if (contents.error.Failed()) {
         return contents;
     }
-    Contents parsed = Parse(text);
-    parsed.exists = true;
-    return parsed;
+    Contents read = reader.Finish();
+    read.exists = true;
+    return read;
 }
 
-HistoryFile::Contents HistoryFile::Parse(const QByteArray& text) {
-    Contents contents;
-    std::map<QString, std::size_t> byId;
-    std::size_t number = 0;
-    for (const QByteArray& line : text.split('\n')) {
-        ++number;
-        if (line.trimmed().isEmpty()) {
-            continue;
-        }
-        const auto damaged = [&](const char* why) {
-            contents.damaged.push_back("line " + std::to_string(number) + ": " + why);
-        };
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject()) {
-            damaged("not a JSON object");
-            continue;
-        }
-        const QJsonObject part = document.object();
-        const QString id = part.value(QStringLiteral("id")).toString();
-        if (id.isEmpty()) {
-            damaged("no attempt id");
-            continue;
-        }
-        const auto known = byId.find(id);
-        HistoryRecord record;
-        HistoryRecord& target = known != byId.end() ? contents.attempts[known->second] : record;
-        if (!target.Merge(part)) {
-            damaged("a field of the wrong kind");
-            continue;
-        }
-        if (known == byId.end()) {
-            byId.emplace(id, contents.attempts.size());
-            contents.attempts.push_back(std::move(record));
-        }
-    }
-    return contents;
-}
-
-std::vector<HistoryRecord> HistoryFile::Contents::CutAttempts() const {
-    std::map<QString, std::size_t> lastOfUnit;
-    for (std::size_t i = 0; i < attempts.size(); ++i) {
-        lastOfUnit[attempts[i].address] = i;
-    }
-    std::vector<HistoryRecord> cut;
-    for (std::size_t i = 0; i < attempts.size(); ++i) {
-        if (lastOfUnit[attempts[i].address] == i && attempts[i].WasCut()) {
-            cut.push_back(attempts[i]);
-        }
-    }
-    return cut;
-}
-
-QString CutNotice(const HistoryRecord& attempt, const platform::TerminalText& text) {
-    using platform::Text;
-    const QString started = attempt.started.isValid()
-                                ? text.Tr(Text::StartedAt)
-                                      .arg(attempt.started.toLocalTime().toString(
-                                          QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                                : text.Tr(Text::StartedAtUnknownTime);
-    if (attempt.address.isEmpty()) {
-        return text.Tr(Text::CutOfUnit).arg(started);
-    }
-    return text.Tr(Text::CutAtAddress).arg(attempt.address, started);
+HistoryFile::Contents HistoryFile::Parse(QByteArrayView text) {
+    return HistoryReader::Parse(text);
 }

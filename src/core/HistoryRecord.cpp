@@ -1,5 +1,7 @@
 #include "core/HistoryRecord.h"
 
+#include "core/JsonNumber.h"
+
 #include <array>
 #include <utility>
 
@@ -24,12 +26,14 @@ const QString kDuration = QStringLiteral("duration_ms");
 const QString kVerify = QStringLiteral("verify");
 const QString kVerifyVersion = QStringLiteral("verify_version");
 const QString kVerifyNote = QStringLiteral("verify_note");
+const QString kPartLost = QStringLiteral("part_lost");
 
 constexpr std::array kOutcomes = {
     std::pair{HistoryRecord::Outcome::Done, "done"},
     std::pair{HistoryRecord::Outcome::Refused, "refused"},
     std::pair{HistoryRecord::Outcome::Failed, "failed"},
     std::pair{HistoryRecord::Outcome::Aborted, "aborted"},
+    std::pair{HistoryRecord::Outcome::ImageDamaged, "image-damaged"},
 };
 constexpr std::array kVerifies = {
     std::pair{HistoryRecord::Verify::Verified, "verified"},
@@ -61,11 +65,23 @@ bool ReadNumber(const QJsonObject& part, const QString& key, Number& target, dou
     if (value.isUndefined()) {
         return true;
     }
-    const double number = value.toDouble(-1);
-    if (!value.isDouble() || number < 0 || number > max || number != static_cast<Number>(number)) {
+    const std::optional<Number> number = WholeNumber<Number>(value, max);
+    if (!number) {
         return false;
     }
-    target = static_cast<Number>(number);
+    target = *number;
+    return true;
+}
+
+bool ReadFlag(const QJsonObject& part, const QString& key, bool& target) {
+    const QJsonValue value = part.value(key);
+    if (value.isUndefined()) {
+        return true;
+    }
+    if (!value.isBool()) {
+        return false;
+    }
+    target = value.toBool();
     return true;
 }
 
@@ -77,11 +93,13 @@ bool ReadTime(const QJsonObject& part, const QString& key, QDateTime& target) {
     if (!ReadText(part, key, text)) {
         return false;
     }
-    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!time.isValid()) {
+    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs).toUTC();
+    // Only a time that reads back as written: a rewrite of the file keeps every record (a
+    // local time late on 9999-12-31 is in the year 10000 in UTC, which cannot be written).
+    if (!time.isValid() || QDateTime::fromString(Time(time), Qt::ISODateWithMs) != time) {
         return false;
     }
-    target = time.toUTC();
+    target = time;
     return true;
 }
 
@@ -124,15 +142,19 @@ QString HistoryRecord::VerifyName(Verify verify) {
     return NameOf(kVerifies, verify);
 }
 
+// Each part holds what is known of it: a time or a name that is not there is left out, as
+// an empty one could not be read back.
 QJsonObject HistoryRecord::StartPart() const {
     QJsonObject part{
         {kId, id},
         {kFrontEnd, frontEnd},
         {kAddress, address},
         {kImageVersion, imageVersion},
-        {kStarted, Time(started)},
         {kProcess, writer.ToJson()},
     };
+    if (started.isValid()) {
+        part.insert(kStarted, Time(started));
+    }
     if (unitType) {
         part.insert(kUnitType, *unitType);
     }
@@ -145,11 +167,15 @@ QJsonObject HistoryRecord::StartPart() const {
 QJsonObject HistoryRecord::EndPart() const {
     QJsonObject part{
         {kId, id},
-        {kEnded, Time(ended)},
-        {kOutcome, OutcomeName(outcome)},
         {kAcceptedBlocks, static_cast<double>(acceptedBlocks)},
         {kStatus, static_cast<double>(status)},
     };
+    if (ended.isValid()) {
+        part.insert(kEnded, Time(ended));
+    }
+    if (outcome != Outcome::Unfinished) {
+        part.insert(kOutcome, OutcomeName(outcome));
+    }
     if (!errorText.isEmpty()) {
         part.insert(kError, errorText);
     }
@@ -160,7 +186,10 @@ QJsonObject HistoryRecord::EndPart() const {
 }
 
 QJsonObject HistoryRecord::VerifyPart() const {
-    QJsonObject part{{kId, id}, {kVerify, VerifyName(verify)}};
+    QJsonObject part{{kId, id}};
+    if (verify != Verify::NotAsked) {
+        part.insert(kVerify, VerifyName(verify));
+    }
     if (!verifyVersion.isEmpty()) {
         part.insert(kVerifyVersion, verifyVersion);
     }
@@ -172,17 +201,23 @@ QJsonObject HistoryRecord::VerifyPart() const {
 
 QJsonObject HistoryRecord::ToJson() const {
     QJsonObject all = StartPart();
-    if (outcome != Outcome::Unfinished) {
-        const QJsonObject end = EndPart();
-        for (auto it = end.begin(); it != end.end(); ++it) {
+    const auto take = [&all](const QJsonObject& part) {
+        for (auto it = part.begin(); it != part.end(); ++it) {
             all.insert(it.key(), it.value());
         }
+    };
+    // Whatever of the other parts was read, even without the part's main field: a rewrite
+    // keeps what the file held.
+    if (outcome != Outcome::Unfinished || ended.isValid() || acceptedBlocks != 0 || status != 0 ||
+        !errorText.isEmpty() || durationMs) {
+        take(EndPart());
     }
-    if (verify != Verify::NotAsked) {
-        const QJsonObject check = VerifyPart();
-        for (auto it = check.begin(); it != check.end(); ++it) {
-            all.insert(it.key(), it.value());
-        }
+    if (verify != Verify::NotAsked || !verifyVersion.isEmpty() || !verifyNote.isEmpty()) {
+        take(VerifyPart());
+    }
+    // Kept through a rewrite: the damaged line that told it goes.
+    if (partLost) {
+        all.insert(kPartLost, true);
     }
     return all;
 }
@@ -207,7 +242,8 @@ bool HistoryRecord::Merge(const QJsonObject& part) {
               ReadNumber(part, kDuration, duration, kMaxInteger) &&
               ReadName(part, kVerify, kVerifies, next.verify) &&
               ReadText(part, kVerifyVersion, next.verifyVersion) &&
-              ReadText(part, kVerifyNote, next.verifyNote);
+              ReadText(part, kVerifyNote, next.verifyNote) &&
+              ReadFlag(part, kPartLost, next.partLost);
     if (ok && part.contains(kProcess)) {
         ok = ProcessIdentity::FromJson(part.value(kProcess), next.writer);
     }
@@ -229,5 +265,9 @@ bool HistoryRecord::IsRunning() const {
 }
 
 bool HistoryRecord::WasCut() const {
-    return outcome == Outcome::Unfinished && !writer.IsRunning();
+    return outcome == Outcome::Unfinished && !partLost && started.isValid() && !writer.IsRunning();
+}
+
+bool HistoryRecord::EndUnknown() const {
+    return outcome == Outcome::Unfinished && partLost && !writer.IsRunning();
 }

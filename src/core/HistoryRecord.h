@@ -20,6 +20,8 @@ struct HistoryRecord {
         Refused,    // the unit answered a block with a status other than 200 or 204
         Failed,     // the client reported an error (no answer, a time-out, ...)
         Aborted,    // the user's deliberate abort
+        // Nothing sent: the payload built into the program is not the one the build hashed.
+        ImageDamaged,
     };
     enum class Verify { NotAsked, Verified, NotVerified, Interrupted };
 
@@ -43,6 +45,10 @@ struct HistoryRecord {
     QString verifyVersion; // what the unit last answered with
     QString verifyNote;    // why it was not taken as proof
 
+    // A later part of it is in the file, but cut short (a full disk): whatever it said,
+    // its end may have been written.
+    bool partLost = false;
+
     // The parts as written, each with the id.
     QJsonObject StartPart() const;
     QJsonObject EndPart() const;
@@ -54,10 +60,15 @@ struct HistoryRecord {
     // has the wrong type or value.
     bool Merge(const QJsonObject& part);
 
-    // Unfinished and its process gone: the transfer was cut.
+    // Begun, unfinished, no part lost and its process gone: the transfer was cut.
     bool WasCut() const;
+    // Unfinished as far as the file tells, but a part after its start was cut short (the
+    // end, as a rule, on a full disk): it may have finished or not.
+    bool EndUnknown() const;
     bool IsRunning() const;
 
     static QString OutcomeName(Outcome outcome);
     static QString VerifyName(Verify verify);
+
+    friend bool operator==(const HistoryRecord&, const HistoryRecord&) = default;
 };

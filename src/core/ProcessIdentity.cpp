@@ -1,5 +1,9 @@
 #include "core/ProcessIdentity.h"
 
+#include "core/JsonNumber.h"
+
+#include <limits>
+
 #include <QFile>
 #include <QJsonValue>
 
@@ -70,19 +74,21 @@ QJsonObject ProcessIdentity::ToJson() const {
 }
 
 bool ProcessIdentity::FromJson(const QJsonValue& value, ProcessIdentity& identity) {
+    // A damaged file may hold any number: each is bounded before it becomes an integer.
+    constexpr double kMaxPid = std::numeric_limits<std::int32_t>::max(); // pid_t
+    constexpr double kMaxTicks = 9007199254740992.0; // 2^53: exact in a JSON number
     if (!value.isObject()) {
         return false;
     }
     const QJsonObject object = value.toObject();
-    const QJsonValue pid = object.value(QStringLiteral("pid"));
-    const QJsonValue start = object.value(QStringLiteral("start"));
+    const auto pid = WholeNumber<std::int64_t>(object.value(QStringLiteral("pid")), kMaxPid);
+    const auto start = WholeNumber<std::uint64_t>(object.value(QStringLiteral("start")), kMaxTicks);
     const QJsonValue boot = object.value(QStringLiteral("boot"));
-    if (!pid.isDouble() || !start.isDouble() || !boot.isString() || pid.toDouble() < 0 ||
-        start.toDouble() < 0) {
+    if (!pid || !start || !boot.isString()) {
         return false;
     }
-    identity.pid = static_cast<std::int64_t>(pid.toDouble());
-    identity.startTicks = static_cast<std::uint64_t>(start.toDouble());
+    identity.pid = *pid;
+    identity.startTicks = *start;
     identity.bootId = boot.toString();
     return true;
 }

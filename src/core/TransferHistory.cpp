@@ -1,5 +1,6 @@
 #include "core/TransferHistory.h"
 
+#include "core/HistoryNotices.h"
 #include "image/CZELUpdaterDoc.h"
 #include "platform/AddressText.h"
 
@@ -27,17 +28,17 @@ TransferHistory::TransferHistory(FrontEnd frontEnd, HistoryFile file, std::uint1
     : m_frontEnd(frontEnd), m_file(std::move(file)), m_imageVersion(imageVersion),
       m_unit(std::move(unit)), m_warn(std::move(warn)) {}
 
-void TransferHistory::Write(const QJsonObject& part, bool beginsAttempt) {
-    const std::string error = m_file.Append(part, beginsAttempt);
-    if (!error.empty() && !m_warned) {
+void TransferHistory::Write(Part part, const QJsonObject& line) {
+    const HistoryProblem problem = m_file.Append(line, part == Part::Start);
+    if (problem.Failed() && !m_warned) {
         m_warned = true;
         if (m_warn) {
-            m_warn(error);
+            m_warn(part, problem);
         }
     }
 }
 
-void TransferHistory::TransferStarted(std::uint32_t address) {
+void TransferHistory::Begin(std::uint32_t address) {
     m_record = HistoryRecord();
     m_record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_record.frontEnd =
@@ -53,11 +54,30 @@ void TransferHistory::TransferStarted(std::uint32_t address) {
     m_record.started = QDateTime::currentDateTimeUtc();
     m_record.writer = ProcessIdentity::Current();
     m_startedAt = std::chrono::steady_clock::now();
-    m_started = true;
-    Write(m_record.StartPart(), true);
 }
 
-void TransferHistory::TransferEnded(std::uint32_t /*address*/, const TransferOutcome& outcome) {
+void TransferHistory::TransferStarted(std::uint32_t address) {
+    Begin(address);
+    m_started = true;
+    Write(Part::Start, m_record.StartPart());
+}
+
+void TransferHistory::NothingSent(std::uint32_t address, HistoryRecord::Outcome outcome,
+                                  const QString& reason) {
+    Begin(address);
+    m_started = false; // nothing that a check of the unit could follow
+    m_record.ended = m_record.started;
+    m_record.outcome = outcome;
+    m_record.errorText = reason;
+    m_record.durationMs = 0;
+    Write(Part::Start, m_record.ToJson());
+}
+
+void TransferHistory::TransferEnded(std::uint32_t address, const TransferOutcome& outcome) {
+    if (outcome.imageDamaged) {
+        NothingSent(address, HistoryRecord::Outcome::ImageDamaged, outcome.errorText);
+        return;
+    }
     if (!m_started) {
         return;
     }
@@ -69,7 +89,7 @@ void TransferHistory::TransferEnded(std::uint32_t /*address*/, const TransferOut
     m_record.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                               std::chrono::steady_clock::now() - m_startedAt)
                               .count();
-    Write(m_record.EndPart(), false);
+    Write(Part::End, m_record.EndPart());
 }
 
 void TransferHistory::VerifyEnded(HistoryRecord::Verify verify, std::optional<std::uint16_t> heard,
@@ -80,19 +100,23 @@ void TransferHistory::VerifyEnded(HistoryRecord::Verify verify, std::optional<st
     m_record.verify = verify;
     m_record.verifyVersion = heard ? CZELUpdaterDoc::FormatVersionText(*heard) : QString();
     m_record.verifyNote = note;
-    Write(m_record.VerifyPart(), false);
+    Write(Part::Check, m_record.VerifyPart());
 }
 
-QString TransferHistory::NotKeptNotice(const std::string& error,
+QString TransferHistory::NotKeptNotice(Part part, const HistoryProblem& problem,
                                        const platform::TerminalText& text) {
-    return text.Tr(platform::Text::HistoryNotKept).arg(QString::fromStdString(error));
+    using platform::Text;
+    const Text which = part == Part::Start ? Text::HistoryNotKept
+                       : part == Part::End ? Text::HistoryEndNotKept
+                                           : Text::HistoryCheckNotKept;
+    return text.Tr(which).arg(HistoryProblemText(problem, text));
 }
 
-std::vector<QString> TransferHistory::CutNotices(const HistoryFile& file,
-                                                 const platform::TerminalText& text) {
+std::vector<QString> TransferHistory::UnfinishedNotices(const HistoryFile& file,
+                                                        const platform::TerminalText& text) {
     std::vector<QString> notices;
-    for (const HistoryRecord& attempt : file.Read().CutAttempts()) {
-        notices.push_back(CutNotice(attempt, text));
+    for (const HistoryRecord& attempt : file.Read().UnfinishedAttempts()) {
+        notices.push_back(UnfinishedNotice(attempt, text));
     }
     return notices;
 }

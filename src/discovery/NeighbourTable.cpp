@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -44,13 +45,8 @@ private:
     int m_fd;
 };
 
-struct Neighbour {
-    std::uint32_t address = 0;
-    std::uint32_t updatedAgo = 0; // clock ticks since the entry last changed
-};
-
 // One RTM_NEWNEIGH message; false when it names no resolved IPv4 neighbour.
-bool ParseNeighbour(const nlmsghdr* message, Neighbour& neighbour) {
+bool ParseNeighbour(const nlmsghdr* message, NetlinkNeighbour& neighbour) {
     if (message->nlmsg_len < NLMSG_LENGTH(sizeof(ndmsg))) {
         return false;
     }
@@ -107,8 +103,8 @@ std::optional<std::vector<std::uint32_t>> ReadNeighboursByNetlink() {
         return std::nullopt;
     }
 
-    std::vector<Neighbour> neighbours;
-    alignas(nlmsghdr) std::array<char, 32768> buffer{};
+    std::vector<NetlinkNeighbour> neighbours;
+    alignas(nlmsghdr) std::array<std::byte, 32768> buffer{};
     for (;;) {
         const ssize_t received = ::recv(socket.Fd(), buffer.data(), buffer.size(), 0);
         if (received < 0 && errno == EINTR) {
@@ -117,34 +113,49 @@ std::optional<std::vector<std::uint32_t>> ReadNeighboursByNetlink() {
         if (received <= 0) {
             return std::nullopt;
         }
-        auto left = static_cast<int>(received);
-        for (const auto* m = reinterpret_cast<const nlmsghdr*>(buffer.data()); NLMSG_OK(m, left);
-             m = NLMSG_NEXT(m, left)) {
-            if (m->nlmsg_seq != kDumpSequence) {
-                continue;
-            }
-            if (m->nlmsg_type == NLMSG_DONE) {
-                // A unit that has just asked for our address comes first.
-                std::stable_sort(neighbours.begin(), neighbours.end(),
-                                 [](const Neighbour& a, const Neighbour& b) {
-                                     return a.updatedAgo < b.updatedAgo;
-                                 });
-                std::vector<std::uint32_t> addresses;
-                addresses.reserve(neighbours.size());
-                for (const Neighbour& n : neighbours) {
-                    addresses.push_back(n.address);
-                }
-                return addresses;
-            }
-            if (m->nlmsg_type == NLMSG_ERROR) {
-                return std::nullopt;
-            }
-            Neighbour neighbour;
-            if (m->nlmsg_type == RTM_NEWNEIGH && ParseNeighbour(m, neighbour)) {
-                neighbours.push_back(neighbour);
-            }
+        switch (ParseNeighbourDump(std::span(buffer.data(), static_cast<std::size_t>(received)),
+                                   kDumpSequence, neighbours)) {
+        case NeighbourDump::More:
+            continue;
+        case NeighbourDump::Failed:
+            return std::nullopt;
+        case NeighbourDump::Done:
+            break;
+        }
+        // A unit that has just asked for our address comes first.
+        std::stable_sort(neighbours.begin(), neighbours.end(),
+                         [](const NetlinkNeighbour& a, const NetlinkNeighbour& b) {
+                             return a.updatedAgo < b.updatedAgo;
+                         });
+        std::vector<std::uint32_t> addresses;
+        addresses.reserve(neighbours.size());
+        for (const NetlinkNeighbour& n : neighbours) {
+            addresses.push_back(n.address);
+        }
+        return addresses;
+    }
+}
+
+NeighbourDump ParseNeighbourDump(std::span<const std::byte> bytes, std::uint32_t sequence,
+                                 std::vector<NetlinkNeighbour>& found) {
+    auto left = static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX));
+    for (const auto* m = reinterpret_cast<const nlmsghdr*>(bytes.data()); NLMSG_OK(m, left);
+         m = NLMSG_NEXT(m, left)) {
+        if (m->nlmsg_seq != sequence) {
+            continue;
+        }
+        if (m->nlmsg_type == NLMSG_DONE) {
+            return NeighbourDump::Done;
+        }
+        if (m->nlmsg_type == NLMSG_ERROR) {
+            return NeighbourDump::Failed;
+        }
+        NetlinkNeighbour neighbour;
+        if (m->nlmsg_type == RTM_NEWNEIGH && ParseNeighbour(m, neighbour)) {
+            found.push_back(neighbour);
         }
     }
+    return NeighbourDump::More;
 }
 
 std::vector<std::uint32_t> ParseArpTable(std::string_view text) {

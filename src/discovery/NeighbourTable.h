@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +19,19 @@ std::vector<std::uint32_t> ReadNeighbourTable();
 // By netlink (RTM_GETNEIGH), the most recently changed entries first; nothing when the
 // kernel cannot be asked.
 std::optional<std::vector<std::uint32_t>> ReadNeighboursByNetlink();
+
+// A resolved IPv4 neighbour of a netlink dump, in host byte order.
+struct NetlinkNeighbour {
+    std::uint32_t address = 0;
+    std::uint32_t updatedAgo = 0; // clock ticks since the entry last changed
+};
+
+// One buffer of the kernel's answer to the neighbour dump `sequence`, as recv gave it, its
+// start aligned as a netlink header: the resolved IPv4 neighbours it names go to `found`.
+// Done when the dump ended, Failed on an error, More when more buffers follow.
+enum class NeighbourDump { More, Done, Failed };
+NeighbourDump ParseNeighbourDump(std::span<const std::byte> bytes, std::uint32_t sequence,
+                                 std::vector<NetlinkNeighbour>& found);
 
 // The text of /proc/net/arp: its complete entries, in its order.
 std::vector<std::uint32_t> ParseArpTable(std::string_view text);

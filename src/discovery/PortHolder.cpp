@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <iterator>
 #include <pwd.h>
 #include <set>
 #include <sstream>
@@ -14,46 +15,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct PortSocket {
-    unsigned long inode = 0;
-    uid_t uid = 0;
-};
-
 template <typename Number> bool ParseNumber(std::string_view text, Number& value, int base = 10) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
     return error == std::errc() && end == text.data() + text.size();
 }
 
-// The sockets bound to `port` in one table of /proc/net: after a heading line, one line
-// per socket, "sl local_address rem_address st ... uid timeout inode ...", the local
-// address "HEXADDR:HEXPORT".
+// The sockets bound to `port` in one table of /proc/net.
 void ReadSocketTable(const fs::path& table, std::uint16_t port, std::vector<PortSocket>& found) {
     std::ifstream in(table);
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::vector<std::string> f;
-        for (std::string word; fields >> word;) {
-            f.push_back(word);
-        }
-        if (f.size() < 10) {
-            continue;
-        }
-        const std::string_view local = f[1];
-        const auto colon = local.rfind(':');
-        unsigned localPort = 0;
-        PortSocket socket;
-        unsigned long uid = 0;
-        if (colon == std::string_view::npos ||
-            !ParseNumber(local.substr(colon + 1), localPort, 16) || localPort != port ||
-            !ParseNumber(std::string_view(f[7]), uid) ||
-            !ParseNumber(std::string_view(f[9]), socket.inode) || socket.inode == 0) {
-            continue;
-        }
-        socket.uid = static_cast<uid_t>(uid);
-        found.push_back(socket);
-    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<PortSocket> sockets = ParseSocketTable(text, port);
+    found.insert(found.end(), sockets.begin(), sockets.end());
 }
 
 // Calls `visit` with each entry of `dir` until it returns true; a directory that cannot
@@ -107,6 +79,37 @@ std::string ProgramName(const fs::path& process) {
 }
 
 } // namespace
+
+std::vector<PortSocket> ParseSocketTable(std::string_view text, std::uint16_t port) {
+    std::vector<PortSocket> found;
+    std::istringstream in{std::string(text)};
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> f;
+        for (std::string word; fields >> word;) {
+            f.push_back(word);
+        }
+        if (f.size() < 10) {
+            continue;
+        }
+        const std::string_view local = f[1];
+        const auto colon = local.rfind(':');
+        unsigned localPort = 0;
+        PortSocket socket;
+        unsigned long uid = 0;
+        if (colon == std::string_view::npos ||
+            !ParseNumber(local.substr(colon + 1), localPort, 16) || localPort != port ||
+            !ParseNumber(std::string_view(f[7]), uid) ||
+            !ParseNumber(std::string_view(f[9]), socket.inode) || socket.inode == 0) {
+            continue;
+        }
+        socket.uid = static_cast<uid_t>(uid);
+        found.push_back(socket);
+    }
+    return found;
+}
 
 std::optional<PortHolder> FindUdpPortHolder(std::uint16_t port, const fs::path& proc) {
     std::vector<PortSocket> sockets;

@@ -71,12 +71,13 @@ void CHttp::Request(std::int32_t mode, std::uint32_t address, const char* path, 
     CloseSession();
 }
 
-void CHttp::RequestWorker(std::shared_ptr<http::HttpSession> session) {
-    const platform::WorkerScope stay;
+void CHttp::RequestWorker(std::shared_ptr<http::HttpSession> session,
+                          std::shared_ptr<const platform::WorkerScope> stay) {
     session->Run();
     // A worker that was given up holds the last reference: free the handles while it
     // still counts as running.
     session.reset();
+    stay.reset();
 }
 
 void CHttp::ParseUrl(std::uint32_t address, const char* path, std::int32_t* result) {
@@ -123,6 +124,11 @@ void CHttp::RunAttempts(std::int32_t* result) {
             // Another attempt beside it could put two copies of the body on the wire at
             // once, so the request ends here: result 3, status 0, this text.
             ThrowWithError(result, kNoCompletion, kWorkerStuckText);
+        }
+        if (m_pSession->WorkerResult() == kDone) {
+            // The whole answer was in, though late by the clock (the process was stopped,
+            // or the worker took it in its last look): the unit has the block.
+            return;
         }
         SetErrorText(m_pSession->ErrorText());
         CloseSession();
@@ -190,9 +196,12 @@ void CHttp::OpenSession(std::int32_t* result) {
 }
 
 void CHttp::StartWorker(std::int32_t* result) {
-    std::function<void()> work = [session = m_pSession]() mutable {
-        RequestWorker(std::move(session));
-    };
+    // Counted from before its thread starts: a worker that the program's end finds not
+    // yet running still holds libcurl up. A thread that cannot start gives it back.
+    std::function<void()> work =
+        [session = m_pSession, stay = std::make_shared<const platform::WorkerScope>()]() mutable {
+            RequestWorker(std::move(session), std::move(stay));
+        };
     try {
         m_pThread =
             std::make_unique<std::thread>(m_hooks.startThread ? m_hooks.startThread(std::move(work))

@@ -16,12 +16,17 @@
 namespace http {
 class HttpSession;
 }
+namespace platform {
+class WorkerScope;
+}
 
 // Sends one HTTP request to a unit. Each attempt runs on its own worker thread while
 // the calling thread waits under a watchdog; an attempt still running when the
-// watchdog ends is aborted and made again, up to four attempts in all. A client serves
-// one caller at a time. While it waits, the calling thread runs the hooks' whileWaiting
-// call, if any, every few milliseconds; the worker never runs it.
+// watchdog ends is aborted and made again, up to four attempts in all, unless the
+// unit's whole answer turns out to be in already (the process was stopped meanwhile).
+// An answer counts only with its whole head: a status line and the blank line after.
+// A client serves one caller at a time. While it waits, the calling thread runs the
+// hooks' whileWaiting call, if any, every few milliseconds; the worker never runs it.
 class CHttp final : public http::HttpClient {
 public:
     explicit CHttp(http::HttpTiming timing = {}, http::HttpHooks hooks = {});
@@ -42,8 +47,10 @@ public:
     // wire. It cannot be undone.
     void Abort();
 
-    // The worker of one attempt. It holds the attempt's session, never the client.
-    static void RequestWorker(std::shared_ptr<http::HttpSession> session);
+    // The worker of one attempt. It holds the attempt's session, never the client, and
+    // its stay in the application's worker count, which the requesting thread began.
+    static void RequestWorker(std::shared_ptr<http::HttpSession> session,
+                              std::shared_ptr<const platform::WorkerScope> stay);
 
 private:
     void ParseUrl(std::uint32_t address, const char* path, std::int32_t* result);

@@ -1,13 +1,17 @@
 #include "http/HttpExchange.h"
 
+#include "platform/Texts.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <linux/tcp.h>
 #include <memory>
 #include <netinet/in.h>
+#include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 // CURLOPT_PROTOCOLS_STR came with libcurl 7.85.0; configuring checks it first, with a message.
 static_assert(LIBCURL_VERSION_NUM >= 0x075500, "libcurl 7.85.0 or later is needed");
@@ -19,6 +23,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kAgent = "ZELUpdater";
 constexpr const char* kAbortedText = "Request aborted: no answer in time";
+// More than any head of the unit's answer.
+constexpr std::size_t kPeekedBytes = 4096;
+
+// In the user's language, UTF-8 like every error text.
+std::string HeadCutText() {
+    return platform::Tr(platform::Text::AnswerHeadCut).toStdString();
+}
 
 // Adds `line` to `list`; on failure the old list is kept and freed with it.
 bool Append(HttpExchange::HeaderList& list, const char* line) {
@@ -30,10 +41,6 @@ bool Append(HttpExchange::HeaderList& list, const char* line) {
     [[maybe_unused]] curl_slist* const head = list.release();
     list.reset(longer);
     return true;
-}
-
-bool IsEndOfHead(const char* data, std::size_t n) {
-    return (n == 2 && data[0] == '\r' && data[1] == '\n') || (n == 1 && data[0] == '\n');
 }
 
 } // namespace
@@ -114,7 +121,15 @@ void HttpExchange::Drive() {
     std::uint64_t moved = BytesMoved();
     for (;;) {
         if (m_abort.load(std::memory_order_acquire)) {
-            Fail(kAbortedText);
+            // One last look: an answer that came while this thread could not run (the
+            // process was stopped) is the unit's word, and counts.
+            int running = 1;
+            if (AnswerWaiting() && curl_multi_perform(m_multi, &running) == CURLM_OK &&
+                running == 0) {
+                Finish();
+                return;
+            }
+            Fail(HeadText(kAbortedText));
             return;
         }
         int running = 0;
@@ -147,6 +162,27 @@ void HttpExchange::Drive() {
     }
 }
 
+bool HttpExchange::AnswerWaiting() const {
+    if (m_headDone || m_socket.fd == CURL_SOCKET_BAD) {
+        return false;
+    }
+    char peeked[kPeekedBytes];
+    const ssize_t n = ::recv(m_socket.fd, peeked, sizeof peeked, MSG_PEEK | MSG_DONTWAIT);
+    if (n <= 0) {
+        return false;
+    }
+    // What libcurl has passed on, then the whole lines that wait.
+    AnswerHead head = m_head;
+    std::string_view rest(peeked, static_cast<std::size_t>(n));
+    for (std::size_t end = rest.find('\n');
+         end != std::string_view::npos && head.Current() == AnswerHead::State::Reading;
+         end = rest.find('\n')) {
+        head.Feed(rest.substr(0, end + 1));
+        rest.remove_prefix(end + 1);
+    }
+    return head.Current() == AnswerHead::State::Complete;
+}
+
 void HttpExchange::Finish() {
     CURL* easy = m_easy.get();
     CURLcode code = CURLE_OK;
@@ -157,14 +193,17 @@ void HttpExchange::Finish() {
         }
     }
     if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && m_stopped)) {
+        // libcurl ends a transfer well also where the answer stopped inside its head, or
+        // began with a status line that it could only guess at.
         if (!m_headDone) {
-            long status = 0;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-            m_outcome.status = static_cast<std::uint32_t>(status);
+            Fail(HeadCutText());
         }
         return;
     }
-    Fail(m_curlError[0] != '\0' ? m_curlError : curl_easy_strerror(code));
+    // An answer that was no HTTP at all has no head either.
+    const bool noHead = code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_WEIRD_SERVER_REPLY;
+    std::string text = m_curlError[0] != '\0' ? m_curlError : curl_easy_strerror(code);
+    Fail(noHead && !m_headDone ? HeadCutText() : HeadText(std::move(text)));
 }
 
 void HttpExchange::Fail(std::string text) {
@@ -175,7 +214,21 @@ void HttpExchange::Fail(std::string text) {
     } else {
         m_outcome.workerResult = 5;
         m_outcome.status = 0;
+        ResetConnection();
     }
+}
+
+std::string HttpExchange::HeadText(std::string otherwise) const {
+    return m_head.Begun() && !m_headDone ? HeadCutText() : std::move(otherwise);
+}
+
+void HttpExchange::ResetConnection() {
+    if (m_socket.fd == CURL_SOCKET_BAD) {
+        return;
+    }
+    // Closed with a zero linger time, the socket sends RST and drops what it still holds.
+    const linger reset{1, 0};
+    ::setsockopt(m_socket.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
 }
 
 std::uint64_t HttpExchange::BytesMoved() const {
@@ -200,16 +253,20 @@ std::size_t HttpExchange::OnHeader(char* data, std::size_t size, std::size_t cou
     auto& ex = *static_cast<HttpExchange*>(self);
     const std::size_t n = size * count;
     ex.m_bytesReceived += n;
-    if (!IsEndOfHead(data, n)) {
+    if (ex.m_headDone) {
+        return n; // trailers of a mode-0 body
+    }
+    const AnswerHead::State state = ex.m_head.Feed(std::string_view(data, n));
+    if (state == AnswerHead::State::Garbled) {
+        ex.m_stopped = true;
+        return 0;
+    }
+    if (state != AnswerHead::State::Complete) {
         return n;
     }
-    long status = 0;
-    curl_easy_getinfo(ex.m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200) {
-        return n; // an interim head; the final one follows
-    }
     ex.m_headDone = true;
-    ex.m_outcome.status = static_cast<std::uint32_t>(status);
+    const std::uint32_t status = ex.m_head.Status();
+    ex.m_outcome.status = status;
     if (ex.m_setup.mode == 0 && status == 200) {
         ex.m_onBodyStart();
         return n;

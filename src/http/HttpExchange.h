@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http/AnswerHead.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -24,7 +26,7 @@ struct ExchangeSetup {
 };
 
 struct ExchangeOutcome {
-    std::int32_t workerResult = 0; // 0: request sent, response head received; 5: failed
+    std::int32_t workerResult = 0; // 0: request sent, whole response head received; 5: failed
     std::uint32_t status = 0;      // 0 until a response head came
     bool bodyFailed = false;       // mode 0: the head came but reading the body failed
     std::string error;
@@ -43,7 +45,9 @@ struct ConnectionSocket {
 // cut a blocked wait short: it sets `abort` and wakes the multi handle. Nothing here
 // is touched by any other thread. The request is freed with the exchange, and its
 // connection is closed when the request ends: it is never reused, as every attempt has
-// a multi handle of its own.
+// a multi handle of its own. An exchange that ends without its answer resets its
+// connection, so that nothing of its request is left on the wire: the kernel would go
+// on sending a queued body after a plain close, and a retry would then be a second copy.
 class HttpExchange {
 public:
     using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
@@ -61,8 +65,14 @@ public:
 private:
     bool Configure();
     void Drive();
+    // After an abort: whether the whole answer head is already waiting on the connection.
+    bool AnswerWaiting() const;
     void Finish();
     void Fail(std::string text);
+    // The text of a failure that came after the answer had begun: its head never became
+    // whole. `otherwise` where no answer had begun.
+    std::string HeadText(std::string otherwise) const;
+    void ResetConnection();
     std::uint64_t BytesMoved() const;
 
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
@@ -77,6 +87,7 @@ private:
     std::function<void()> m_onBodyStart;
 
     ExchangeOutcome m_outcome;
+    AnswerHead m_head;
     bool m_headDone = false; // a final response head has been received
     bool m_stopped = false;  // we ended the transfer on purpose, from a callback
     std::uint64_t m_bytesReceived = 0;

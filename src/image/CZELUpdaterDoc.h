@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QString>
@@ -46,6 +47,8 @@ public:
     void SendImage(std::uint32_t address, http::HttpClient& http);
     // The block transfer of SendImage alone: the same blocks, progress refreshes and
     // busy flag, and the outcome given back instead of shown. The views are not told.
+    // First the payload is checked against the digest the build took; when it differs,
+    // nothing is sent and the outcome says imageDamaged.
     TransferOutcome TransferBlocks(std::uint32_t address, http::HttpClient& http);
 
     // The times of SendImage's own client (tests scale them down).
@@ -75,6 +78,9 @@ public:
     void RemoveTransferObserver(TransferObserver* observer);
 
 private:
+    // The outcome of a transfer that cannot begin as the payload is not the one the build
+    // hashed; none when it is.
+    std::optional<TransferOutcome> CheckImage() const;
     void RefreshProgress();
     void WhileRequestWaits();
 

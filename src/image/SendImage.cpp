@@ -3,11 +3,13 @@
 #include "http/CHttp.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/DocumentView.h"
+#include "image/PayloadDigest.h"
 #include "image/TransferBlock.h"
 #include "image/TransferObserver.h"
 #include "platform/MessageBox.h"
 #include "platform/Texts.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -43,11 +45,21 @@ QString CZELUpdaterDoc::OutcomeText(const TransferOutcome& outcome,
     if (outcome.success) {
         return tr(Text::UpdateDone);
     }
+    if (outcome.imageDamaged) {
+        return tr(Text::ImageDamaged);
+    }
     return tr(Text::UpdateFailed) + outcome.errorText +
            QStringLiteral("\r\nStatus = %1").arg(outcome.status);
 }
 
 TransferOutcome CZELUpdaterDoc::TransferBlocks(std::uint32_t address, http::HttpClient& http) {
+    if (const std::optional<TransferOutcome> damaged = CheckImage()) {
+        m_nSentBytes = 0;
+        for (TransferObserver* observer : m_transferObservers) {
+            observer->TransferEnded(address, *damaged);
+        }
+        return *damaged;
+    }
     // One frame for the whole transfer; nothing is allocated per block.
     std::vector<std::uint8_t> frame(TransferBlock::kFrameSize);
     std::uint32_t length = TransferBlock::kFrameSize;
@@ -85,6 +97,21 @@ TransferOutcome CZELUpdaterDoc::TransferBlocks(std::uint32_t address, http::Http
         RefreshProgress();
     }
     return outcome;
+}
+
+std::optional<TransferOutcome> CZELUpdaterDoc::CheckImage() const {
+    // The block checksums are computed from the bytes as they are: only the digest that
+    // the build took tells a damaged payload.
+    const QByteArray digest = PayloadDigest::Of(m_pImage);
+    if (digest == PayloadDigest::BuiltIn()) {
+        return std::nullopt;
+    }
+    TransferOutcome damaged;
+    damaged.imageDamaged = true;
+    damaged.errorText = QStringLiteral("payload sha256 %1, built in %2")
+                            .arg(QString::fromLatin1(digest.toHex()),
+                                 QString::fromLatin1(PayloadDigest::BuiltIn().toHex()));
+    return damaged;
 }
 
 void CZELUpdaterDoc::WhileRequestWaits() {

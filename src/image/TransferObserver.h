@@ -11,7 +11,9 @@ class TransferObserver {
 public:
     // Before the first block goes out to `address` (host order).
     virtual void TransferStarted(std::uint32_t address) = 0;
-    // After the last answer was judged, before any outcome is shown.
+    // After the last answer was judged, before any outcome is shown. Also alone, with no
+    // TransferStarted before it, when the transfer could not begin: the outcome says why
+    // (imageDamaged), and nothing was sent.
     virtual void TransferEnded(std::uint32_t address, const TransferOutcome& outcome) = 0;
 
 protected:

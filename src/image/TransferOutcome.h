@@ -12,6 +12,9 @@ struct TransferOutcome {
     std::int32_t result = 0;          // HttpResultCode of the last request
     QString errorText;                // the client's error text for the last request
     bool success = false;             // every block accepted
+    // Nothing was sent: the payload is not the one the build hashed. errorText then gives
+    // both digests.
+    bool imageDamaged = false;
 
     friend bool operator==(const TransferOutcome&, const TransferOutcome&) = default;
 };

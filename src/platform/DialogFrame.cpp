@@ -8,12 +8,15 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
+#include <QWindow>
 
 namespace platform {
 namespace {
 
-// Centres its dialog each time it is shown: after the toolkit has placed it (a dialog
-// without a parent goes to the middle of the screen), before it appears.
+// Each time its dialog is shown, after the toolkit has placed it (a dialog without a
+// parent goes to the middle of the screen) and before it appears: attaches it to the main
+// window, as a dialog of the main window's, and centres it there. Where the display server
+// places windows itself (Wayland), the attachment is what puts it over the main window.
 class CentreOnShow : public QObject {
 public:
     using QObject::QObject;
@@ -21,9 +24,21 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            CentreOverMainWindow(*static_cast<QWidget*>(watched));
+            auto& dialog = *static_cast<QWidget*>(watched);
+            AttachToMainWindow(dialog);
+            CentreOverMainWindow(dialog);
         }
         return false;
+    }
+
+private:
+    static void AttachToMainWindow(QWidget& dialog) {
+        const QWidget* main = MainWindow();
+        if (main == nullptr || main == &dialog || dialog.parentWidget() != nullptr ||
+            dialog.windowHandle() == nullptr) {
+            return;
+        }
+        dialog.windowHandle()->setTransientParent(main->windowHandle());
     }
 };
 

@@ -6,9 +6,9 @@ class QWidget;
 namespace platform {
 
 // Gives `dialog` the frame of the program's modal dialogs: a caption with a close box,
-// no sizing, no maximise; its layout fixes its size. It opens centred over the main
-// window (MainWindow), however it was made, and exec() keeps it modal to the whole
-// application.
+// no sizing, no maximise; its layout fixes its size. It opens as a dialog of the main
+// window (MainWindow), centred over it, however it was made, and exec() keeps it modal to
+// the whole application.
 void UseDialogFrame(QDialog& dialog);
 
 // The program's main window: its visible top-level QMainWindow, or null.

@@ -2,122 +2,146 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <chrono>
+#include <cstddef>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-std::string ErrnoText(int error) {
-    return std::strerror(error);
+// The holder of a name that is bound but not yet listened on, or that has just been let
+// go, is asked again this often before the lock counts as held by someone unknown.
+constexpr int kAttempts = 3;
+constexpr auto kBetweenAttempts = std::chrono::milliseconds(5);
+
+struct Address {
+    sockaddr_un address{};
+    socklen_t length = 0;
+};
+
+// The abstract name: a NUL, then the name, without a terminating NUL.
+std::optional<Address> AbstractAddress(const std::string& name) {
+    Address a;
+    a.address.sun_family = AF_UNIX;
+    if (name.empty() || name.size() + 1 > sizeof a.address.sun_path) {
+        return std::nullopt;
+    }
+    std::memcpy(a.address.sun_path + 1, name.data(), name.size());
+    a.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    return a;
+}
+
+int UnixSocket(int flags) {
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0);
+}
+
+std::string UserName(uid_t uid) {
+    passwd entry{};
+    passwd* found = nullptr;
+    std::array<char, 4096> buffer{};
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
+        return {};
+    }
+    return entry.pw_name;
+}
+
+enum class Asked { Told, Busy, Refused };
+
+// Connects to the holder without waiting: a full queue (EAGAIN) is no reason to block.
+Asked AskHolder(const Address& a, std::optional<InstanceLock::Holder>& holder) {
+    const int fd = UnixSocket(SOCK_NONBLOCK);
+    if (fd < 0) {
+        return Asked::Busy;
+    }
+    Asked asked = Asked::Busy;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a.address), a.length) == 0) {
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0) {
+            holder = InstanceLock::Holder{peer.uid, peer.pid, UserName(peer.uid)};
+        }
+        asked = Asked::Told;
+    } else if (errno == ECONNREFUSED) {
+        asked = Asked::Refused;
+    }
+    ::close(fd);
+    return asked;
+}
+
+QString ErrorText(int error, const TerminalText& text) {
+    switch (error) {
+    case EMFILE:
+    case ENFILE:
+        return text.Tr(Text::LockErrorTooManyFiles);
+    case ENOMEM:
+    case ENOBUFS:
+        return text.Tr(Text::LockErrorNoMemory);
+    case EACCES:
+    case EPERM:
+        return text.Tr(Text::LockErrorNotPermitted);
+    case EAFNOSUPPORT:
+    case EPROTONOSUPPORT:
+        return text.Tr(Text::LockErrorNoUnixSockets);
+    default:
+        break;
+    }
+    const char* name = ::strerrorname_np(error);
+    return text.Tr(Text::LockErrorNumber)
+        .arg(name != nullptr ? QString::fromLatin1(name) : QString::number(error));
 }
 
 } // namespace
 
-// Only a directory that no other user can write to or replace keeps another user
-// from planting the lock file (and so blocking or redirecting us).
-std::string InstanceLock::PrivateDirectoryProblem(const std::string& path, unsigned owner) {
-    if (path.empty() || path.front() != '/') {
-        return "is not an absolute path";
-    }
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-        return ErrnoText(errno);
-    }
-    if (S_ISLNK(st.st_mode)) {
-        return "is a symbolic link";
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        return "is not a directory";
-    }
-    if (st.st_uid != owner) {
-        return "belongs to user " + std::to_string(st.st_uid) + ", not to user " +
-               std::to_string(owner);
-    }
-    if ((st.st_mode & 077) != 0) {
-        std::array<char, 8> mode{};
-        std::snprintf(mode.data(), mode.size(), "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        return std::string("is open to other users (mode ") + mode.data() + ")";
-    }
-    return {};
-}
-
-bool InstanceLock::IsPrivateDirectory(const std::string& path, unsigned owner) {
-    return PrivateDirectoryProblem(path, owner).empty();
-}
-
-std::string InstanceLock::LockDirectory() {
-    std::string ignored;
-    return LockDirectory(ignored);
-}
-
-std::string InstanceLock::LockDirectory(std::string& problem) {
-    problem.clear();
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr) {
-        const std::string why = PrivateDirectoryProblem(runtime, ::geteuid());
-        if (why.empty()) {
-            return runtime;
-        }
-        problem = std::string("XDG_RUNTIME_DIR ") + runtime + " " + why + "; ";
-    }
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = (tmp != nullptr && tmp[0] == '/') ? tmp : "/tmp";
-    std::string dir = base + "/zel-updater-" + std::to_string(::geteuid());
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        problem += "cannot create " + dir + ": " + ErrnoText(errno);
-        return {};
-    }
-    if (const std::string why = PrivateDirectoryProblem(dir, ::geteuid()); !why.empty()) {
-        problem += dir + " " + why;
-        return {};
-    }
-    problem.clear();
-    return dir;
-}
-
 InstanceLock::Result InstanceLock::Acquire(const std::string& name) {
     Result result;
-    if (name.empty() || name.find('/') != std::string::npos) {
-        result.problem = "'" + name + "' is not a plain file name";
+    const auto address = AbstractAddress(name);
+    if (!address) {
+        result.problem = {Problem::Call::Bind, EINVAL};
         return result;
     }
-    const std::string dir = LockDirectory(result.problem);
-    if (dir.empty()) {
-        return result;
-    }
-    const std::string path = dir + "/" + name + ".lock";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0) {
-        result.problem = "cannot open " + path + ": " + ErrnoText(errno);
-        return result;
-    }
-    int rc = 0;
-    do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (attempt > 0) {
+            std::this_thread::sleep_for(kBetweenAttempts);
+        }
+        const int fd = UnixSocket(0);
+        if (fd < 0) {
+            result.problem = {Problem::Call::Socket, errno};
+            return result;
+        }
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) ==
+            0) {
+            // The bound name alone is the lock; listening only lets a second copy learn who
+            // holds it, so a failure here leaves the lock taken. The queue is never
+            // accepted from: each copy turned away leaves one entry until this one ends.
+            ::listen(fd, SOMAXCONN);
+            result.outcome = Outcome::Acquired;
+            result.lock = std::unique_ptr<InstanceLock>(new InstanceLock(fd));
+            return result;
+        }
         const int error = errno;
         ::close(fd);
-        if (error == EWOULDBLOCK) {
-            result.outcome = Outcome::HeldElsewhere;
-        } else {
-            result.problem = "cannot lock " + path + ": " + ErrnoText(error);
+        if (error != EADDRINUSE) {
+            result.problem = {Problem::Call::Bind, error};
+            return result;
         }
-        return result;
+        result.outcome = Outcome::HeldElsewhere;
+        if (AskHolder(*address, result.holder) != Asked::Refused) {
+            return result;
+        }
     }
-    result.outcome = Outcome::Acquired;
-    result.lock = std::unique_ptr<InstanceLock>(new InstanceLock(fd));
     return result;
 }
 
-QString InstanceLock::UnavailableText(const std::string& problem, const TerminalText& text) {
-    return text.Tr(Text::LockUnavailable).arg(QString::fromStdString(problem));
+QString InstanceLock::UnavailableText(const Problem& problem, const TerminalText& text) {
+    const Text call =
+        problem.call == Problem::Call::Socket ? Text::LockNoSocket : Text::LockNameNotBound;
+    return text.Tr(Text::LockUnavailable).arg(text.Tr(call).arg(ErrorText(problem.error, text)));
 }
 
 InstanceLock::~InstanceLock() {

@@ -3,46 +3,51 @@
 #include "platform/TerminalText.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <sys/types.h>
 
 namespace platform {
 
-// A named lock that allows one running copy per user: $XDG_RUNTIME_DIR is shared by all
-// of a user's login sessions, so two sessions of one user cannot update at once either.
-// It is held through an flock() on a file in the user's private runtime directory, so the
-// kernel drops it however the process ends.
+// A named lock that allows one running copy on the computer, whoever runs it and from
+// wherever (another session, su, sudo, cron, SSH): an abstract Unix-domain socket name,
+// bound and listened on. Nothing in the environment chooses it, no file or directory can be
+// planted or left behind, and the kernel frees the name however the process ends. A second
+// copy connects to it (never blocking) and reads the holder's user and process id from
+// the kernel (SO_PEERCRED). Abstract names belong to a network namespace: a copy in another
+// namespace sees another network, and so other units, and is not held back.
+// Any user may bind the name first; the copies then name that user as the holder.
 class InstanceLock {
 public:
     enum class Outcome { Acquired, HeldElsewhere, Unavailable };
 
+    // Who holds the lock, as the kernel tells it.
+    struct Holder {
+        uid_t uid = 0;
+        pid_t pid = 0;    // 0 where the holder is in another process namespace
+        std::string user; // the name of `uid`, empty where it has none
+    };
+
+    // Why no lock could be had: the call that failed, and its error number.
+    struct Problem {
+        enum class Call { Socket, Bind };
+        Call call = Call::Socket;
+        int error = 0;
+    };
+
     struct Result {
         Outcome outcome = Outcome::Unavailable;
         std::unique_ptr<InstanceLock> lock; // set only when acquired
-        // Unavailable: why, naming the directory (or the lock file in it).
-        std::string problem;
+        std::optional<Holder> holder;       // HeldElsewhere, where the kernel tells
+        Problem problem;                    // Unavailable
     };
 
-    // Checks and takes the lock in one step. `name` is a plain file name.
+    // Checks and takes the lock in one step. `name` is at most 107 bytes.
     static Result Acquire(const std::string& name);
-
-    // The directory the lock files live in, or empty when no safe one exists:
-    // $XDG_RUNTIME_DIR, else ${TMPDIR:-/tmp}/zel-updater-<uid>, created private.
-    // Either must be a real directory (no symlink) owned by this user with mode 0700.
-    static std::string LockDirectory();
-    // The same; when there is none, `problem` names each directory tried and what is
-    // wrong with it.
-    static std::string LockDirectory(std::string& problem);
-
-    // True for a real directory (not a symlink) owned by `owner` that no one else can
-    // write to, list or enter.
-    static bool IsPrivateDirectory(const std::string& path, unsigned owner);
-    // What keeps `path` from being such a directory ("is a symbolic link", ...); empty
-    // when it is one.
-    static std::string PrivateDirectoryProblem(const std::string& path, unsigned owner);
 
     // The one line a front end writes (after its name) when it runs without the lock, in
     // the language of `text`.
-    static QString UnavailableText(const std::string& problem, const TerminalText& text);
+    static QString UnavailableText(const Problem& problem, const TerminalText& text);
 
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;

@@ -2,6 +2,8 @@
 
 #include "platform/AddressText.h"
 #include "platform/SystemBusProbe.h"
+#include "platform/TerminalText.h"
+#include "platform/Texts.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,7 +21,26 @@ const QString kPath = QStringLiteral("/org/freedesktop/login1");
 const QString kInterface = QStringLiteral("org.freedesktop.login1.Manager");
 } // namespace
 
-SleepInhibitor::SleepInhibitor(std::function<void(const QString&)> warn,
+QString SleepLockFailure::Describe(const TerminalText& text) const {
+    QString reason;
+    switch (kind) {
+    case Kind::BusSilent:
+        reason = text.Tr(Text::SleepBusSilent);
+        break;
+    case Kind::NoBus:
+        reason = text.Tr(Text::SleepNoBus).arg(detail);
+        break;
+    case Kind::NotGranted:
+        reason = text.Tr(Text::SleepNotGranted).arg(detail);
+        break;
+    case Kind::NoDescriptor:
+        reason = text.Tr(Text::SleepNoDescriptor);
+        break;
+    }
+    return reason.replace(u'\n', u' ');
+}
+
+SleepInhibitor::SleepInhibitor(std::function<void(const SleepLockFailure&)> warn,
                                std::chrono::milliseconds timeout)
     : m_warn(std::move(warn)), m_timeout(timeout) {}
 
@@ -28,9 +49,7 @@ SleepInhibitor::~SleepInhibitor() {
 }
 
 QString SleepInhibitor::Reason(std::uint32_t address) {
-    return QStringLiteral("Updating the firmware of the base unit at %1; cut short, the unit "
-                          "would be left with part of an image")
-        .arg(AddressText(address));
+    return Tr(Text::SleepLockReason).arg(AddressText(address));
 }
 
 void SleepInhibitor::Hold(const QString& why) {
@@ -41,16 +60,16 @@ void SleepInhibitor::Hold(const QString& why) {
     // for a bus that is not there.
     const SystemBusProbe probe = ProbeSystemBus(m_timeout);
     if (probe.state == SystemBusProbe::State::Silent) {
-        Warn(QStringLiteral("the system bus does not answer"));
+        Warn(SleepLockFailure::Kind::BusSilent);
         return;
     }
     if (probe.state == SystemBusProbe::State::Absent) {
-        Warn(QStringLiteral("no system bus (%1)").arg(QString::fromLocal8Bit(probe.detail)));
+        Warn(SleepLockFailure::Kind::NoBus, QString::fromLocal8Bit(probe.detail));
         return;
     }
     const QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) {
-        Warn(QStringLiteral("no system bus (%1)").arg(bus.lastError().message()));
+        Warn(SleepLockFailure::Kind::NoBus, bus.lastError().message());
         return;
     }
     QDBusMessage call =
@@ -59,7 +78,7 @@ void SleepInhibitor::Hold(const QString& why) {
          << QStringLiteral("block");
     const QDBusMessage reply = bus.call(call, QDBus::Block, static_cast<int>(m_timeout.count()));
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        Warn(QStringLiteral("logind did not grant it (%1)").arg(reply.errorMessage()));
+        Warn(SleepLockFailure::Kind::NotGranted, reply.errorMessage());
         return;
     }
     const QList<QVariant> answer = reply.arguments();
@@ -68,7 +87,7 @@ void SleepInhibitor::Hold(const QString& why) {
     // Our own copy: the reply's goes with it.
     const int own = fd.isValid() ? ::fcntl(fd.fileDescriptor(), F_DUPFD_CLOEXEC, 3) : -1;
     if (own < 0) {
-        Warn(QStringLiteral("logind's answer held no descriptor"));
+        Warn(SleepLockFailure::Kind::NoDescriptor);
         return;
     }
     m_lockFd = own;
@@ -80,11 +99,11 @@ void SleepInhibitor::Release() {
     }
 }
 
-void SleepInhibitor::Warn(const QString& why) {
+void SleepInhibitor::Warn(SleepLockFailure::Kind kind, const QString& detail) {
     if (std::exchange(m_warned, true) || !m_warn) {
         return;
     }
-    m_warn(QString(why).replace(u'\n', u' '));
+    m_warn(SleepLockFailure{kind, detail});
 }
 
 } // namespace platform

@@ -8,6 +8,18 @@
 
 namespace platform {
 
+class TerminalText;
+
+// Why no lock against sleep could be had. `detail` is the bus's or logind's own words.
+struct SleepLockFailure {
+    enum class Kind { BusSilent, NoBus, NotGranted, NoDescriptor };
+    Kind kind = Kind::NoBus;
+    QString detail;
+
+    // The reason in the language of `text`, on one line.
+    QString Describe(const TerminalText& text) const;
+};
+
 // Keeps the computer from sleeping or shutting down while blocks are being sent: either
 // would leave the unit with part of an image. systemd-logind grants this as an inhibitor
 // lock on the system bus, held for as long as the descriptor it hands out stays open.
@@ -21,7 +33,7 @@ public:
     static constexpr std::chrono::milliseconds kCallTimeout{500};
 
     // `warn` gets the reason when no lock can be had, at most once, for one line to show.
-    explicit SleepInhibitor(std::function<void(const QString&)> warn,
+    explicit SleepInhibitor(std::function<void(const SleepLockFailure&)> warn,
                             std::chrono::milliseconds timeout = kCallTimeout);
     ~SleepInhibitor();
     SleepInhibitor(const SleepInhibitor&) = delete;
@@ -35,13 +47,14 @@ public:
     void Release();
     bool Held() const { return m_lockFd >= 0; }
 
-    // The reason given for an update of the unit at `address` (host order).
+    // The reason given for an update of the unit at `address` (host order), in the
+    // language of the catalogs installed.
     static QString Reason(std::uint32_t address);
 
 private:
-    void Warn(const QString& why);
+    void Warn(SleepLockFailure::Kind kind, const QString& detail = {});
 
-    std::function<void(const QString&)> m_warn;
+    std::function<void(const SleepLockFailure&)> m_warn;
     std::chrono::milliseconds m_timeout;
     bool m_warned = false;
     int m_lockFd = -1;

@@ -152,6 +152,73 @@ const char* SourceText(Text id) {
         return QT_TRANSLATE_NOOP("Texts", "日本語の文字を含むフォントがインストールされていない"
                                           "ため、文字が表示されません"
                                           "（fonts-ipafont-gothic をインストールしてください）");
+    case Text::ImageDamaged:
+        return QT_TRANSLATE_NOOP("Texts", "このプログラムに組み込まれたアップデートデータが"
+                                          "壊れています。プログラムをインストールし直して"
+                                          "ください。");
+    case Text::LockNoSocket:
+        return QT_TRANSLATE_NOOP("Texts", "ロック用のソケットを作れません（%1）");
+    case Text::LockNameNotBound:
+        return QT_TRANSLATE_NOOP("Texts", "ロックの名前を登録できません（%1）");
+    case Text::LockErrorTooManyFiles:
+        return QT_TRANSLATE_NOOP("Texts", "開いているファイルが多すぎます");
+    case Text::LockErrorNoMemory:
+        return QT_TRANSLATE_NOOP("Texts", "メモリが足りません");
+    case Text::LockErrorNotPermitted:
+        return QT_TRANSLATE_NOOP("Texts", "システムに許可されていません");
+    case Text::LockErrorNoUnixSockets:
+        return QT_TRANSLATE_NOOP("Texts", "このシステムでは Unix ドメインソケットを使えません");
+    case Text::LockErrorNumber:
+        return QT_TRANSLATE_NOOP("Texts", "エラー %1");
+    case Text::HistoryNoPlace:
+        return QT_TRANSLATE_NOOP("Texts", "置く場所がありません（XDG_STATE_HOME も HOME も"
+                                          "ディレクトリを指していません）");
+    case Text::HistorySymbolicLink:
+        return QT_TRANSLATE_NOOP("Texts", "%1: シンボリックリンクのため、たどりません");
+    case Text::HistoryOtherUser:
+        return QT_TRANSLATE_NOOP("Texts", "%1: 別のユーザーのものです");
+    case Text::HistoryNotRegularFile:
+        return QT_TRANSLATE_NOOP("Texts", "%1: 通常のファイルではありません");
+    case Text::HistoryReplacedTooOften:
+        return QT_TRANSLATE_NOOP("Texts", "%1: ロックを待つ間に何度も置き換えられました");
+    case Text::HistoryLineNotAnObject:
+        return QT_TRANSLATE_NOOP("Texts", "%1 行目: JSON のオブジェクトではありません");
+    case Text::HistoryLineNoId:
+        return QT_TRANSLATE_NOOP("Texts", "%1 行目: 試行の ID がありません");
+    case Text::HistoryLineWrongField:
+        return QT_TRANSLATE_NOOP("Texts", "%1 行目: 種類か値の正しくない項目があります");
+    case Text::HistoryLineTooLong:
+        return QT_TRANSLATE_NOOP("Texts", "%1 行目: %2 KiB より長いため、読んでいません");
+    case Text::HistoryLineCutShort:
+        return QT_TRANSLATE_NOOP(
+            "Texts", "%1 行目: 途中で切れています（ディスクがいっぱいだった可能性があります）");
+    case Text::HistoryEndNotKept:
+        return QT_TRANSLATE_NOOP("Texts", "このアップデートの終了を記録できませんでした（%1）。"
+                                          "記録には、完了していないアップデートとして残る"
+                                          "ことがあります。");
+    case Text::HistoryCheckNotKept:
+        return QT_TRANSLATE_NOOP("Texts", "確認の結果を記録できませんでした（%1）。");
+    case Text::MayNotHaveFinishedAtAddress:
+        return QT_TRANSLATE_NOOP("Texts", "%1 のアップデート（%2）は、終了を記録できなかった"
+                                          "ため、完了したかどうかわかりません。親機が %3 で"
+                                          "なければ、もう一度アップデートしてください。");
+    case Text::MayNotHaveFinishedOfUnit:
+        return QT_TRANSLATE_NOOP("Texts", "親機のアップデート（%1）は、終了を記録できなかった"
+                                          "ため、完了したかどうかわかりません。親機が %2 で"
+                                          "なければ、もう一度アップデートしてください。");
+    case Text::SleepBusSilent:
+        return QT_TRANSLATE_NOOP("Texts", "システムバスが応答しません");
+    case Text::SleepNoBus:
+        return QT_TRANSLATE_NOOP("Texts", "システムバスがありません（%1）");
+    case Text::SleepNotGranted:
+        return QT_TRANSLATE_NOOP("Texts", "logind がロックを認めませんでした（%1）");
+    case Text::SleepNoDescriptor:
+        return QT_TRANSLATE_NOOP("Texts", "logind の応答にファイル記述子がありませんでした");
+    case Text::SleepLockReason:
+        return QT_TRANSLATE_NOOP("Texts", "%1 の親機のファームウェアをアップデートしています。"
+                                          "途中で止めると、親機にイメージの一部だけが残ります");
+    case Text::AnswerHeadCut:
+        return QT_TRANSLATE_NOOP("Texts", "親機の応答は、ヘッダーが揃う前に終わりました。");
     case Text::OnlyOtherDatagrams:
         return QT_TRANSLATE_NOOP("Texts", "UDPポート%1にデータグラムが %2 個届きましたが、"
                                           "親機の応答はありませんでした。届いているので、"

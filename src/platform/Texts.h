@@ -55,7 +55,7 @@ enum class Text : unsigned {
     // could be had: %1 why.
     NoSleepLock,
     HistoryNotKept,  // %1 why
-    LockUnavailable, // %1 what is wrong with the lock's directory
+    LockUnavailable, // %1 why: one of the lock's own texts at the end
     // An update that did not finish: %1 the unit's address, %2 when it started (one of the
     // two after it); or the unit's address unknown, %1 when it started.
     CutAtAddress,
@@ -68,6 +68,48 @@ enum class Text : unsigned {
     HeldBackTillTheEnd,
     NoDisplay,
     NoJapaneseFont,
+    // The check of the built-in image before the first block: the window's box and
+    // zel-update's message when the payload is not the one the build hashed.
+    ImageDamaged,
+    // The machine-wide single-instance lock: the call that failed (%1 its error, one of
+    // the five after them), as LockUnavailable's %1.
+    LockNoSocket,
+    LockNameNotBound,
+    LockErrorTooManyFiles,
+    LockErrorNoMemory,
+    LockErrorNotPermitted,
+    LockErrorNoUnixSockets,
+    LockErrorNumber, // %1 the error's name, as EIO
+    // The update history's reasons and the records it cannot settle, and the sleep lock's
+    // reasons: each worded here, as the sentences they stand in are. Why the history
+    // cannot be read or written: no place for it; else %1 the path.
+    HistoryNoPlace,
+    HistorySymbolicLink,
+    HistoryOtherUser,
+    HistoryNotRegularFile,
+    HistoryReplacedTooOften,
+    // A damaged line of the history, skipped: %1 its number (%2 the longest read, in KiB).
+    HistoryLineNotAnObject,
+    HistoryLineNoId,
+    HistoryLineWrongField,
+    HistoryLineTooLong,
+    HistoryLineCutShort,
+    // A part after the start could not be written: %1 why.
+    HistoryEndNotKept,
+    HistoryCheckNotKept,
+    // An update whose end line was cut short: %1 the unit's address, %2 when it started,
+    // %3 the image's version; or the unit's address unknown, %1 when, %2 the version.
+    MayNotHaveFinishedAtAddress,
+    MayNotHaveFinishedOfUnit,
+    // Why no lock against sleep could be had: %1 the bus's or logind's own words.
+    SleepBusSilent,
+    SleepNoBus,
+    SleepNotGranted,
+    SleepNoDescriptor,
+    // What logind shows as the lock's reason: %1 the unit's address.
+    SleepLockReason,
+    // The HTTP client's: an answer whose head never became whole.
+    AnswerHeadCut,
     // Searching every interface at once: the not-found cause when datagrams came to the
     // finder's port but none was a unit's reply (%1 the port, %2 how many came).
     OnlyOtherDatagrams,

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <stdio_ext.h>
+#include <sys/ioctl.h>
 #include <utility>
 
 namespace {
@@ -10,6 +11,17 @@ constexpr std::string_view kClearLine = "\r\033[K";
 
 Console::Console(std::FILE* out, std::FILE* err, bool outIsTerminal)
     : m_out{out}, m_err{err}, m_terminal(outIsTerminal) {}
+
+int Console::Columns() const {
+    if (!m_terminal) {
+        return 0;
+    }
+    winsize size{};
+    if (::ioctl(::fileno(m_out.file), TIOCGWINSZ, &size) != 0) {
+        return 0;
+    }
+    return size.ws_col;
+}
 
 void Console::SetOnPipeClosed(std::function<void()> onPipeClosed) {
     const std::lock_guard lock(m_mutex);

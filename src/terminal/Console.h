@@ -16,6 +16,9 @@ public:
     Console(std::FILE* out, std::FILE* err, bool outIsTerminal);
 
     bool IsTerminal() const { return m_terminal; }
+    // The width of the terminal that standard output goes to, now (it may be resized);
+    // 0 when it is no terminal or does not say.
+    int Columns() const;
 
     // Told once for each stream whose reader closed the pipe (EPIPE): the SIGPIPE that such
     // a write raises stays with the writing thread. Runs on the thread that wrote, never

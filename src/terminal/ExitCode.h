@@ -9,6 +9,8 @@ enum ExitCode : int {
     kExitLocked = 4,       // another copy of the updater (window or terminal) runs
     kExitNotVerified = 5,  // the unit did not come back with the new version in time
     kExitPortInUse = 6,    // another program holds the finder's UDP port: no answer can come
+                           // (send --verify: the image went out, but the check could not listen)
+    kExitImageDamaged = 7, // the update data built into the program is damaged: nothing sent
     kExitSeveralUnits = 8, // send --yes: several base units answered, and none was named
     kExitInterrupted = 130 // Ctrl+C; another signal N that ends a run gives 128 + N
 };

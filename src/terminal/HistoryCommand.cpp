@@ -9,12 +9,18 @@
 int RunHistory(const TerminalCommand& command, Console& console, const TerminalTexts& texts,
                const HistoryFile& history) {
     const HistoryFile::Contents contents = history.Read();
-    if (!contents.error.empty()) {
+    if (contents.error.Failed()) {
         console.Err(texts.HistoryUnreadable(contents.error));
         return kExitFailed;
     }
-    for (const std::string& damaged : contents.damaged) {
+    for (const HistoryDamage& damaged : contents.damaged) {
         console.Err(texts.HistoryDamaged(history.Path(), damaged));
+    }
+    if (contents.moreDamaged > 0) {
+        console.Err(texts.HistoryMoreDamaged(history.Path(), contents.moreDamaged));
+    }
+    if (contents.olderAttempts > 0) {
+        console.Err(texts.HistoryOlderAttempts(history.Path(), contents.olderAttempts));
     }
     if (contents.attempts.empty()) {
         // A script reading JSON gets no lines; a person gets a word.

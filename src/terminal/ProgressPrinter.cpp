@@ -8,17 +8,24 @@
 #include <optional>
 #include <utility>
 
-ProgressPrinter::ProgressPrinter(const CZELUpdaterDoc& doc, Console& console,
-                                 const TerminalTexts& texts, std::function<Clock::time_point()> now)
-    : m_doc(doc), m_console(console), m_texts(texts), m_now(std::move(now)) {}
-
-void ProgressPrinter::Start() {
-    m_started = m_now();
-    m_shownBlocks = 0;
-    m_console.Status(m_texts.ProgressBar(0, UpdateImage::kBlockCount, std::nullopt));
+ProgressPrinter::ProgressPrinter(CZELUpdaterDoc& doc, Console& console, const TerminalTexts& texts,
+                                 std::function<Clock::time_point()> now)
+    : m_doc(doc), m_console(console), m_texts(texts), m_now(std::move(now)) {
+    m_doc.AddTransferObserver(this);
 }
 
-void ProgressPrinter::Finish() {
+ProgressPrinter::~ProgressPrinter() {
+    m_doc.RemoveTransferObserver(this);
+}
+
+void ProgressPrinter::TransferStarted(std::uint32_t /*address*/) {
+    m_started = m_now();
+    m_shownBlocks = 0;
+    m_console.Status(
+        m_texts.ProgressBar(0, UpdateImage::kBlockCount, std::nullopt, m_console.Columns()));
+}
+
+void ProgressPrinter::TransferEnded(std::uint32_t /*address*/, const TransferOutcome& /*outcome*/) {
     m_console.EndStatus();
 }
 
@@ -42,5 +49,6 @@ void ProgressPrinter::RefreshProgress() {
     if (took.count() > 0) {
         rate = accepted * double{UpdateImage::kBlockPayloadSize} / took.count();
     }
-    m_console.Status(m_texts.ProgressBar(accepted, UpdateImage::kBlockCount, rate));
+    m_console.Status(
+        m_texts.ProgressBar(accepted, UpdateImage::kBlockCount, rate, m_console.Columns()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/DocumentView.h"
+#include "image/TransferObserver.h"
 
 #include <chrono>
 #include <cstdint>
@@ -13,23 +14,30 @@ class TerminalTexts;
 // The terminal's view of a transfer: after each block the unit accepts, the document
 // calls RefreshProgress as it does for the window's bar. On a terminal one status line is
 // redrawn (bar, blocks, KiB, rate); elsewhere each accepted block gets a line of its own.
-class ProgressPrinter final : public DocumentView {
+// It shows a transfer from its start to its end, as the document tells them: a transfer
+// that cannot begin shows nothing.
+class ProgressPrinter final : public DocumentView, private TransferObserver {
 public:
     using Clock = std::chrono::steady_clock;
 
-    ProgressPrinter(const CZELUpdaterDoc& doc, Console& console, const TerminalTexts& texts,
+    ProgressPrinter(CZELUpdaterDoc& doc, Console& console, const TerminalTexts& texts,
                     std::function<Clock::time_point()> now = Clock::now);
-
-    // The transfer begins: the rate counts from here.
-    void Start();
-    // The transfer has ended: the status line stays as last drawn.
-    void Finish();
+    ~ProgressPrinter();
+    ProgressPrinter(const ProgressPrinter&) = delete;
+    ProgressPrinter& operator=(const ProgressPrinter&) = delete;
+    ProgressPrinter(ProgressPrinter&&) = delete;
+    ProgressPrinter& operator=(ProgressPrinter&&) = delete;
 
     void RefreshProgress() override;
     void OnUpdate() override {}
 
 private:
-    const CZELUpdaterDoc& m_doc;
+    // The transfer begins: the rate counts from here.
+    void TransferStarted(std::uint32_t address) override;
+    // It has ended: the status line stays as last drawn.
+    void TransferEnded(std::uint32_t address, const TransferOutcome& outcome) override;
+
+    CZELUpdaterDoc& m_doc;
     Console& m_console;
     const TerminalTexts& m_texts;
     std::function<Clock::time_point()> m_now;

@@ -60,8 +60,8 @@ private:
 class SleepLock final : public TransferObserver {
 public:
     SleepLock(CZELUpdaterDoc& doc, Console& console, const TerminalTexts& texts)
-        : m_doc(doc), m_inhibitor([&console, &texts](const QString& reason) {
-              console.Err(texts.NoSleepLock(reason.toStdString()));
+        : m_doc(doc), m_inhibitor([&console, &texts](const platform::SleepLockFailure& failure) {
+              console.Err(texts.NoSleepLock(failure));
           }) {
         m_doc.AddTransferObserver(this);
     }
@@ -117,7 +117,9 @@ SendCommand::SendCommand(const TerminalCommand& command, Console& console,
       m_history(
           TransferHistory::FrontEnd::Terminal, std::move(history),
           UpdateImage::ReadVersion(UpdateImage::Embedded().data()), [this] { return m_unit; },
-          [this](const std::string& error) { m_console.Err(m_texts.HistoryNotKept(error)); }) {
+          [this](TransferHistory::Part part, const HistoryProblem& problem) {
+              m_console.Err(m_texts.HistoryNotKept(part, problem));
+          }) {
     // Only a transfer that the user cut short with the second Ctrl+C fails while this holds.
     m_history.SetAbortedTest([this] { return m_interruption.Aborted(); });
 }
@@ -298,10 +300,12 @@ int SendCommand::Send(CZELUpdaterDoc& doc, std::uint32_t address) {
             return m_interruption.ExitStatus();
         }
         doc.SetProgressView(&printer);
-        printer.Start();
         outcome = doc.TransferBlocks(address, http);
-        printer.Finish();
         doc.SetProgressView(nullptr);
+    }
+    if (outcome.imageDamaged) {
+        m_console.Err(m_texts.ImageDamaged());
+        return kExitImageDamaged;
     }
     if (!outcome.success && m_interruption.Aborted()) {
         m_console.Err(m_texts.TransferInterrupted(outcome.acceptedBlocks));
@@ -337,6 +341,16 @@ int SendCommand::Verify(std::uint32_t address, std::uint16_t imageVersion) {
         m_history.VerifyEnded(HistoryRecord::Verify::Interrupted, verifier.Heard(), {});
         m_console.Note(m_texts.EndedBy(m_interruption.Signal()));
         return m_interruption.ExitStatus();
+    case UpdateVerifier::End::PortInUse: {
+        // As probe says it, with its status: the check could not listen at all.
+        const NotFoundCause cause = NotFoundCause::Diagnose(EADDRINUSE, 1, ReadLocalLinks());
+        const std::string held = m_texts.PortInUse(cause);
+        m_history.VerifyEnded(HistoryRecord::Verify::NotVerified, std::nullopt,
+                              QString::fromStdString(held));
+        m_console.Err(held);
+        m_console.Err(m_texts.VerifyPortInUse(address));
+        return kExitPortInUse;
+    }
     case UpdateVerifier::End::NotVerified:
         break;
     }

@@ -1,6 +1,7 @@
 #include "terminal/TerminalTexts.h"
 
-#include "core/HistoryFile.h"
+#include "core/HistoryNotices.h"
+#include "core/HistoryReader.h"
 #include "core/TransferHistory.h"
 #include "discovery/DiscoveryDatagram.h"
 #include "discovery/NotFoundTexts.h"
@@ -23,6 +24,8 @@ namespace {
 using platform::Text;
 constexpr unsigned kKiBPerBlock = UpdateImage::kBlockPayloadSize / 1024;
 constexpr int kBarWidth = 24;
+// A bar shorter than this shows too little to be worth its room.
+constexpr int kShortestBar = 8;
 
 template <typename... Args> std::string Format(const char* format, Args... args) {
     const int size = std::snprintf(nullptr, 0, format, args...);
@@ -75,6 +78,24 @@ int Columns(const QString& text) {
 // `text` and spaces up to `columns`: a table's cell, whatever the language.
 QString Pad(const QString& text, int columns) {
     return text + QString(std::max(0, columns - Columns(text)), u' ');
+}
+
+// How many columns a text for the terminal takes, as it is written there.
+int Columns(const std::string& printable) {
+    return Columns(QString::fromStdString(printable));
+}
+
+// The longest start of `printable` that takes at most `columns` columns.
+std::string CutToColumns(const std::string& printable, int columns) {
+    QString kept;
+    for (const char32_t c : QString::fromStdString(printable).toUcs4()) {
+        columns -= IsWide(c) ? 2 : 1;
+        if (columns < 0) {
+            break;
+        }
+        kept += QString::fromUcs4(&c, 1);
+    }
+    return kept.toStdString();
 }
 
 } // namespace
@@ -265,20 +286,43 @@ std::string TerminalTexts::UpdateRunning() const {
 }
 
 std::string TerminalTexts::ProgressBar(std::uint32_t accepted, std::uint32_t total,
-                                       std::optional<double> bytesPerSecond) const {
-    const int filled = total == 0 ? 0 : static_cast<int>(accepted * kBarWidth / total);
-    QString text = u'[' + QString(filled, u'█') + QString(kBarWidth - filled, u'░') +
-                   QStringLiteral("] ") +
-                   Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1/%2 ブロック  %3/%4 KiB"))
-                       .arg(QStringLiteral("%1").arg(accepted, 2), QString::number(total),
-                            QStringLiteral("%1").arg(accepted * kKiBPerBlock, 3),
-                            QString::number(total * kKiBPerBlock));
+                                       std::optional<double> bytesPerSecond, int columns) const {
+    const auto bar = [&](int width) {
+        const int filled = total == 0 ? 0 : static_cast<int>(accepted * width / total);
+        return u'[' + QString(filled, u'█') + QString(width - filled, u'░') + QStringLiteral("] ");
+    };
+    const QString blocks = Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1/%2 ブロック"))
+                               .arg(QStringLiteral("%1").arg(accepted, 2), QString::number(total));
+    const QString amounts = Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1/%2 ブロック  %3/%4 KiB"))
+                                .arg(QStringLiteral("%1").arg(accepted, 2), QString::number(total),
+                                     QStringLiteral("%1").arg(accepted * kKiBPerBlock, 3),
+                                     QString::number(total * kKiBPerBlock));
+    QString rate;
     if (bytesPerSecond) {
         const double kib = *bytesPerSecond / 1024;
-        text += QString::fromStdString(kib >= 1024 ? Format("  %.1f MiB/s", kib / 1024)
-                                                   : Format("  %.0f KiB/s", kib));
+        rate = QString::fromStdString(kib >= 1024 ? Format("  %.1f MiB/s", kib / 1024)
+                                                  : Format("  %.0f KiB/s", kib));
     }
-    return Printable(text);
+    std::string whole = Printable(bar(kBarWidth) + amounts + rate);
+    if (columns <= 0) {
+        return whole;
+    }
+    // A line wider than the terminal wraps, and a redraw then clears only its last row.
+    // The last column stays free too: a line that fills the row leaves some terminals
+    // waiting to wrap. What goes first: the rate, the amount, then width of the bar.
+    const int room = columns - 1;
+    for (const std::string& line :
+         {whole, Printable(bar(kBarWidth) + amounts), Printable(bar(kBarWidth) + blocks)}) {
+        if (Columns(line) <= room) {
+            return line;
+        }
+    }
+    const std::string count = Printable(blocks);
+    const int barWidth = room - Columns(count) - 3;
+    if (barWidth >= kShortestBar) {
+        return Printable(bar(barWidth) + blocks);
+    }
+    return CutToColumns(count, room);
 }
 
 std::string TerminalTexts::ProgressLine(std::uint32_t accepted, std::uint32_t total) const {
@@ -331,6 +375,10 @@ std::string TerminalTexts::TransferInterrupted(std::uint32_t acceptedBlocks) con
             .arg(UpdateImage::kBlockCount));
 }
 
+std::string TerminalTexts::ImageDamaged() const {
+    return Printable(platform::Tr(Text::ImageDamaged));
+}
+
 std::string TerminalTexts::VerifyWaiting(std::uint32_t address, std::uint16_t version,
                                          std::chrono::milliseconds limit) const {
     return Printable(
@@ -367,14 +415,22 @@ std::string TerminalTexts::NotVerified(std::uint32_t address, std::uint16_t vers
                  QString::fromStdString(NeverRestarted())));
 }
 
+std::string TerminalTexts::VerifyPortInUse(std::uint32_t address) const {
+    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts",
+                                          "イメージは送信しましたが、アップデートは確認されて"
+                                          "いません。ポートが空いたら zel-update probe "
+                                          "--address=%1 で親機のバージョンを確かめてください。"))
+                         .arg(AddressText(address)));
+}
+
 std::string TerminalTexts::NeverRestarted() const {
     return Printable(Tr(QT_TRANSLATE_NOOP(
         "TerminalTexts", "一度も応答が途絶えず、再起動したことが確かめられないため、"
                          "この応答からはイメージが書き込まれたとは言えません。")));
 }
 
-std::string TerminalTexts::NoSleepLock(const std::string& reason) const {
-    return Printable(m_text.Tr(Text::NoSleepLock).arg(QString::fromStdString(reason)));
+std::string TerminalTexts::NoSleepLock(const platform::SleepLockFailure& failure) const {
+    return Printable(m_text.Tr(Text::NoSleepLock).arg(failure.Describe(m_text)));
 }
 
 std::string TerminalTexts::HeldBack(int signal) const {
@@ -412,13 +468,29 @@ std::string TerminalTexts::NoTerminalForTheQuestion() const {
                          "確認なしでアップデートするには --yes を付けてください。")));
 }
 
-std::string TerminalTexts::Locked() const {
-    return Printable(Tr(QT_TRANSLATE_NOOP(
-        "TerminalTexts", "アップデーター（ウィンドウまたは zel-update）がすでに実行中です。"
-                         "終了してから、もう一度お試しください。")));
+std::string
+TerminalTexts::Locked(const std::optional<platform::InstanceLock::Holder>& holder) const {
+    if (!holder) {
+        return Printable(Tr(QT_TRANSLATE_NOOP(
+            "TerminalTexts", "アップデーター（ウィンドウまたは zel-update）がすでに実行中です。"
+                             "終了してから、もう一度お試しください。")));
+    }
+    // A user without a name is named by number, as ps does.
+    const QString user =
+        holder->user.empty() ? QString::number(holder->uid) : QString::fromStdString(holder->user);
+    const QString who = holder->pid > 0
+                            ? Tr(QT_TRANSLATE_NOOP("TerminalTexts", "ユーザー %1、PID %2"))
+                                  .arg(user)
+                                  .arg(holder->pid)
+                            : Tr(QT_TRANSLATE_NOOP("TerminalTexts", "ユーザー %1")).arg(user);
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts",
+                             "アップデーター（ウィンドウまたは zel-update）がすでに実行中です"
+                             "（%1）。終了してから、もう一度お試しください。"))
+            .arg(who));
 }
 
-std::string TerminalTexts::LockUnavailable(const std::string& problem) const {
+std::string TerminalTexts::LockUnavailable(const platform::InstanceLock::Problem& problem) const {
     return Printable(platform::InstanceLock::UnavailableText(problem, m_text));
 }
 
@@ -433,8 +505,13 @@ QString OutcomeText(const HistoryRecord& attempt) {
     using Outcome = HistoryRecord::Outcome;
     switch (attempt.outcome) {
     case Outcome::Unfinished:
-        return attempt.IsRunning() ? Tr(QT_TRANSLATE_NOOP("TerminalTexts", "実行中"))
-                                   : Tr(QT_TRANSLATE_NOOP("TerminalTexts", "途切れて未完了"));
+        if (attempt.IsRunning()) {
+            return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "実行中"));
+        }
+        return attempt.EndUnknown()
+                   ? Tr(QT_TRANSLATE_NOOP("TerminalTexts",
+                                          "終了を記録できず、完了したかどうか不明"))
+                   : Tr(QT_TRANSLATE_NOOP("TerminalTexts", "途切れて未完了"));
     case Outcome::Done:
         return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "完了"));
     case Outcome::Refused:
@@ -454,6 +531,9 @@ QString OutcomeText(const HistoryRecord& attempt) {
     case Outcome::Aborted:
         return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "ブロック %1 で中止"))
             .arg(attempt.acceptedBlocks);
+    case Outcome::ImageDamaged:
+        return Tr(
+            QT_TRANSLATE_NOOP("TerminalTexts", "送信せず（組み込みのアップデートデータが破損）"));
     }
     return {};
 }
@@ -552,9 +632,11 @@ std::string TerminalTexts::HistoryLine(const HistoryRecord& attempt) const {
 std::string TerminalTexts::HistoryJson(const HistoryRecord& attempt) {
     QJsonObject object = attempt.ToJson();
     object.remove(QStringLiteral("process"));
+    object.remove(QStringLiteral("part_lost"));
     if (attempt.outcome == HistoryRecord::Outcome::Unfinished) {
-        object.insert(QStringLiteral("outcome"),
-                      attempt.IsRunning() ? QStringLiteral("running") : QStringLiteral("cut"));
+        object.insert(QStringLiteral("outcome"), attempt.IsRunning()    ? QStringLiteral("running")
+                                                 : attempt.EndUnknown() ? QStringLiteral("unknown")
+                                                                        : QStringLiteral("cut"));
     }
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
@@ -565,20 +647,35 @@ std::string TerminalTexts::HistoryEmpty(const std::string& path) const {
             .arg(QString::fromStdString(path)));
 }
 
-std::string TerminalTexts::HistoryDamaged(const std::string& path, const std::string& what) const {
+std::string TerminalTexts::HistoryDamaged(const std::string& path,
+                                          const HistoryDamage& damage) const {
     return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1: %2。この行は読み飛ばしました。"))
-                         .arg(QString::fromStdString(path), QString::fromStdString(what)));
+                         .arg(QString::fromStdString(path), HistoryDamageText(damage, m_text)));
 }
 
-std::string TerminalTexts::HistoryUnreadable(const std::string& error) const {
+std::string TerminalTexts::HistoryMoreDamaged(const std::string& path, std::size_t count) const {
+    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts",
+                                          "%1: ほかにも壊れた行が %2 行あり、読み飛ばしました。"))
+                         .arg(QString::fromStdString(path), QString::number(count)));
+}
+
+std::string TerminalTexts::HistoryOlderAttempts(const std::string& path, std::size_t count) const {
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "%1: 通常よりはるかに大きいため、古い %2 件の記録は"
+                                              "表示していません。次のアップデートで切り詰めます。"))
+            .arg(QString::fromStdString(path), QString::number(count)));
+}
+
+std::string TerminalTexts::HistoryUnreadable(const HistoryProblem& problem) const {
     return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts", "アップデートの記録を読めません: %1"))
-                         .arg(QString::fromStdString(error)));
+                         .arg(HistoryProblemText(problem, m_text)));
 }
 
-std::string TerminalTexts::HistoryNotKept(const std::string& error) const {
-    return Printable(TransferHistory::NotKeptNotice(error, m_text));
+std::string TerminalTexts::HistoryNotKept(TransferHistory::Part part,
+                                          const HistoryProblem& problem) const {
+    return Printable(TransferHistory::NotKeptNotice(part, problem, m_text));
 }
 
-std::string TerminalTexts::Cut(const HistoryRecord& attempt) const {
-    return Printable(CutNotice(attempt, m_text));
+std::string TerminalTexts::Unfinished(const HistoryRecord& attempt) const {
+    return Printable(UnfinishedNotice(attempt, m_text));
 }

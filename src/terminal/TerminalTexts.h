@@ -1,9 +1,14 @@
 #pragma once
 
+#include "core/HistoryContents.h"
+#include "core/HistoryProblem.h"
 #include "core/HistoryRecord.h"
+#include "core/TransferHistory.h"
 #include "discovery/NotFoundCause.h"
 #include "discovery/SearchResult.h"
 #include "image/TransferOutcome.h"
+#include "platform/InstanceLock.h"
+#include "platform/SleepInhibitor.h"
 #include "platform/TerminalText.h"
 
 #include <chrono>
@@ -75,12 +80,16 @@ public:
     std::string NotAChoice(std::size_t count) const;
     std::string SeveralUnitsRefused(std::size_t count) const;
     std::string UpdateRunning() const;
+    // The status line of a transfer. Given the terminal's width in `columns`, it fits on
+    // one row of it: the rate, then the amounts, then part of the bar go where it would not.
     std::string ProgressBar(std::uint32_t accepted, std::uint32_t total,
-                            std::optional<double> bytesPerSecond) const;
+                            std::optional<double> bytesPerSecond, int columns = 0) const;
     std::string ProgressLine(std::uint32_t accepted, std::uint32_t total) const;
     std::string Done() const;
     std::string Failed(const TransferOutcome& outcome) const;
     std::string TransferInterrupted(std::uint32_t acceptedBlocks) const;
+    // The payload built in is not the one the build hashed: nothing was sent.
+    std::string ImageDamaged() const;
     std::string VerifyWaiting(std::uint32_t address, std::uint16_t version,
                               std::chrono::milliseconds limit) const;
     std::string Verified(std::uint32_t address, std::uint16_t version) const;
@@ -88,6 +97,8 @@ public:
     std::string NotVerified(std::uint32_t address, std::uint16_t version,
                             std::chrono::milliseconds limit, std::optional<std::uint16_t> heard,
                             bool restarted) const;
+    // After PortInUse: the update went out, but could not be checked.
+    std::string VerifyPortInUse(std::uint32_t address) const;
     // Why an answer from a unit that never went silent proves nothing.
     std::string NeverRestarted() const;
 
@@ -96,15 +107,19 @@ public:
     std::string HistoryLine(const HistoryRecord& attempt) const;
     static std::string HistoryJson(const HistoryRecord& attempt);
     std::string HistoryEmpty(const std::string& path) const;
-    std::string HistoryDamaged(const std::string& path, const std::string& what) const;
-    std::string HistoryUnreadable(const std::string& error) const;
-    // An update that did not finish, as either front end says at its start.
-    std::string Cut(const HistoryRecord& attempt) const;
-    // The history could not be written; the update goes on.
-    std::string HistoryNotKept(const std::string& error) const;
+    std::string HistoryDamaged(const std::string& path, const HistoryDamage& damage) const;
+    // Damaged lines beyond those named.
+    std::string HistoryMoreDamaged(const std::string& path, std::size_t count) const;
+    // Attempts of a file far beyond its usual size that are not listed.
+    std::string HistoryOlderAttempts(const std::string& path, std::size_t count) const;
+    std::string HistoryUnreadable(const HistoryProblem& problem) const;
+    // An update not known to have finished, as either front end says at its start.
+    std::string Unfinished(const HistoryRecord& attempt) const;
+    // A part of the history could not be written; the update goes on.
+    std::string HistoryNotKept(TransferHistory::Part part, const HistoryProblem& problem) const;
 
-    // No lock against sleep and shutdown could be had, for `reason`.
-    std::string NoSleepLock(const std::string& reason) const;
+    // No lock against sleep and shutdown could be had, for `failure`'s reason.
+    std::string NoSleepLock(const platform::SleepLockFailure& failure) const;
     // A signal other than Ctrl+C, held back while blocks are being sent.
     std::string HeldBack(int signal) const;
     // The transfer is done, but a signal held back during it ends the run before --verify.
@@ -115,9 +130,11 @@ public:
     // The run ended at once on `signal`: Interrupted() for Ctrl+C.
     std::string EndedBy(int signal) const;
     std::string NoTerminalForTheQuestion() const;
-    std::string Locked() const;
-    // No single-instance lock could be taken safely: `problem` names the directory.
-    std::string LockUnavailable(const std::string& problem) const;
+    // Another copy holds the single-instance lock: its user and process id where the
+    // kernel tells.
+    std::string Locked(const std::optional<platform::InstanceLock::Holder>& holder) const;
+    // No single-instance lock could be had, for `problem`.
+    std::string LockUnavailable(const platform::InstanceLock::Problem& problem) const;
     std::string NoNetworkLibrary() const;
 
 private:

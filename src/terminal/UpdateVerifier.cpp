@@ -24,6 +24,9 @@ UpdateVerifier::End UpdateVerifier::Run(std::uint32_t address, std::uint16_t ima
                                         std::uint16_t before, milliseconds limit) {
     // The finder's port, as the unit answers there; the search before has given it back.
     const FinderSocket socket(DiscoveryDatagram::kFinderPort);
+    if (socket.OpenError() == EADDRINUSE) {
+        return End::PortInUse;
+    }
     const DiscoveryDatagram::Datagram probe =
         DiscoveryDatagram::BuildProbe(DiscoveryDatagram::kAcceptBaseUnit);
     const Clock::time_point deadline = Clock::now() + limit;

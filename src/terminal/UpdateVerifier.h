@@ -14,7 +14,9 @@ class Interruption;
 // comes from a base unit with the image's version or later.
 class UpdateVerifier {
 public:
-    enum class End { Verified, NotVerified, Interrupted };
+    // PortInUse: another program holds the finder's port, where the unit answers, so no
+    // answer could come; nothing was sent.
+    enum class End { Verified, NotVerified, Interrupted, PortInUse };
 
     // One probe per period, so that even a short restart shows as silence.
     static constexpr std::chrono::milliseconds kProbePeriod{250};

@@ -62,20 +62,21 @@ int main(int argc, char** argv) {
         console.Err(texts.NoTerminalForTheQuestion());
         return kExitUsage;
     }
-    // The window's lock: one updater per user, whichever front end. Without a safe place
-    // for it the run goes on, as the window's does, and says so.
+    // The window's lock: one updater on the computer, whichever front end and user. Where
+    // no lock can be had at all the run goes on, as the window's does, and says so.
     const auto lock = platform::InstanceLock::Acquire(product::kLockName);
     if (lock.outcome == platform::InstanceLock::Outcome::HeldElsewhere) {
-        console.Err(texts.Locked());
+        console.Err(texts.Locked(lock.holder));
         return kExitLocked;
     }
     if (lock.outcome == platform::InstanceLock::Outcome::Unavailable) {
         console.Err(texts.LockUnavailable(lock.problem));
     }
-    // With the lock held no other update runs: an unfinished one was cut.
+    // With the lock held no other update runs: an unfinished one was cut, or its end could
+    // not be written.
     const HistoryFile history = HistoryFile::ForUser();
-    for (const HistoryRecord& cut : history.Read().CutAttempts()) {
-        console.Err(texts.Cut(cut));
+    for (const HistoryRecord& unfinished : history.Read().UnfinishedAttempts()) {
+        console.Err(texts.Unfinished(unfinished));
     }
 
     Interruption interruption([&] { console.Note(texts.UpdateRunning()); },

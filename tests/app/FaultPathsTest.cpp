@@ -5,6 +5,7 @@
 #include "app/CZELUpdaterApp.h"
 #include "http/CHttp.h"
 #include "image/CZELUpdaterDoc.h"
+#include "platform/Texts.h"
 #include "support/Fixtures.h"
 #include "support/HttpTestSupport.h"
 #include "support/IpCommand.h"
@@ -144,6 +145,30 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     8}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Half an answer to block 7: its status line and then the end of the connection, or a
+// status line that libcurl takes for 200. The unit never gave its word on block 7: the
+// failure box says what happened, and no block after it goes out.
+class HalfAnAnswer : public Program, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HalfAnAnswer, TheFailureBoxSaysSoAndNothingFollows) {
+    ASSERT_NO_FATAL_FAILURE(StartUnit({"--http-script", std::string("7:") + GetParam()}));
+    ASSERT_NO_FATAL_FAILURE(Run(60s));
+    const platform::MessageBoxCall box = Box();
+    EXPECT_EQ(box.caption, kFailedCaption);
+    EXPECT_EQ(box.style, platform::MB_ICONWARNING);
+    EXPECT_EQ(box.text, kFailed + platform::Tr(platform::Text::AnswerHeadCut) + StatusLine(0));
+    EXPECT_EQ(SentBytes(), 7 * kBlock);
+    const auto requests = m_unit->StopAndCollect("http-request");
+    ASSERT_EQ(requests.size(), 8U) << RequestList(requests);
+    EXPECT_EQ(requests.back()["block"], "7");
+}
+
+INSTANTIATE_TEST_SUITE_P(Block7, HalfAnAnswer, ::testing::Values("cut-head", "garbled"),
+                         [](const auto& info) {
+                             return std::string(info.param) == "cut-head" ? "CutAfterStatusLine"
+                                                                          : "GarbledStatusLine";
+                         });
 
 // A unit that takes 1 s over every answer, well inside the 12 s watchdog: the update
 // succeeds, at the real clock (the scaled twin is SlowUnit.EveryAnswerLateButInTime).

@@ -307,13 +307,18 @@ TEST_F(MainFrame, AboutBoxOpensCentredOverTheMainWindowModalToTheWholeApplicatio
         [this] { return m_frame->windowHandle()->framePosition() == QPoint(150, 110); }));
     QPoint centre;
     Qt::WindowModality modality = Qt::NonModal;
+    const QWindow* belongsTo = nullptr;
     WithModal([&] { Action("actionAbout")->trigger(); },
               [&](QWidget* modal) {
                   centre = modal->windowHandle()->frameGeometry().center();
+                  belongsTo = modal->windowHandle()->transientParent();
                   modality = modal->windowModality();
                   modal->close();
               });
     EXPECT_LE((centre - m_frame->windowHandle()->frameGeometry().center()).manhattanLength(), 1);
+    // The main window's dialog, which a display server that places windows itself
+    // (Wayland) puts over it.
+    EXPECT_EQ(belongsTo, m_frame->windowHandle());
     EXPECT_EQ(modality, Qt::ApplicationModal);
 }
 

@@ -1,10 +1,14 @@
+#include "support/FailingCall.h"
+#include "support/SimulatedUnit.h"
 #include "support/Subprocess.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
-#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -17,62 +21,94 @@
 namespace {
 
 using namespace std::chrono_literals;
+using zeltest::SimulatedUnit;
 using zeltest::Subprocess;
 
-// Copies of the program sharing one private runtime directory, as one user's session.
+// Copies of the program on one computer (one network namespace), each started in the
+// environment a case gives it: the lock is the computer's, whatever the environment.
 class Copies : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_runtime.isValid()); }
+    void SetUp() override { ASSERT_TRUE(m_runtime.isValid() && m_elsewhere.isValid()); }
 
-    std::unique_ptr<Subprocess> Start() {
-        auto p = std::make_unique<Subprocess>(
-            std::vector<std::string>{std::getenv("ZEL_APP")},
-            std::vector<std::string>{"XDG_RUNTIME_DIR=" + m_runtime.path().toStdString()});
+    std::unique_ptr<Subprocess> Start(const std::vector<std::string>& env) const {
+        auto p =
+            std::make_unique<Subprocess>(std::vector<std::string>{std::getenv("ZEL_APP")}, env);
         EXPECT_TRUE(p->Started());
         return p;
     }
+    // As one user's session.
+    std::unique_ptr<Subprocess> Start() const { return Start({RuntimeEnv()}); }
+    std::string RuntimeEnv() const { return "XDG_RUNTIME_DIR=" + m_runtime.path().toStdString(); }
+    // Elsewhere: a session, su, sudo, cron or SSH that has no runtime directory or another.
+    std::vector<std::vector<std::string>> OtherEnvironments() const {
+        const std::string other = m_elsewhere.path().toStdString();
+        return {
+            {RuntimeEnv()},
+            {"XDG_RUNTIME_DIR", "TMPDIR=" + other},
+            {"XDG_RUNTIME_DIR=" + other, "HOME=" + other, "XDG_STATE_HOME=" + other},
+        };
+    }
 
     // A copy that took the lock keeps running; one that did not ends at once, with status 0
-    // and without a word.
+    // and without a word. Only the toolkit, which starts before the lock is taken, may say
+    // that it found no runtime directory, as it does for any program there.
     static bool Proceeds(Subprocess& p) { return !p.Wait(1500ms).has_value(); }
     static void ExpectEndedSilently(Subprocess& p) {
-        const auto status = p.Wait(5s);
+        const auto status = p.Wait(10s);
         ASSERT_TRUE(status.has_value());
         EXPECT_TRUE(WIFEXITED(*status));
         EXPECT_EQ(WEXITSTATUS(*status), 0);
         while (p.ReadLine(100ms)) {
         }
-        EXPECT_TRUE(p.Lines().empty()) << p.Lines().front();
+        for (const std::string& line : p.Lines()) {
+            EXPECT_TRUE(line.starts_with("QStandardPaths: XDG_RUNTIME_DIR not set")) << line;
+        }
     }
 
     QTemporaryDir m_runtime;
+    QTemporaryDir m_elsewhere;
 };
 
-TEST_F(Copies, SecondCopyEndsSilentlyAndTheFirstGoesOn) {
+// While the first copy updates the unit, second copies from anywhere end silently and send
+// nothing: no probe, no block. The unit gets the first copy's 32 blocks, once and in order.
+TEST_F(Copies, SecondCopiesFromAnywhereEndSilentlyAndSendNothing) {
+    SimulatedUnit unit({"--unit-version=0x0120", "--http-script=*:delay=200"});
+    ASSERT_TRUE(unit.Ready());
     auto first = Start();
-    ASSERT_TRUE(Proceeds(*first));
-    auto second = Start();
-    ExpectEndedSilently(*second);
-    EXPECT_FALSE(first->Wait(200ms).has_value());
+    ASSERT_TRUE(unit.Said("block=2 verdict=ok", 30s));
+    // What the log holds so far: the first copy's search.
+    const std::size_t probes = unit.Events("received", 0ms).size();
+    std::vector<std::unique_ptr<Subprocess>> seconds;
+    for (const auto& env : OtherEnvironments()) {
+        seconds.push_back(Start(env));
+    }
+    for (auto& second : seconds) {
+        ExpectEndedSilently(*second);
+    }
+    // The first copy's box stays up, unanswered here.
+    ASSERT_TRUE(unit.Said("http-payload blocks=32", 30s));
+    EXPECT_FALSE(first->Wait(0ms).has_value());
+    EXPECT_EQ(zeltest::BlockOrder(unit.Events("http-request")), zeltest::EveryBlockOnceInOrder());
+    EXPECT_EQ(unit.Events("received").size(), probes) << "a second copy searched";
 }
 
 TEST_F(Copies, OfCopiesStartedTogetherExactlyOneProceeds) {
-    constexpr int kCopies = 4;
     std::vector<std::unique_ptr<Subprocess>> copies;
-    copies.reserve(kCopies);
-    for (int i = 0; i < kCopies; ++i) {
-        copies.push_back(Start());
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& env : OtherEnvironments()) {
+            copies.push_back(Start(env));
+        }
     }
     // Every copy but the one holding the lock ends by itself, however slowly they start.
     const auto ended = [&] {
-        int n = 0;
+        std::size_t n = 0;
         for (auto& c : copies) {
             n += c->Wait(0ms).has_value() ? 1 : 0;
         }
         return n;
     };
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (ended() < kCopies - 1 && std::chrono::steady_clock::now() < deadline) {
+    while (ended() < copies.size() - 1 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(50ms);
     }
     std::this_thread::sleep_for(500ms);
@@ -80,6 +116,7 @@ TEST_F(Copies, OfCopiesStartedTogetherExactlyOneProceeds) {
     for (auto& c : copies) {
         if (!c->Wait(0ms).has_value()) {
             ++running;
+            EXPECT_EQ(zeltest::UpdaterLockHolder(), c->Pid());
         } else {
             ExpectEndedSilently(*c);
         }
@@ -87,56 +124,46 @@ TEST_F(Copies, OfCopiesStartedTogetherExactlyOneProceeds) {
     EXPECT_EQ(running, 1);
 }
 
-TEST_F(Copies, TheLockDiesWithACrashedCopy) {
-    auto first = Start();
-    ASSERT_TRUE(Proceeds(*first));
-    first->Stop(SIGKILL);
-    auto next = Start();
-    EXPECT_TRUE(Proceeds(*next));
+// SIGKILL leaves the program no say: the kernel frees the lock, and a new copy starts.
+TEST_F(Copies, TheLockDiesWithAKilledCopy) {
+    for (const auto& env : OtherEnvironments()) {
+        auto first = Start();
+        ASSERT_TRUE(Proceeds(*first));
+        ASSERT_EQ(zeltest::UpdaterLockHolder(), first->Pid());
+        first->Stop(SIGKILL);
+        auto next = Start(env);
+        EXPECT_TRUE(Proceeds(*next)) << env.front();
+        EXPECT_EQ(zeltest::UpdaterLockHolder(), next->Pid()) << env.front();
+    }
 }
 
-// Without a safe place for the lock the program starts all the same, without it, and says
-// so in one line that names the directory: nothing else would tell the user that a second
-// copy could now run.
-TEST_F(Copies, ALockThatCannotBeTakenSafelyIsNamedAndTheProgramGoesOn) {
-    const std::string base = m_runtime.path().toStdString();
-    const std::string uid = std::to_string(::geteuid());
-    // A runtime directory open to others: the toolkit, which makes a missing one, leaves
-    // it as it is (with a warning), and the lock does not use it.
-    const std::string shared = base + "/shared";
-    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
-    ASSERT_EQ(::chmod(shared.c_str(), 0755), 0);
-    const std::string open = base + "/open";
-    ASSERT_EQ(::mkdir(open.c_str(), 0700), 0);
-    ASSERT_EQ(::mkdir((open + "/zel-updater-" + uid).c_str(), 0700), 0);
-    ASSERT_EQ(::chmod((open + "/zel-updater-" + uid).c_str(), 0755), 0);
+// Where the system refuses the lock (here: no Unix-domain socket for this program), the
+// program starts all the same, without it, and says why in one line: nothing else would
+// tell the user that a second copy could now run.
+TEST_F(Copies, WhereTheSystemRefusesTheLockTheProgramGoesOnAndSaysWhy) {
     const struct {
-        const char* why;
-        std::string tmpdir;
-        std::string said;
+        const char* language = nullptr;
+        const char* said = nullptr;
     } cases[] = {
-        {"no directory can be made", base + "/missing",
-         "cannot create " + base + "/missing/zel-updater-" + uid + ": "},
-        {"a directory open to others", open,
-         open + "/zel-updater-" + uid + " is open to other users (mode 0755)"},
+        {"LANGUAGE=en",
+         "zel-updater: running without the single-instance lock, so another copy could run "
+         "beside this one: cannot make a socket for it (the system does not allow it)"},
+        {"LANGUAGE=ja", "zel-updater: 多重起動を防ぐロックを取れないまま実行します。別のアップ"
+                        "データーが同時に動く可能性があります: ロック用のソケットを作れません"
+                        "（システムに許可されていません）"},
     };
     for (const auto& c : cases) {
-        // English asked for, as the line is read in it.
-        Subprocess p({std::getenv("ZEL_APP")},
-                     {"XDG_RUNTIME_DIR=" + shared, "TMPDIR=" + c.tmpdir, "LANGUAGE=en"});
-        ASSERT_TRUE(p.Started()) << c.why;
-        const auto line = p.WaitForLine(
-            [](const std::string& l) {
-                return l.starts_with("zel-updater: running without the single-instance lock");
-            },
-            10s);
-        ASSERT_TRUE(line.has_value()) << c.why;
-        EXPECT_NE(line->find("XDG_RUNTIME_DIR " + shared + " is open to other users"),
-                  std::string::npos)
-            << c.why << ": " << *line;
-        EXPECT_NE(line->find(c.said), std::string::npos) << c.why << ": " << *line;
-        EXPECT_TRUE(Proceeds(p)) << c.why;
-        p.Stop();
+        std::unique_ptr<Subprocess> p;
+        ASSERT_TRUE(zeltest::RunWhereCallFails({SYS_socket, EACCES, AF_UNIX}, [&] {
+            p = Start({RuntimeEnv(), c.language});
+        }));
+        const auto line = p->WaitForLine(
+            [](const std::string& l) { return l.starts_with("zel-updater: "); }, 10s);
+        ASSERT_TRUE(line.has_value()) << c.language;
+        EXPECT_EQ(*line, c.said);
+        EXPECT_TRUE(Proceeds(*p)) << c.language;
+        EXPECT_FALSE(zeltest::UpdaterLockHolder().has_value());
+        p->Stop();
     }
 }
 

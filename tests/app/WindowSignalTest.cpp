@@ -108,8 +108,10 @@ const char* const kHeldJapanese =
     "zel-updater: 転送中に %1 を受け取りましたが、転送は最後まで続けました。";
 const char* const kNoSleepLockEnglish =
     "zel-updater: sleep and shutdown are not held off during the update: no system bus";
+// The reason in the sentence's language too.
 const char* const kNoSleepLockJapanese =
-    "zel-updater: アップデート中のスリープとシャットダウンを止められません（no system bus";
+    "zel-updater: "
+    "アップデート中のスリープとシャットダウンを止められません（システムバスがありません（";
 
 class DuringTheTransfer : public Window, public ::testing::WithParamInterface<HeldBack> {};
 

@@ -16,14 +16,24 @@ namespace {
 
 using namespace zeltest;
 
-// A request whose worker is stuck where no abort reaches it until the test lets it go.
-// The worker's thread says when it is over, everything of the worker's own included.
+// Where a worker is held: in its work, where no abort reaches it, or before its thread
+// has run any of the worker (a thread not yet scheduled).
+enum class Held { InItsWork, BeforeItRuns };
+
+// A request whose worker is held until the test lets it go. The worker's thread says when
+// it is over, everything of the worker's own included.
 class StuckWorker {
 public:
-    StuckWorker() {
-        m_hooks.inWorker = [released = m_released] { released.wait(); };
-        m_hooks.startThread = [ended = m_ended](std::function<void()> work) {
-            return std::thread([work = std::move(work), ended] {
+    explicit StuckWorker(Held held) {
+        if (held == Held::InItsWork) {
+            m_hooks.inWorker = [released = m_released] { released.wait(); };
+        }
+        m_hooks.startThread = [held, released = m_released,
+                               ended = m_ended](std::function<void()> work) {
+            return std::thread([work = std::move(work), held, released, ended] {
+                if (held == Held::BeforeItRuns) {
+                    released.wait();
+                }
                 work();
                 ended->set_value();
             });
@@ -74,8 +84,10 @@ TEST_F(WorkerExit, WithNoWorkerTheProgramEndsAtOnce) {
     EXPECT_EQ(m_countAtCleanup, std::vector<int>{0});
 }
 
-TEST_F(WorkerExit, TheProgramWaitsForAWorkerThatEndsInTime) {
-    StuckWorker worker;
+class HeldWorkerExit : public WorkerExit, public ::testing::WithParamInterface<Held> {};
+
+TEST_P(HeldWorkerExit, TheProgramWaitsForAWorkerThatEndsInTime) {
+    StuckWorker worker(GetParam());
     EXPECT_EQ(worker.Request().result, http::kNoCompletion);
     EXPECT_EQ(m_app->WorkerCount(), 1);
     std::thread later([&worker] {
@@ -90,8 +102,8 @@ TEST_F(WorkerExit, TheProgramWaitsForAWorkerThatEndsInTime) {
     EXPECT_TRUE(worker.Ended(5s));
 }
 
-TEST_F(WorkerExit, AWorkerThatOutlivesTheProgramTouchesNothingOfIt) {
-    StuckWorker worker;
+TEST_P(HeldWorkerExit, AWorkerThatOutlivesTheProgramTouchesNothingOfIt) {
+    StuckWorker worker(GetParam());
     EXPECT_EQ(worker.Request().result, http::kNoCompletion);
     EXPECT_EQ(m_app->WorkerCount(), 1);
     const auto took = TimedExit();
@@ -104,5 +116,13 @@ TEST_F(WorkerExit, AWorkerThatOutlivesTheProgramTouchesNothingOfIt) {
     worker.Release();
     EXPECT_TRUE(worker.Ended(5s));
 }
+
+// A worker not yet running when the request gave it up is counted all the same: the
+// program's end waits for it and leaves libcurl to it, as for one that runs.
+INSTANTIATE_TEST_SUITE_P(Worker, HeldWorkerExit,
+                         ::testing::Values(Held::InItsWork, Held::BeforeItRuns),
+                         [](const auto& info) {
+                             return info.param == Held::InItsWork ? "InItsWork" : "BeforeItRuns";
+                         });
 
 } // namespace

@@ -27,10 +27,10 @@ run() {
     status=$?
 }
 
-# Usage text: its first line, the options, and where the lock lives.
+# Usage text: its first line, the options, and what the lock is.
 is_usage() {
     head -n 1 "$1" | grep -qx 'Usage: zel-updater \[OPTION\] \[FILE\]' &&
-        grep -q -- '--version' "$1" && grep -q 'XDG_RUNTIME_DIR/ZELUpdater.lock' "$1"
+        grep -q -- '--version' "$1" && grep -q '@ZELUpdater' "$1"
 }
 
 # Cases: name | arguments (one word each, "." for none) | status | what stdout holds |
@@ -119,7 +119,7 @@ cp "$tmp/out" "$tmp/english"
 run "${noscreen[@]}" LC_ALL=C LANGUAGE=ja "$app" --help
 cmp -s "$tmp/out" "$tmp/english" || fail "help, ASCII" "differs from the English: $(diff "$tmp/english" "$tmp/out" | head -5)"
 run "${noscreen[@]}" LANGUAGE=ja "$app" --help
-grep -q -- '--version' "$tmp/out" && grep -q 'XDG_RUNTIME_DIR/ZELUpdater.lock' "$tmp/out" &&
+grep -q -- '--version' "$tmp/out" && grep -q '@ZELUpdater' "$tmp/out" &&
     [[ $(grep -c '^$' "$tmp/out") -eq $(grep -c '^$' "$tmp/english") ]] ||
     fail "help, Japanese" "not the whole help: $(cat "$tmp/out")"
 
@@ -135,31 +135,44 @@ run "${noscreen[@]}" QT_QPA_PLATFORM=offscreen "$app" -platform xcb
 [[ $status -eq 1 ]] && grep -qF "no display" "$tmp/err" ||
     fail "-platform xcb" "status $status; stderr: $(head -c 300 "$tmp/err")"
 
-# --help and --version leave no lock or directory behind: they never reach start-up.
+# --help and --version leave no file or directory behind: they never reach start-up.
 left=$(find "$tmp/runtime" "$tmp/tmpdir" -mindepth 1)
 [[ -z "$left" ]] || fail "no files" "made: $left"
 
-# They answer even while another copy holds the lock (this shell holds it here), and with
-# a display named.
-exec {lock}>"$tmp/runtime/ZELUpdater.lock"
-flock -n "$lock" || fail "lock held" "could not take the lock for the test"
-run "${noscreen[@]}" QT_QPA_PLATFORM=offscreen "$app" --version {lock}>&-
+# They answer even while another copy holds the lock, and with a display named. The
+# holder here is a stand-in that binds the lock's abstract name and listens, as a copy does.
+coproc holder {
+    exec /usr/bin/python3 -c 'import socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.bind("\0ZELUpdater")
+s.listen()
+print("held", flush=True)
+sys.stdin.read()'
+}
+read -r -t 10 -u "${holder[0]}" held || held=
+if [[ $held != held ]]; then
+    # A copy would start and stay: the cases below would not end.
+    fail "lock held" "could not take the lock for the test"
+    exit 1
+fi
+run "${noscreen[@]}" QT_QPA_PLATFORM=offscreen "$app" --version
 [[ $status -eq 0 && "$(cat "$tmp/out")" == "$version_line" ]] ||
     fail "lock held" "--version: status $status, $(cat "$tmp/out")"
-run "${noscreen[@]}" QT_QPA_PLATFORM=offscreen "$app" --help {lock}>&-
+run "${noscreen[@]}" QT_QPA_PLATFORM=offscreen "$app" --help
 [[ $status -eq 0 ]] && is_usage "$tmp/out" || fail "lock held" "--help: status $status"
 # Platforms that draw without a display server pass the check: the program starts, finds
 # the lock held and ends as a second copy does, at once and with status 0.
 for platform in "QT_QPA_PLATFORM=minimal" "QT_QPA_PLATFORM=xcb;offscreen" "-platform offscreen"; do
     if [[ $platform == -* ]]; then
-        run "${noscreen[@]}" "$app" $platform {lock}>&-
+        run "${noscreen[@]}" "$app" $platform
     else
-        run "${noscreen[@]}" "$platform" "$app" {lock}>&-
+        run "${noscreen[@]}" "$platform" "$app"
     fi
     [[ $status -eq 0 ]] && ! grep -qF "no display" "$tmp/err" ||
         fail "lock held, $platform" "status $status; stderr: $(head -c 300 "$tmp/err")"
 done
-exec {lock}>&-
+kill "$holder_PID"
+wait "$holder_PID" 2>/dev/null
 
 # An answer that cannot be written is a failure, not a success.
 "${noscreen[@]}" "$app" --version >/dev/full 2>/dev/null

@@ -51,3 +51,23 @@ set(rows Terminate Interrupt HangupThenRefusal)
 list(TRANSFORM rows PREPEND "Block5/DuringTheTransfer.*/")
 list(JOIN rows ":" rows)
 zel_discover_tests(window_signal_test FILTER "${rows}" TIMEOUT 120)
+
+# A copy of each program with one payload byte flipped, next to an unchanged copy: the
+# window under an Xvfb of its own, answered with xdotool.
+zel_add_test(damaged_program_test NETWORK TIMEOUT 180 LIBS zel_core
+    SOURCES app/DamagedProgramTest.cpp)
+
+# The real program as a person meets it, in a desktop session of its own (session bus,
+# accessibility bus): what a screen reader hears of every window through AT-SPI, the box
+# answered as a person would, the unit's payload; under Xvfb, and under weston's headless
+# Wayland compositor, where the test also reads what the program asked of the compositor.
+# Each case is a whole update: "update" after a search that finds the unit, "not_found"
+# after one that does not (7 s) and an address typed into the dialog.
+foreach(session x11 wayland)
+    foreach(case update not-found)
+        string(REPLACE "-" "_" suffix "${case}")
+        zel_register_test(screen_reader_test.${session}.${suffix} NETWORK LABELS gui TIMEOUT 60
+            COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/support/desktop-session" ${session}
+                "${CMAKE_CURRENT_SOURCE_DIR}/app/screen_reader_test.py" ${case})
+    endforeach()
+endforeach()

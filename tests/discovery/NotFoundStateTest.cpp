@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -307,11 +308,16 @@ TEST(NotFoundState, TheFieldAndTheButtonAreNamedAndShowOnlyWhenNothingWasFound) 
     CDlgProg dialog(1, nullptr, Elsewhere());
     bool hiddenWhileSearching = false;
     bool shown = false;
+    QString causeShown;
+    QString causeHeard;
     QTimer::singleShot(0, &dialog, [&] { hiddenWhileSearching = !PanelShown(dialog); });
     RunDialog(dialog, [&] {
         if (NotFound(dialog)) {
+            auto* cause = Child<QLabel>(dialog, "causeLabel");
             shown = Field(dialog)->isVisible() && SearchButton(dialog)->isVisible() &&
-                    Child<QLabel>(dialog, "causeLabel")->isVisible();
+                    cause->isVisible();
+            causeShown = cause->text();
+            causeHeard = QAccessible::queryAccessibleInterface(cause)->text(QAccessible::Name);
             Back(dialog)->click();
         }
     });
@@ -323,8 +329,9 @@ TEST(NotFoundState, TheFieldAndTheButtonAreNamedAndShowOnlyWhenNothingWasFound) 
     EXPECT_EQ(Field(dialog)->accessibleName(), QStringLiteral("親機のIPアドレス"));
     EXPECT_FALSE(Field(dialog)->accessibleDescription().isEmpty());
     EXPECT_EQ(Child<QLabel>(dialog, "addressLabel")->buddy(), Field(dialog));
-    EXPECT_EQ(Child<QLabel>(dialog, "causeLabel")->accessibleName(),
-              QStringLiteral("考えられる原因"));
+    // The cause is what a screen reader says of its label, not a heading in its place.
+    EXPECT_EQ(causeHeard, causeShown);
+    EXPECT_FALSE(causeShown.isEmpty());
     // Tab goes from the button the dialog opens with to the field, then to its button.
     EXPECT_EQ(Back(dialog)->nextInFocusChain(), Field(dialog));
 }

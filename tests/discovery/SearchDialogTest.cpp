@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,8 @@ TEST(SearchDialog, OneTickLimitPerInterfaceAndTwentyEightWithNone) {
     }
 }
 
+// It opens as the main window's dialog: a display server that places windows itself
+// (Wayland) puts it over the window it belongs to.
 TEST(SearchDialog, OpensCentredOverTheMainWindowModalToTheWholeApplication) {
     QMainWindow main;
     main.setGeometry(120, 90, 320, 170);
@@ -163,8 +166,10 @@ TEST(SearchDialog, OpensCentredOverTheMainWindowModalToTheWholeApplication) {
     Qt::WindowModality modality = Qt::NonModal;
     Qt::TimerType timerType = Qt::CoarseTimer;
     int interval = 0;
+    const QWindow* belongsTo = nullptr;
     QTimer::singleShot(0, &dialog, [&] {
         centre = dialog.frameGeometry().center();
+        belongsTo = dialog.windowHandle()->transientParent();
         modality = dialog.windowModality();
         for (const auto& timer : QAbstractEventDispatcher::instance()->registeredTimers(&dialog)) {
             if (timer.timerId == dialog.TimerId()) {
@@ -176,6 +181,7 @@ TEST(SearchDialog, OpensCentredOverTheMainWindowModalToTheWholeApplication) {
     });
     dialog.exec();
     EXPECT_LE((centre - main.frameGeometry().center()).manhattanLength(), 1);
+    EXPECT_EQ(belongsTo, main.windowHandle());
     EXPECT_EQ(modality, Qt::ApplicationModal);
     // The ticks add up to the time limit: a precise timer of 250 ms.
     EXPECT_EQ(timerType, Qt::PreciseTimer);

@@ -50,6 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(!verdict.reason.empty());
             continue;
         }
+        if (verdict.kind == UpdateReceiver::Verdict::Query) {
+            // No block in it: nothing to take.
+            Require(verdict.reason.empty() && body.empty());
+            Require(head->method == "POST" && head->target == "/update");
+            continue;
+        }
         Require(verdict.reason.empty());
         Require(head->method == "POST" && head->target == "/update" && head->version == "HTTP/1.0");
         Require(body.size() == UpdateReceiver::kBodyLength);

@@ -98,7 +98,9 @@ TEST_F(HttpAbort, AWorkerThatCannotStartFailsTheRequestWithoutWaiting) {
     EXPECT_EQ(o.status, 0U);
     EXPECT_EQ(o.error.rfind("Cannot start the request worker", 0), 0U) << o.error;
     EXPECT_LT(o.took, 5s);
-    EXPECT_EQ(m_workers.Started(), 0);
+    // Counted before its thread was asked for, and given back when none came.
+    EXPECT_EQ(m_workers.Started(), 1);
+    EXPECT_EQ(m_workers.Running(), 0);
 }
 
 } // namespace

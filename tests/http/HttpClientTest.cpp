@@ -1,5 +1,6 @@
 // The client's outcomes against the simulated unit (host A) and a closed port (host B).
 #include "http/CHttp.h"
+#include "platform/Texts.h"
 #include "support/HttpTestSupport.h"
 #include "support/SimulatedUnit.h"
 
@@ -61,7 +62,7 @@ TEST_F(HttpClient, TheWireRequestIsExactlyWhatTheUnitExpects) {
 }
 
 TEST_F(HttpClient, OtherModesSendNeitherContentTypeNorBody) {
-    SimulatedUnit unit({"--http-script", "*:status=202"});
+    SimulatedUnit unit({"--http-script", "query:status=202"});
     ASSERT_TRUE(unit.Ready());
     CHttp http(ScaledTiming());
     std::array<std::uint8_t, 16> data{};
@@ -86,14 +87,14 @@ TEST_F(HttpClient, ModeZeroJudgesTheStatusAndReadsAtMostTheGivenLength) {
         std::uint32_t length; // afterwards
         bool errorText;
     } cases[] = {
-        {"*:status=401,body=100", 64, http::kUnauthorised, 401, 64, false},
-        {"*:status=404", 64, http::kFailure, 404, 64, false},
-        {"*:status=500,body=10", 64, http::kFailure, 500, 64, false},
-        {"*:body=1000", 100, http::kDone, 200, 100, false}, // longer body: exactly the capacity
-        {"*:body=64", 100, http::kDone, 200, 64, false},    // shorter body: its size
-        {"*:body=0", 100, http::kDone, 200, 0, false},
-        {"*:endless", 5000, http::kDone, 200, 5000, false},         // never ends: stop when full
-        {"*:cut,body=4000", 8000, http::kFailure, 200, 8000, true}, // the read fails
+        {"query:status=401,body=100", 64, http::kUnauthorised, 401, 64, false},
+        {"query:status=404", 64, http::kFailure, 404, 64, false},
+        {"query:status=500,body=10", 64, http::kFailure, 500, 64, false},
+        {"query:body=1000", 100, http::kDone, 200, 100, false}, // longer body: exactly the capacity
+        {"query:body=64", 100, http::kDone, 200, 64, false},    // shorter body: its size
+        {"query:body=0", 100, http::kDone, 200, 0, false},
+        {"query:endless", 5000, http::kDone, 200, 5000, false}, // never ends: stop when full
+        {"query:cut,body=4000", 8000, http::kFailure, 200, 8000, true}, // the read fails
     };
     for (const auto& c : cases) {
         SimulatedUnit unit({"--http-script", c.script});
@@ -126,7 +127,7 @@ TEST_F(HttpClient, ModeZeroAgainstAServerThatKeepsTheConnection) {
     const struct {
         const char* script;
         const char* version;
-    } cases[] = {{"*:keep-alive=1.1,body=5", "1.1"}, {"*:keep-alive=1.0,body=5", "1.0"}};
+    } cases[] = {{"query:keep-alive=1.1,body=5", "1.1"}, {"query:keep-alive=1.0,body=5", "1.0"}};
     for (const auto& [script, version] : cases) {
         SimulatedUnit unit({"--http-script", script});
         ASSERT_TRUE(unit.Ready());
@@ -144,6 +145,8 @@ TEST_F(HttpClient, ModeZeroAgainstAServerThatKeepsTheConnection) {
         }
         ASSERT_TRUE(m_workers.WaitIdle());
         EXPECT_TRUE(unit.WaitForEvents("http-gone", 1, 5s)) << script << ": left open";
+        // An exchange that got its answer closes as usual; only an abandoned one resets.
+        EXPECT_EQ(unit.Events("http-gone").front()["how"], "closed") << script;
         const auto answers = unit.StopAndCollect("http-answer");
         ASSERT_EQ(answers.size(), 1U) << script;
         EXPECT_EQ(answers[0]["keep-alive"], version);
@@ -163,6 +166,61 @@ TEST_F(HttpClient, BrokenAnswersFailCleanlyInOneAttempt) {
         EXPECT_EQ(m_workers.Started() - before, 1) << script << ": no second attempt";
         EXPECT_EQ(unit.StopAndCollect("http-request").size(), 1U);
     }
+}
+
+// The unit's word is a status line "HTTP/1.x NNN" and then the blank line that ends the
+// head. libcurl ends each of these exchanges well and reports a status (200 or the one
+// of the status line), though the unit never gave its word: each is a failure of the
+// request, with status 0 and a text that says what happened, and it is not made again.
+TEST_F(HttpClient, AnAnswerWhoseHeadNeverBecameWholeIsAFailureNeverAStatus) {
+    const std::string cut = platform::Tr(platform::Text::AnswerHeadCut).toStdString();
+    const struct {
+        std::int32_t mode;
+        const char* script;
+        const char* action; // what the unit logs it did
+    } cases[] = {
+        {http::kModeSend, "0:cut-head", "cut-head"},            // "HTTP/1.0 200 OK", then closed
+        {http::kModeSend, "0:cut-head,status=204", "cut-head"}, // the other status accepted
+        {http::kModeSend, "0:garbled", "garbled"},              // "HTTP/x.x 200 OK"
+        {http::kModeSend, "0:garbage", "garbage"},              // no HTTP at all
+        {http::kModeReceive, "query:cut-head", "cut-head"},
+        {http::kModeReceive, "query:garbled", "garbled"},
+    };
+    for (const auto& c : cases) {
+        SimulatedUnit unit({"--no-udp", "--http-script", c.script});
+        ASSERT_TRUE(unit.Ready());
+        CHttp http(ScaledTiming());
+        const int before = m_workers.Started();
+        std::array<std::uint8_t, 64> buffer{};
+        const Outcome o = c.mode == http::kModeSend ? SendBlock0(http)
+                                                    : Send(http, c.mode, SimulatedUnit::Address(),
+                                                           "update", buffer.data(), buffer.size());
+        EXPECT_EQ(o.result, http::kFailure) << c.script;
+        EXPECT_EQ(o.status, 0U) << c.script;
+        EXPECT_EQ(o.error, cut) << c.script;
+        EXPECT_EQ(m_workers.Started() - before, 1) << c.script << ": no second attempt";
+        const auto answers = unit.StopAndCollect("http-answer");
+        ASSERT_EQ(answers.size(), 1U) << c.script;
+        EXPECT_EQ(answers[0]["action"], c.action) << c.script;
+    }
+}
+
+// The status line has come, the blank line has not when the watchdog ends the attempt:
+// no status either, and the text says so.
+TEST_F(HttpClient, AHeadCutByTheWatchdogIsNoStatusEither) {
+    // 50 ms a byte: the status line after about 0.9 s, the whole head after about 3 s.
+    SimulatedUnit unit({"--no-udp", "--http-script", "0:slow=50"});
+    ASSERT_TRUE(unit.Ready());
+    http::HttpTiming timing = ScaledTiming();
+    timing.watchdog = 1500ms;
+    timing.attempts = 2;
+    CHttp http(timing);
+    const Outcome o = SendBlock0(http);
+    EXPECT_EQ(o.result, http::kNoCompletion);
+    EXPECT_EQ(o.status, 0U);
+    EXPECT_EQ(o.error, platform::Tr(platform::Text::AnswerHeadCut).toStdString());
+    EXPECT_EQ(m_workers.Started(), 2);
+    EXPECT_EQ(unit.StopAndCollect("http-request").size(), 2U);
 }
 
 TEST_F(HttpClient, AnEndlessBodyDoesNotHoldAModeOneRequest) {
@@ -251,12 +309,35 @@ TEST_F(HttpClient, FourHangsGiveNoCompletionAfterFourWatchdogs) {
     EXPECT_GE(o.took, 4 * timing.watchdog + 3 * timing.pause);
     EXPECT_EQ(m_workers.Started(), 4);
     ASSERT_TRUE(unit.WaitForEvents("http-gone", 4, 5s)) << "each aborted connection is closed";
+    // Reset, not closed: the kernel keeps nothing of a given-up attempt to send later.
+    for (const SimEvent& gone : unit.Events("http-gone")) {
+        EXPECT_EQ(gone["how"], "reset") << "conn " << gone["conn"];
+    }
     const auto requests = unit.StopAndCollect("http-request");
     ASSERT_EQ(requests.size(), 4U) << "the body went out four times";
     for (const SimEvent& r : requests) {
         EXPECT_EQ(r["block"], "0");
         EXPECT_EQ(r["body"], "20486");
     }
+}
+
+// The worker is counted from before its thread starts, so that the program's end cannot
+// miss one that has not run yet.
+TEST_F(HttpClient, TheWorkerIsCountedBeforeItsThreadStarts) {
+    SimulatedUnit unit({"--no-udp"});
+    ASSERT_TRUE(unit.Ready());
+    std::vector<int> countedAtStart;
+    http::HttpHooks hooks;
+    hooks.startThread = [&](std::function<void()> work) {
+        countedAtStart.push_back(m_workers.Running());
+        return std::thread(std::move(work));
+    };
+    CHttp http(ScaledTiming(), hooks);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(SendBlock0(http).result, http::kDone);
+        ASSERT_TRUE(m_workers.WaitIdle());
+    }
+    EXPECT_EQ(countedAtStart, (std::vector<int>{1, 1}));
 }
 
 TEST_F(HttpClient, OneHangThenSuccessSendsTheBodyTwice) {
@@ -342,13 +423,14 @@ long PlainCurlPost(const std::string& url) {
 
 // The unit has just answered a broadcast on the local subnet, so no proxy can be right for
 // it: whatever proxy the environment names, the block goes to the unit itself. Host B
-// plays a proxy that answers everything with 299; libcurl left to its defaults goes
-// there, which shows that the setting is in force while the client runs.
+// plays a proxy; libcurl left to its defaults goes there (it logs the request, and turns
+// it away with 400 as the unit does), which shows that the setting is in force while the
+// client runs.
 TEST_F(HttpClient, NoProxyFromTheEnvironmentIsEverUsed) {
     const std::string proxyUrl = "http://" + HostAddress(UnitHost::B) + ":80/";
     for (const char* variable : {"http_proxy", "all_proxy", "ALL_PROXY"}) {
         SimulatedUnit unit({"--no-udp"});
-        SimulatedUnit proxy({"--no-udp", "--http-script", "*:status=299"}, UnitHost::B);
+        SimulatedUnit proxy({"--no-udp"}, UnitHost::B);
         ASSERT_TRUE(unit.Ready() && proxy.Ready());
         const ScopedVariable set(variable, proxyUrl);
         ASSERT_STREQ(std::getenv(variable), proxyUrl.c_str());
@@ -359,7 +441,7 @@ TEST_F(HttpClient, NoProxyFromTheEnvironmentIsEverUsed) {
         EXPECT_EQ(o.status, 200U) << variable;
         EXPECT_EQ(o.error, "") << variable;
         const std::string unitUrl = "http://" + HostAddress(UnitHost::A) + "/update";
-        EXPECT_EQ(PlainCurlPost(unitUrl), 299) << variable << ": libcurl's default ignored it";
+        EXPECT_EQ(PlainCurlPost(unitUrl), 400) << variable << ": libcurl's default ignored it";
 
         const auto requests = unit.StopAndCollect("http-request");
         ASSERT_EQ(requests.size(), 1U) << variable;

@@ -11,6 +11,7 @@
 #include "support/SimulatedUnit.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,7 @@ public:
         m_log.push_back("ended " + std::to_string(address) + " after " +
                         std::to_string(outcome.acceptedBlocks) +
                         (outcome.success ? " done" : " refused") +
+                        (outcome.imageDamaged ? " damaged" : "") +
                         (CZELUpdaterDoc::IsTransferBusy() ? " busy" : " idle"));
     }
 
@@ -280,6 +282,61 @@ TEST_F(Transfer, ObserversHearTheStartBeforeTheFirstBlockAndTheEndBeforeTheBox) 
         EXPECT_EQ(std::count_if(m_log.begin(), m_log.end(),
                                 [](const std::string& e) { return e.starts_with("started"); }),
                   0);
+    }
+}
+
+// A payload other than the build hashed, by one bit anywhere in it: the unit gets not one
+// request, the box says that the program is damaged and not that the update failed at a
+// block, and the observers hear only of the end. The same image as built, next to it, is
+// sent whole.
+TEST(DamagedImage, NothingReachesTheUnitAndTheBoxSaysTheProgramIsDamaged) {
+    const auto embedded = UpdateImage::Embedded();
+    const struct {
+        const char* where = "";
+        std::optional<std::uint32_t> flipped; // payload offset; none for the image as built
+    } cases[] = {
+        {"first payload byte", 0},
+        {"block 16", 16 * UpdateImage::kBlockPayloadSize + 7},
+        {"last payload byte", UpdateImage::kPayloadSize - 1},
+        {"as built", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        std::vector<std::uint8_t> image(embedded.begin(), embedded.end());
+        if (c.flipped) {
+            image[UpdateImage::kHeaderSize + *c.flipped] ^= 0x80;
+        }
+        CZELUpdaterDoc doc(image.data());
+        std::vector<std::string> log;
+        RecordingView view(doc, log);
+        doc.SetProgressView(&view);
+        doc.AddView(&view);
+        LoggingObserver observer(log);
+        doc.AddTransferObserver(&observer);
+        MessageBoxRecorder boxes([&log](const platform::MessageBoxCall&) { log.push_back("box"); });
+        SimulatedUnit unit;
+        ASSERT_TRUE(unit.Ready());
+        doc.SendImage(SimulatedUnit::Address());
+        doc.RemoveTransferObserver(&observer);
+        doc.RemoveView(&view);
+
+        ASSERT_EQ(boxes.Calls().size(), 1U);
+        const std::size_t requests = unit.StopAndCollect("http-request").size();
+        if (!c.flipped) {
+            EXPECT_EQ(requests, 32U);
+            EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("アップデートを完了しました。"));
+            continue;
+        }
+        EXPECT_EQ(requests, 0U);
+        EXPECT_EQ(boxes.Calls()[0].text,
+                  QStringLiteral("このプログラムに組み込まれたアップデートデータが壊れています。"
+                                 "プログラムをインストールし直してください。"));
+        EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("アップデート失敗"));
+        EXPECT_EQ(boxes.Calls()[0].style, platform::MB_ICONWARNING);
+        EXPECT_EQ(log, (std::vector<std::string>{"ended 172818434 after 0 refused damaged idle",
+                                                 "box", "update"}));
+        EXPECT_TRUE(view.refreshed.empty());
+        EXPECT_EQ(doc.GetSentBytes(), 0U);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "image/UpdateImage.h"
 
+#include "image/PayloadDigest.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -75,6 +77,47 @@ TEST(UpdateImage, EmbeddedBytesAreTheCommittedFileAndEveryBlockDiffers) {
     }
     std::ranges::sort(blocks);
     EXPECT_EQ(std::ranges::adjacent_find(blocks), blocks.end());
+}
+
+// The digest the build compiled in is the SHA-256 of the image file from byte 512 on: of
+// what the unit gets, not of the header, which never leaves the program.
+TEST(PayloadDigest, TheBuiltInDigestIsThatOfTheFilesPayload) {
+    QFile file(QString::fromUtf8(std::getenv("ZEL_SOURCE_DIR")) +
+               QStringLiteral("/res/image/zel-k720t-1.30.bin"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray committed = file.readAll();
+    ASSERT_EQ(committed.size(), qsizetype{UpdateImage::kImageSize});
+    const QByteArray builtIn = PayloadDigest::BuiltIn();
+    ASSERT_EQ(builtIn.size(), PayloadDigest::kSize);
+    EXPECT_EQ(builtIn, QCryptographicHash::hash(committed.mid(UpdateImage::kHeaderSize),
+                                                QCryptographicHash::Sha256));
+    EXPECT_NE(builtIn, QCryptographicHash::hash(committed, QCryptographicHash::Sha256));
+    EXPECT_EQ(PayloadDigest::Of(UpdateImage::Embedded().data()), builtIn);
+}
+
+// One bit anywhere in the payload changes the digest; the header does not enter it.
+TEST(PayloadDigest, EveryPayloadByteCountsAndNoHeaderByte) {
+    const auto embedded = UpdateImage::Embedded();
+    const struct {
+        std::uint32_t offset; // in the image
+        bool counts;
+    } cases[] = {
+        {UpdateImage::kHeaderSize, true},
+        {UpdateImage::kHeaderSize + UpdateImage::kBlockPayloadSize - 1, true},
+        {UpdateImage::kHeaderSize + 17 * UpdateImage::kBlockPayloadSize + 4242, true},
+        {UpdateImage::kImageSize - 1, true},
+        {0x000, false},
+        {UpdateImage::kVersionOffset, false},
+        {UpdateImage::kHeaderSize - 1, false},
+    };
+    for (const auto& c : cases) {
+        for (const std::uint8_t bit : {0x01, 0x80}) {
+            std::vector<std::uint8_t> image(embedded.begin(), embedded.end());
+            image[c.offset] ^= bit;
+            EXPECT_EQ(PayloadDigest::Of(image.data()) != PayloadDigest::BuiltIn(), c.counts)
+                << "offset " << c.offset << " bit " << int{bit};
+        }
+    }
 }
 
 } // namespace

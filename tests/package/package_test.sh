@@ -129,7 +129,7 @@ run() {
     status=$?
     [[ $status -eq 0 ]] || fail "--help: status $status, stderr: $(cat "$tmp/err")"
     head -n 1 "$tmp/out" | grep -qx 'Usage: zel-updater \[OPTION\] \[FILE\]' || fail "--help: $(head -n 1 "$tmp/out")"
-    grep -q 'ZELUpdater.lock' "$tmp/out" || fail "--help does not say where the lock lives"
+    grep -q '@ZELUpdater' "$tmp/out" || fail "--help does not say what the lock is"
 
     # The terminal's program answers the same way, with no display.
     "${noscreen[@]}" "$tmp/root/usr/bin/zel-update" --version >"$tmp/out" 2>"$tmp/err"
@@ -139,7 +139,7 @@ run() {
 
     local left
     left=$(find "$tmp/runtime" "$tmp/tmpdir" -mindepth 1)
-    [[ -z "$left" ]] || fail "--help or --version made files (a lock?): $left"
+    [[ -z "$left" ]] || fail "--help or --version made files: $left"
     echo "ok"
 }
 

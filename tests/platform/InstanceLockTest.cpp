@@ -1,10 +1,19 @@
 #include "platform/InstanceLock.h"
 
+#include "support/FailingCall.h"
+
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <functional>
-#include <sys/stat.h>
+#include <optional>
+#include <pwd.h>
+#include <sched.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <QTemporaryDir>
@@ -15,190 +24,216 @@ namespace {
 
 using platform::InstanceLock;
 using Outcome = InstanceLock::Outcome;
+using Call = InstanceLock::Problem::Call;
 
-// Points the lock at fresh directories for one test.
-class LockDirs : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_tmp.isValid());
-        m_runtime = m_tmp.filePath(QStringLiteral("runtime")).toStdString();
-        m_tmpdir = m_tmp.filePath(QStringLiteral("tmp")).toStdString();
-        ASSERT_EQ(::mkdir(m_runtime.c_str(), 0700), 0);
-        ASSERT_EQ(::mkdir(m_tmpdir.c_str(), 0700), 0);
-        ::setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
-        ::setenv("TMPDIR", m_tmpdir.c_str(), 1);
+std::string ThisUser() {
+    const passwd* entry = ::getpwuid(::geteuid());
+    return entry != nullptr ? entry->pw_name : "";
+}
+
+// A process of its own that takes the lock and holds it until it is killed.
+class OtherProcess {
+public:
+    // `ownNetwork`: in a network namespace of its own. What it got: `Outcome` as a number.
+    explicit OtherProcess(bool ownNetwork = false) {
+        int ready[2];
+        if (::pipe(ready) != 0) {
+            return;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            if (ownNetwork && ::unshare(CLONE_NEWNET) != 0) {
+                ::_exit(1);
+            }
+            const auto result = InstanceLock::Acquire("ZELUpdater");
+            const char outcome = static_cast<char>('0' + static_cast<int>(result.outcome));
+            (void)!::write(ready[1], &outcome, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char outcome = 0;
+        if (m_pid > 0 && ::read(ready[0], &outcome, 1) == 1) {
+            m_outcome = static_cast<Outcome>(outcome - '0');
+        }
+        ::close(ready[0]);
     }
-    std::string Fallback() const {
-        return m_tmpdir + "/zel-updater-" + std::to_string(::geteuid());
+    ~OtherProcess() { Kill(); }
+    OtherProcess(const OtherProcess&) = delete;
+    OtherProcess& operator=(const OtherProcess&) = delete;
+    OtherProcess(OtherProcess&&) = delete;
+    OtherProcess& operator=(OtherProcess&&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    std::optional<Outcome> Got() const { return m_outcome; }
+    // SIGKILL: the process has no say in what is released.
+    void Kill() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
     }
 
-    QTemporaryDir m_tmp;
-    std::string m_runtime;
-    std::string m_tmpdir;
+private:
+    pid_t m_pid = -1;
+    std::optional<Outcome> m_outcome;
 };
 
-TEST_F(LockDirs, OneHolderAtATimeAndFreeAgainAfterRelease) {
+TEST(InstanceLock, OneHolderAtATimeWhoIsNamedAndFreeAgainAfterRelease) {
     auto first = InstanceLock::Acquire("ZELUpdater");
     ASSERT_EQ(first.outcome, Outcome::Acquired);
     ASSERT_NE(first.lock, nullptr);
+    EXPECT_FALSE(first.holder.has_value());
 
-    // flock conflicts between open files even in one process, as between copies.
-    auto second = InstanceLock::Acquire("ZELUpdater");
-    EXPECT_EQ(second.outcome, Outcome::HeldElsewhere);
-    EXPECT_EQ(second.lock, nullptr);
+    // A name conflicts within one process too, as between copies. Each copy turned away
+    // is told who holds it, however many came before.
+    for (int copy = 0; copy < 50; ++copy) {
+        auto second = InstanceLock::Acquire("ZELUpdater");
+        ASSERT_EQ(second.outcome, Outcome::HeldElsewhere) << copy;
+        EXPECT_EQ(second.lock, nullptr);
+        ASSERT_TRUE(second.holder.has_value()) << copy;
+        EXPECT_EQ(second.holder->uid, ::geteuid());
+        EXPECT_EQ(second.holder->pid, ::getpid());
+        EXPECT_EQ(second.holder->user, ThisUser());
+    }
     EXPECT_EQ(InstanceLock::Acquire("OtherName").outcome, Outcome::Acquired);
 
     first.lock.reset();
     EXPECT_EQ(InstanceLock::Acquire("ZELUpdater").outcome, Outcome::Acquired);
 }
 
-TEST_F(LockDirs, UsesTheRuntimeDirectoryWhenItIsPrivate) {
-    EXPECT_EQ(InstanceLock::LockDirectory(), m_runtime);
-    auto lock = InstanceLock::Acquire("ZELUpdater");
-    ASSERT_EQ(lock.outcome, Outcome::Acquired);
-    struct stat st {};
-    ASSERT_EQ(::lstat((m_runtime + "/ZELUpdater.lock").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 077, 0U);
-}
-
-TEST_F(LockDirs, UnsafeRuntimeDirectoriesFallBackToAPrivateOne) {
-    const std::string open = m_tmp.filePath(QStringLiteral("open")).toStdString();
-    ASSERT_EQ(::mkdir(open.c_str(), 0700), 0);
-    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
-    const std::string link = m_tmp.filePath(QStringLiteral("link")).toStdString();
-    ASSERT_EQ(::symlink(m_runtime.c_str(), link.c_str()), 0);
-
+// Where the lock's place followed the environment, a copy without a runtime directory
+// (su, sudo, cron, SSH) took a second lock beside the first.
+TEST(InstanceLock, TheEnvironmentDoesNotChooseTheLock) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const std::string other = elsewhere.path().toStdString();
+    const auto held = InstanceLock::Acquire("ZELUpdater");
+    ASSERT_EQ(held.outcome, Outcome::Acquired);
     const struct {
-        const char* why;
-        std::string runtime;
-        bool unset;
+        const char* why = nullptr;
+        std::vector<std::pair<const char*, const char*>> set; // value nullptr: unset
     } cases[] = {
-        {"unset", "", true},
-        {"world-writable", open, false},
-        {"a symlink", link, false},
-        {"relative", "runtime", false},
-        {"missing", m_runtime + "/nothing", false},
+        {"no runtime directory, another TMPDIR",
+         {{"XDG_RUNTIME_DIR", nullptr}, {"TMPDIR", other.c_str()}}},
+        {"another runtime directory", {{"XDG_RUNTIME_DIR", other.c_str()}}},
+        {"another home and state", {{"HOME", other.c_str()}, {"XDG_STATE_HOME", other.c_str()}}},
+        {"none of them", {{"XDG_RUNTIME_DIR", nullptr}, {"TMPDIR", nullptr}, {"HOME", nullptr}}},
     };
+    // The test's own environment is back afterwards.
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR", "HOME", "XDG_STATE_HOME"}) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name,
+                           value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+    }
     for (const auto& c : cases) {
-        if (c.unset) {
-            ::unsetenv("XDG_RUNTIME_DIR");
+        for (const auto& [name, value] : c.set) {
+            if (value == nullptr) {
+                ::unsetenv(name);
+            } else {
+                ::setenv(name, value, 1);
+            }
+        }
+        EXPECT_EQ(InstanceLock::Acquire("ZELUpdater").outcome, Outcome::HeldElsewhere) << c.why;
+    }
+    for (const auto& [name, value] : saved) {
+        if (value) {
+            ::setenv(name.c_str(), value->c_str(), 1);
         } else {
-            ::setenv("XDG_RUNTIME_DIR", c.runtime.c_str(), 1);
+            ::unsetenv(name.c_str());
         }
-        EXPECT_EQ(InstanceLock::LockDirectory(), Fallback()) << c.why;
-        struct stat st {};
-        ASSERT_EQ(::lstat(Fallback().c_str(), &st), 0) << c.why;
-        EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.why;
-        EXPECT_EQ(st.st_mode & 0777, 0700U) << c.why;
     }
 }
 
-TEST_F(LockDirs, AFallbackPlantedByAnotherUserIsNeverUsed) {
-    ::unsetenv("XDG_RUNTIME_DIR");
-    const std::string elsewhere = m_tmp.filePath(QStringLiteral("elsewhere")).toStdString();
-    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+TEST(InstanceLock, AnotherProcessIsNamedAndItsLockDiesWithIt) {
+    OtherProcess holder;
+    ASSERT_EQ(holder.Got(), Outcome::Acquired);
+    const auto second = InstanceLock::Acquire("ZELUpdater");
+    ASSERT_EQ(second.outcome, Outcome::HeldElsewhere);
+    ASSERT_TRUE(second.holder.has_value());
+    EXPECT_EQ(second.holder->pid, holder.Pid());
+    EXPECT_EQ(second.holder->uid, ::geteuid());
 
-    // Each planted thing makes the lock unavailable (start without it), never used.
+    holder.Kill();
+    EXPECT_EQ(InstanceLock::Acquire("ZELUpdater").outcome, Outcome::Acquired);
+}
+
+// The name belongs to the network namespace: a copy in another one sees another network,
+// with other units, and is not held back.
+TEST(InstanceLock, AnotherNetworkNamespaceHasALockOfItsOwn) {
+    const auto held = InstanceLock::Acquire("ZELUpdater");
+    ASSERT_EQ(held.outcome, Outcome::Acquired);
+    OtherProcess elsewhere(true);
+    EXPECT_EQ(elsewhere.Got(), Outcome::Acquired);
+    EXPECT_EQ(InstanceLock::Acquire("ZELUpdater").outcome, Outcome::HeldElsewhere);
+}
+
+// Where the system refuses the lock, the front ends run without it and say why, wholly in
+// the run's language: the reason is one of the lock's own texts, and an error without a
+// text of its own is named by its code.
+TEST(InstanceLock, WhereNoLockCanBeHadTheReasonIsInTheRunsLanguage) {
     const struct {
-        const char* what;
-        std::function<bool()> plant;
+        zeltest::FailingCall failing;
+        Call call = Call::Socket;
+        const char* japanese = nullptr;
+        const char* english = nullptr;
     } cases[] = {
-        {"symlink to another directory",
-         [&] { return ::symlink(elsewhere.c_str(), Fallback().c_str()) == 0; }},
-        {"directory open to all",
-         [&] {
-             return ::mkdir(Fallback().c_str(), 0700) == 0 &&
-                    ::chmod(Fallback().c_str(), 0777) == 0;
-         }},
-        {"plain file", [&] { return ::close(::creat(Fallback().c_str(), 0600)) == 0; }},
+        {{SYS_socket, EMFILE, AF_UNIX},
+         Call::Socket,
+         "ロック用のソケットを作れません（開いているファイルが多すぎます）",
+         "cannot make a socket for it (too many open files)"},
+        {{SYS_socket, EACCES, AF_UNIX},
+         Call::Socket,
+         "ロック用のソケットを作れません（システムに許可されていません）",
+         "cannot make a socket for it (the system does not allow it)"},
+        {{SYS_socket, EAFNOSUPPORT, AF_UNIX},
+         Call::Socket,
+         "ロック用のソケットを作れません（このシステムでは Unix ドメインソケットを使えません）",
+         "cannot make a socket for it (this system has no Unix domain sockets)"},
+        {{SYS_socket, EIO, AF_UNIX},
+         Call::Socket,
+         "ロック用のソケットを作れません（エラー EIO）",
+         "cannot make a socket for it (error EIO)"},
+        {{SYS_bind, ENOMEM, std::nullopt},
+         Call::Bind,
+         "ロックの名前を登録できません（メモリが足りません）",
+         "cannot bind its name (out of memory)"},
     };
+    const std::string japaneseStart = "多重起動を防ぐロックを取れないまま実行します。"
+                                      "別のアップデーターが同時に動く可能性があります: ";
+    const std::string englishStart =
+        "running without the single-instance lock, so another copy could run beside this one: ";
     for (const auto& c : cases) {
-        ASSERT_TRUE(c.plant()) << c.what;
-        EXPECT_EQ(InstanceLock::LockDirectory(), "") << c.what;
-        EXPECT_EQ(InstanceLock::Acquire("ZELUpdater").outcome, Outcome::Unavailable) << c.what;
-        struct stat st {};
-        EXPECT_NE(::stat((elsewhere + "/ZELUpdater.lock").c_str(), &st), 0) << c.what;
-        ::unlink(Fallback().c_str());
-        ::rmdir(Fallback().c_str());
+        InstanceLock::Result result;
+        ASSERT_TRUE(zeltest::RunWhereCallFails(
+            c.failing, [&result] { result = InstanceLock::Acquire("ZELUpdater"); }));
+        EXPECT_EQ(result.outcome, Outcome::Unavailable) << c.english;
+        EXPECT_EQ(result.lock, nullptr);
+        EXPECT_EQ(result.problem.call, c.call) << c.english;
+        EXPECT_EQ(result.problem.error, c.failing.error) << c.english;
+        EXPECT_EQ(InstanceLock::UnavailableText(result.problem, platform::TerminalText(true))
+                      .toStdString(),
+                  japaneseStart + c.japanese);
+        EXPECT_EQ(InstanceLock::UnavailableText(result.problem, platform::TerminalText(false))
+                      .toStdString(),
+                  englishStart + c.english);
     }
+    // Only the thread that the system refused: the lock is free for this one.
+    EXPECT_EQ(InstanceLock::Acquire("ZELUpdater").outcome, Outcome::Acquired);
 }
 
-// When no lock can be taken safely, the reason names each directory tried and what is
-// wrong with it: the front ends show it, as the user runs without the lock then.
-TEST_F(LockDirs, WithoutASafeDirectoryTheProblemNamesIt) {
-    const std::string open = m_tmp.filePath(QStringLiteral("open")).toStdString();
-    ASSERT_EQ(::mkdir(open.c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(open.c_str(), 0755), 0);
-    const std::string missing = m_tmp.filePath(QStringLiteral("missing")).toStdString();
-    const std::string uid = std::to_string(::geteuid());
-    const struct {
-        const char* why;
-        std::string runtime; // empty: unset
-        std::string tmpdir;
-        std::function<bool()> plant;
-        std::vector<std::string> said;
-    } cases[] = {
-        {"no runtime directory, and none can be made",
-         missing,
-         missing,
-         [] { return true; },
-         {"XDG_RUNTIME_DIR " + missing + " No such file or directory",
-          "cannot create " + missing + "/zel-updater-" + uid + ": No such file or directory"}},
-        {"a fallback open to all",
-         "",
-         m_tmpdir,
-         [&] {
-             return ::mkdir(Fallback().c_str(), 0700) == 0 &&
-                    ::chmod(Fallback().c_str(), 0755) == 0;
-         },
-         {Fallback() + " is open to other users (mode 0755)"}},
-        {"a fallback that is a symlink",
-         open,
-         m_tmpdir,
-         [&] { return ::symlink(open.c_str(), Fallback().c_str()) == 0; },
-         {"XDG_RUNTIME_DIR " + open + " is open to other users (mode 0755)",
-          Fallback() + " is a symbolic link"}},
-    };
-    for (const auto& c : cases) {
-        if (c.runtime.empty()) {
-            ::unsetenv("XDG_RUNTIME_DIR");
-        } else {
-            ::setenv("XDG_RUNTIME_DIR", c.runtime.c_str(), 1);
-        }
-        ::setenv("TMPDIR", c.tmpdir.c_str(), 1);
-        ASSERT_TRUE(c.plant()) << c.why;
-        const auto result = InstanceLock::Acquire("ZELUpdater");
-        EXPECT_EQ(result.outcome, Outcome::Unavailable) << c.why;
-        for (const std::string& part : c.said) {
-            EXPECT_NE(result.problem.find(part), std::string::npos)
-                << c.why << ": " << result.problem << "\n lacks: " << part;
-        }
-        EXPECT_FALSE(InstanceLock::UnavailableText(result.problem, platform::TerminalText(true))
-                         .contains(u'\n'));
-        ::unlink(Fallback().c_str());
-        ::rmdir(Fallback().c_str());
+TEST(InstanceLock, NamesThatCannotBeBoundAreRefused) {
+    const std::string longest(107, 'Z');
+    for (const std::string& name : {std::string(), longest + "Z"}) {
+        const auto result = InstanceLock::Acquire(name);
+        EXPECT_EQ(result.outcome, Outcome::Unavailable) << name;
+        EXPECT_EQ(result.problem.call, Call::Bind) << name;
+        EXPECT_EQ(result.problem.error, EINVAL) << name;
     }
-    // Where the lock is taken, or held by another copy, there is no problem to tell.
-    ::setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
-    auto first = InstanceLock::Acquire("ZELUpdater");
-    EXPECT_EQ(first.outcome, Outcome::Acquired);
-    EXPECT_EQ(first.problem, "");
-    EXPECT_EQ(InstanceLock::Acquire("ZELUpdater").problem, "");
-}
-
-TEST_F(LockDirs, ADirectoryOfAnotherUserIsNotPrivate) {
-    // Giving a directory away needs privileges a test may lack; ask about another owner.
-    EXPECT_TRUE(InstanceLock::IsPrivateDirectory(m_runtime, ::geteuid()));
-    EXPECT_FALSE(InstanceLock::IsPrivateDirectory(m_runtime, ::geteuid() + 1));
-    EXPECT_EQ(InstanceLock::PrivateDirectoryProblem(m_runtime, ::geteuid() + 1),
-              "belongs to user " + std::to_string(::geteuid()) + ", not to user " +
-                  std::to_string(::geteuid() + 1));
-}
-
-TEST_F(LockDirs, NamesThatAreNotPlainFileNamesAreRefused) {
-    for (const char* name : {"", "../ZELUpdater", "a/b"}) {
-        EXPECT_EQ(InstanceLock::Acquire(name).outcome, Outcome::Unavailable) << name;
-    }
+    EXPECT_EQ(InstanceLock::Acquire(longest).outcome, Outcome::Acquired);
 }
 
 } // namespace

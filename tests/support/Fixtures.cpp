@@ -3,7 +3,9 @@
 #include "image/UpdateImage.h"
 
 #include <cstdlib>
+#include <pwd.h>
 #include <sstream>
+#include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -24,6 +26,11 @@ RuntimeDirForTheRun::RuntimeDirForTheRun() {
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && m_dir.isValid()) {
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
     }
+}
+
+std::string ThisUserName() {
+    const passwd* entry = ::getpwuid(::geteuid());
+    return entry != nullptr ? entry->pw_name : "";
 }
 
 std::string EmbeddedPayloadSha256() {

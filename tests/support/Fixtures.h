@@ -9,8 +9,9 @@
 
 namespace zeltest {
 
-// A test that starts the application object: its single-instance lock goes to a runtime
-// directory of the test's own. The run's own directory is back after the test.
+// A test that starts the application object, with a runtime directory of the test's own.
+// The run's own directory is back after the test. (The single-instance lock does not live
+// there: it is the network namespace's.)
 class WithPrivateRuntimeDir : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -31,6 +32,9 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The name of the user the test runs as, as the lock's holder is named; empty for none.
+std::string ThisUserName();
 
 // SHA-256 (hex) of the built-in image's payload: what a unit must end up with.
 std::string EmbeddedPayloadSha256();

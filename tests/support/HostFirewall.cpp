@@ -1,35 +1,16 @@
 #include "support/HostFirewall.h"
 
 #include "discovery/DiscoveryDatagram.h"
-#include "support/Subprocess.h"
+#include "support/NftCommand.h"
 
-#include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <linux/netfilter/nfnetlink.h>
 #include <linux/netfilter/nfnetlink_conntrack.h>
 #include <linux/netlink.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <vector>
-
-#include <gtest/gtest.h>
 
 namespace zeltest {
-namespace {
-
-bool Nft(std::vector<std::string> args) {
-    args.insert(args.begin(), "nft");
-    Subprocess nft(args);
-    const auto status = nft.Wait(std::chrono::seconds(10));
-    for (const std::string& line : nft.Lines()) {
-        std::fprintf(stderr, "nft: %s\n", line.c_str());
-    }
-    return status && *status == 0;
-}
-
-} // namespace
 
 bool HostFirewall::ForgetConnections() {
     const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_NETFILTER);
@@ -63,19 +44,16 @@ bool HostFirewall::ForgetConnections() {
 }
 
 HostFirewall::HostFirewall(bool openFindersPort) {
-    const std::string path = ::testing::TempDir() + "host-firewall.nft";
-    std::ofstream rules(path);
-    rules << "table inet zel_host_firewall {\n"
-             "  chain input {\n"
-             "    type filter hook input priority 0; policy drop;\n"
-             "    ct state established,related accept\n"
-             "    iif lo accept\n";
+    std::string rules = "table inet zel_host_firewall {\n"
+                        "  chain input {\n"
+                        "    type filter hook input priority 0; policy drop;\n"
+                        "    ct state established,related accept\n"
+                        "    iif lo accept\n";
     if (openFindersPort) {
-        rules << "    udp dport " << DiscoveryDatagram::kFinderPort << " accept\n";
+        rules += "    udp dport " + std::to_string(DiscoveryDatagram::kFinderPort) + " accept\n";
     }
-    rules << "  }\n}\n";
-    rules.close();
-    m_active = Nft({"-f", path}) && ForgetConnections();
+    rules += "  }\n}\n";
+    m_active = NftRules(rules, "host-firewall") && ForgetConnections();
 }
 
 HostFirewall::~HostFirewall() {

@@ -1,5 +1,7 @@
 #include "support/SimulatedUnit.h"
 
+#include "image/UpdateImage.h"
+
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
@@ -32,9 +34,39 @@ SimEvent SimEvent::Parse(const std::string& line) {
     return event;
 }
 
+std::string BlockOrder(const std::vector<SimEvent>& requests) {
+    std::string order;
+    for (const SimEvent& request : requests) {
+        order += (order.empty() ? "" : " ") + request["block"];
+        if (request["verdict"] != "ok") {
+            order += ":" + request["verdict"];
+        }
+    }
+    return order;
+}
+
+std::string EveryBlockOnceInOrder() {
+    std::string order;
+    for (unsigned block = 0; block < UpdateImage::kBlockCount; ++block) {
+        order += (block == 0 ? "" : " ") + std::to_string(block);
+    }
+    return order;
+}
+
 std::string SimEvent::operator[](const std::string& key) const {
     const auto it = fields.find(key);
     return it == fields.end() ? std::string() : it->second;
+}
+
+std::string RequestList(const std::vector<SimEvent>& requests) {
+    std::string list;
+    for (const SimEvent& r : requests) {
+        list += "\n  block " + r["block"] + " " + r["verdict"];
+        if (const std::string reason = r["reason"]; !reason.empty()) {
+            list += " " + reason;
+        }
+    }
+    return list;
 }
 
 SimulatedUnit::SimulatedUnit(const std::vector<std::string>& options, UnitHost host)

@@ -22,6 +22,15 @@ struct SimEvent {
     std::string operator[](const std::string& key) const;
 };
 
+// The blocks of `requests` (http-request events) in the order they came, as "0 1 2 ...";
+// one the unit did not judge good carries its verdict, as "7:repeat".
+std::string BlockOrder(const std::vector<SimEvent>& requests);
+// What a whole update looks like in BlockOrder: "0 1 ... 31".
+std::string EveryBlockOnceInOrder();
+// The requests a unit logged, for a failure's message: "block B VERDICT [REASON]", one a
+// line.
+std::string RequestList(const std::vector<SimEvent>& requests);
+
 // zel-unit-sim on one of the test LAN's unit hosts, started with `options` and read
 // through its log. Stopped when destroyed.
 class SimulatedUnit {

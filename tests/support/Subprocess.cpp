@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
 #include <sstream>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -66,7 +66,9 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) 
             env.push_back(entry);
         }
     }
-    env.insert(env.end(), extra.begin(), extra.end());
+    // A name alone unsets it.
+    std::ranges::copy_if(extra, std::back_inserter(env),
+                         [](const std::string& x) { return x.find('=') != std::string::npos; });
     return env;
 }
 
@@ -301,6 +303,22 @@ void Subprocess::Signal(int signal) const {
     }
 }
 
+bool Subprocess::Stopped(std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        std::ifstream stat("/proc/" + std::to_string(m_pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // "PID (NAME) STATE ...": the name may hold anything, the state follows its last ')'.
+        const std::size_t close = line.rfind(')');
+        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T') {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
 void Subprocess::CloseOut() {
     if (m_out.fd >= 0) {
         ::close(m_out.fd);
@@ -320,33 +338,50 @@ std::vector<std::string> UpdateCommand(const std::vector<std::string>& args) {
     return argv;
 }
 
-std::optional<pid_t> UpdaterLockHolder(const std::string& runtimeDir) {
-    // Read from the kernel's list rather than tried: a test that took the lock for a moment
-    // could turn away the very program it waits for.
-    struct stat file {};
-    if (::stat((runtimeDir + "/ZELUpdater.lock").c_str(), &file) != 0) {
+std::optional<pid_t> UpdaterLockHolder() {
+    // Read from the kernel's lists rather than tried: a test that took the lock for a moment
+    // could turn away the very program it waits for. First this namespace's listening
+    // socket of that name (__SO_ACCEPTCON, 0x10000), by its inode.
+    std::ifstream sockets("/proc/net/unix");
+    std::string line;
+    std::getline(sockets, line); // the header
+    std::string inode;
+    while (inode.empty() && std::getline(sockets, line)) {
+        std::istringstream fields(line);
+        std::string slot;
+        std::string refs;
+        std::string protocol;
+        unsigned long flags = 0;
+        std::string type;
+        std::string state;
+        std::string number;
+        std::string path;
+        fields >> slot >> refs >> protocol >> std::hex >> flags >> type >> state >> number >> path;
+        if (path == "@ZELUpdater" && (flags & 0x10000) != 0) {
+            inode = number;
+        }
+    }
+    if (inode.empty()) {
         return std::nullopt;
     }
-    // How the kernel names the file in the list: major:minor in hex, then the inode.
-    char named[64];
-    std::snprintf(named, sizeof named, "%02x:%02x:%lu", ::major(file.st_dev), ::minor(file.st_dev),
-                  static_cast<unsigned long>(file.st_ino));
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-        std::istringstream fields(line);
-        std::string id;
-        std::string kind;
-        std::string advisory;
-        std::string mode;
-        long pid = 0;
-        std::string where;
-        fields >> id >> kind;
-        if (kind == "->") { // a waiter, not a holder
+    // Then the process with a descriptor of it. Processes come and go meanwhile: an entry
+    // that cannot be read is passed over.
+    const std::string socket = "socket:[" + inode + "]";
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::directory_iterator process("/proc", error), end; !error && process != end;
+         process.increment(error)) {
+        const std::string pid = process->path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
-        fields >> advisory >> mode >> pid >> where;
-        if (kind == "FLOCK" && where == named) {
-            return static_cast<pid_t>(pid);
+        std::error_code unreadable;
+        for (fs::directory_iterator fd(process->path() / "fd", unreadable);
+             !unreadable && fd != end; fd.increment(unreadable)) {
+            if (fs::read_symlink(fd->path(), unreadable) == socket) {
+                return static_cast<pid_t>(std::stol(pid));
+            }
+            unreadable.clear();
         }
     }
     return std::nullopt;

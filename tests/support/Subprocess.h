@@ -11,7 +11,7 @@
 namespace zeltest {
 
 // The test's environment with `extra` (NAME=VALUE entries) set in it, replacing any of the
-// same names.
+// same names; an entry NAME alone unsets it.
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra);
 
 // A program the test starts, and what it writes. The destructor kills the child if it
@@ -24,7 +24,7 @@ public:
         Terminal, // all three on one pseudo-terminal, which Out() reads
     };
     struct Options {
-        std::vector<std::string> env; // NAME=VALUE, set in the test's environment
+        std::vector<std::string> env; // NAME=VALUE, set in the test's environment; NAME: unset
         Output output = Output::Merged;
         // Apart: standard output starts as a full pipe, so the program's first write to it
         // blocks until the test reads. What filled it is not part of Out().
@@ -70,6 +70,8 @@ public:
     // Sends `signal` and waits for the exit; returns the wait status, or -1.
     int Stop(int signal = SIGTERM, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     void Signal(int signal) const;
+    // Whether the child is stopped (SIGSTOP, SIGTSTP) within `timeout`, as /proc says.
+    bool Stopped(std::chrono::milliseconds timeout) const;
     // Closes the test's end of standard output, as a reader that has read enough does.
     void CloseOut();
     // Types on the terminal.
@@ -98,7 +100,8 @@ private:
 // zel-update (ZEL_UPDATE) with `args`.
 std::vector<std::string> UpdateCommand(const std::vector<std::string>& args);
 
-// The process that holds the updater's single-instance lock in `runtimeDir`, if any.
-std::optional<pid_t> UpdaterLockHolder(const std::string& runtimeDir);
+// The process that holds the updater's single-instance lock (in this network namespace),
+// if any.
+std::optional<pid_t> UpdaterLockHolder();
 
 } // namespace zeltest

@@ -3,6 +3,7 @@
 #include "terminal/ProgressPrinter.h"
 
 #include "image/CZELUpdaterDoc.h"
+#include "image/UpdateImage.h"
 #include "support/CannedClient.h"
 #include "support/Fixtures.h"
 #include "terminal/Console.h"
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -65,14 +67,12 @@ struct PlainRun {
     TransferOutcome outcome;
     std::vector<std::string> lines;
 };
-PlainRun RunPlain(CannedClient& client) {
-    CZELUpdaterDoc doc;
+PlainRun RunPlain(CannedClient& client, const std::uint8_t* image = nullptr) {
+    CZELUpdaterDoc doc(image);
     CapturedConsole out(false);
     ProgressPrinter printer(doc, out.console, kTexts);
     doc.SetProgressView(&printer);
-    printer.Start();
     PlainRun run{doc.TransferBlocks(0x0A4D0002, client), {}};
-    printer.Finish();
     run.lines = Lines(out.Out());
     EXPECT_EQ(out.Err(), "");
     EXPECT_FALSE(CZELUpdaterDoc::IsTransferBusy());
@@ -123,6 +123,26 @@ TEST(TerminalTransfer, TheOutcomeSaysHowFarTheTransferCameAndWhy) {
     }
 }
 
+// One payload byte other than the build hashed: no request, no progress, and the outcome
+// says why; the same image as built sends all 32 blocks.
+TEST(TerminalTransfer, ADamagedImageSendsNothingAndShowsNoProgress) {
+    const auto embedded = UpdateImage::Embedded();
+    std::vector<std::uint8_t> damaged(embedded.begin(), embedded.end());
+    damaged[UpdateImage::kHeaderSize + 12345] ^= 0x01;
+    CannedClient refused([](int) { return CannedClient::Answer{}; });
+    const PlainRun run = RunPlain(refused, damaged.data());
+    EXPECT_TRUE(run.outcome.imageDamaged);
+    EXPECT_FALSE(run.outcome.success);
+    EXPECT_EQ(run.outcome.acceptedBlocks, 0U);
+    EXPECT_EQ(refused.Calls(), 0);
+    EXPECT_TRUE(run.lines.empty());
+
+    damaged[UpdateImage::kHeaderSize + 12345] ^= 0x01;
+    CannedClient accepted([](int) { return CannedClient::Answer{}; });
+    EXPECT_TRUE(RunPlain(accepted, damaged.data()).outcome.success);
+    EXPECT_EQ(accepted.Calls(), 32);
+}
+
 // On a terminal: one line, drawn at the start and after each block, cleared before each
 // redraw; the rate from the transfer's own clock (here 50 ms per block: 400 KiB/s).
 TEST(TerminalTransfer, OnATerminalTheLineIsRedrawnInPlaceWithTheRate) {
@@ -133,9 +153,7 @@ TEST(TerminalTransfer, OnATerminalTheLineIsRedrawnInPlaceWithTheRate) {
     ProgressPrinter printer(doc, out.console, kTexts, [&] { return t0 + 50ms * calls++; });
     doc.SetProgressView(&printer);
     CannedClient client([](int) { return CannedClient::Answer{}; });
-    printer.Start();
     ASSERT_TRUE(doc.TransferBlocks(0x0A4D0002, client).success);
-    printer.Finish();
     out.console.Out("after");
 
     const std::string text = out.Out();

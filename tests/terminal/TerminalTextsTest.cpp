@@ -6,6 +6,7 @@
 
 #include "support/ScopedCatalogs.h"
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 
@@ -31,9 +32,13 @@ bool IsAscii(const std::string& text) {
     return std::ranges::all_of(text, [](char c) { return (c & 0x80) == 0; });
 }
 
-HistoryRecord CutAttempt(const char* address, bool timeKnown) {
+// Begun, never ended, by a process that is gone. Without a start time it is no cut, as no
+// start was read, unless a part of it was lost.
+HistoryRecord CutAttempt(const char* address, bool timeKnown, bool partLost = false) {
     HistoryRecord attempt;
     attempt.address = QString::fromLatin1(address);
+    attempt.imageVersion = QStringLiteral("Ver.1.30");
+    attempt.partLost = partLost;
     if (timeKnown) {
         attempt.started = QDateTime(QDate(2025, 5, 1), QTime(10, 0, 3), Qt::LocalTime).toUTC();
     }
@@ -199,6 +204,10 @@ TEST(TerminalTexts, EachTextInJapaneseInEnglishAndInAscii) {
          "何も送信していません。古いバージョンをインストールすることになります。そうするには "
          "--allow-older を付けてください。",
          "nothing sent: this would install an older version; add --allow-older to do so"},
+        {"image damaged", [](const TerminalTexts& t) { return t.ImageDamaged(); },
+         "このプログラムに組み込まれたアップデートデータが壊れています。プログラムをインストール"
+         "し直してください。",
+         "The update data built into this program is damaged. Reinstall the program."},
         {"ended by a signal", [](const TerminalTexts& t) { return t.EndedBy(SIGTERM); },
          "SIGTERM で終了しました。", "Ended by SIGTERM."},
         {"ended by Ctrl+C", [](const TerminalTexts& t) { return t.EndedBy(SIGINT); },
@@ -212,16 +221,168 @@ TEST(TerminalTexts, EachTextInJapaneseInEnglishAndInAscii) {
          [](const TerminalTexts& t) { return t.UsageError(QStringLiteral("--timeout")); },
          "--timeout\n使い方は zel-update --help で表示できます。",
          "--timeout\nTry 'zel-update --help'."},
-        {"cut", [](const TerminalTexts& t) { return t.Cut(CutAttempt("10.77.0.2", true)); },
+        {"cut", [](const TerminalTexts& t) { return t.Unfinished(CutAttempt("10.77.0.2", true)); },
          "10.77.0.2 のアップデート（2025-05-01 10:00:03 に開始）は完了していません。もう一度"
          "アップデートしてください。",
          "the update of 10.77.0.2 started at 2025-05-01 10:00:03 did not finish: run the update "
          "again"},
-        {"cut, little known", [](const TerminalTexts& t) { return t.Cut(CutAttempt("", false)); },
+        {"cut, little known",
+         [](const TerminalTexts& t) { return t.Unfinished(CutAttempt("", false)); },
          "親機のアップデート（開始日時は不明）は完了していません。もう一度アップデートしてください"
          "。",
          "the update of the unit started at an unknown time did not finish: run the update "
          "again"},
+        {"end cut short",
+         [](const TerminalTexts& t) { return t.Unfinished(CutAttempt("10.77.0.2", true, true)); },
+         "10.77.0.2 のアップデート（2025-05-01 10:00:03 に開始）は、終了を記録できなかったため、"
+         "完了したかどうかわかりません。親機が Ver.1.30 でなければ、もう一度アップデートして"
+         "ください。",
+         "the update of 10.77.0.2 started at 2025-05-01 10:00:03 may not have finished (its end "
+         "could not be recorded): if the unit does not run Ver.1.30, run the update again"},
+        {"end cut short, little known",
+         [](const TerminalTexts& t) { return t.Unfinished(CutAttempt("", false, true)); },
+         "親機のアップデート（開始日時は不明）は、終了を記録できなかったため、完了したかどうか"
+         "わかりません。親機が Ver.1.30 でなければ、もう一度アップデートしてください。",
+         "the update of the unit started at an unknown time may not have finished (its end could "
+         "not be recorded): if the unit does not run Ver.1.30, run the update again"},
+        // The history's reasons, each within its sentence.
+        {"history: no place",
+         [](const TerminalTexts& t) {
+             return t.HistoryNotKept(TransferHistory::Part::Start,
+                                     HistoryProblem::Of(HistoryProblem::Kind::NoPlace, ""));
+         },
+         "アップデートの記録を残せません（置く場所がありません（XDG_STATE_HOME も HOME も"
+         "ディレクトリを指していません））。アップデートは続けます。",
+         "cannot keep the update history (no place for it: neither XDG_STATE_HOME nor HOME names "
+         "a directory); the update goes on"},
+        {"history: a FIFO",
+         [](const TerminalTexts& t) {
+             return t.HistoryNotKept(
+                 TransferHistory::Part::Start,
+                 HistoryProblem::Of(HistoryProblem::Kind::NotRegularFile, "/h"));
+         },
+         "アップデートの記録を残せません（/h: 通常のファイルではありません）。アップデートは"
+         "続けます。",
+         "cannot keep the update history (/h: not a regular file); the update goes on"},
+        {"history: a link",
+         [](const TerminalTexts& t) {
+             return t.HistoryUnreadable(
+                 HistoryProblem::Of(HistoryProblem::Kind::SymbolicLink, "/h"));
+         },
+         "アップデートの記録を読めません: /h: シンボリックリンクのため、たどりません",
+         "cannot read the update history: /h: a symbolic link, not followed"},
+        {"history: another user's",
+         [](const TerminalTexts& t) {
+             return t.HistoryUnreadable(HistoryProblem::Of(HistoryProblem::Kind::OtherUser, "/h"));
+         },
+         "アップデートの記録を読めません: /h: 別のユーザーのものです",
+         "cannot read the update history: /h: belongs to another user"},
+        {"history: replaced",
+         [](const TerminalTexts& t) {
+             return t.HistoryUnreadable(
+                 HistoryProblem::Of(HistoryProblem::Kind::ReplacedTooOften, "/h"));
+         },
+         "アップデートの記録を読めません: /h: ロックを待つ間に何度も置き換えられました",
+         "cannot read the update history: /h: replaced too often while waiting for its lock"},
+        {"history: the end not kept",
+         [](const TerminalTexts& t) {
+             return t.HistoryNotKept(
+                 TransferHistory::Part::End,
+                 HistoryProblem::Of(HistoryProblem::Kind::NotRegularFile, "/h"));
+         },
+         "このアップデートの終了を記録できませんでした（/h: 通常のファイルではありません）。"
+         "記録には、完了していないアップデートとして残ることがあります。",
+         "the end of this update could not be recorded (/h: not a regular file): the history "
+         "may tell of it as an update that did not finish"},
+        {"history: the check not kept",
+         [](const TerminalTexts& t) {
+             return t.HistoryNotKept(TransferHistory::Part::Check,
+                                     HistoryProblem::Of(HistoryProblem::Kind::OtherUser, "/h"));
+         },
+         "確認の結果を記録できませんでした（/h: 別のユーザーのものです）。",
+         "the result of the check could not be recorded (/h: belongs to another user)"},
+        {"history: a damaged line",
+         [](const TerminalTexts& t) {
+             return t.HistoryDamaged("/h", {3, HistoryDamage::Kind::NotAnObject});
+         },
+         "/h: 3 行目: JSON のオブジェクトではありません。この行は読み飛ばしました。",
+         "/h: line 3: not a JSON object; skipped"},
+        {"history: no id",
+         [](const TerminalTexts& t) {
+             return t.HistoryDamaged("/h", {4, HistoryDamage::Kind::NoId});
+         },
+         "/h: 4 行目: 試行の ID がありません。この行は読み飛ばしました。",
+         "/h: line 4: no attempt id; skipped"},
+        {"history: a wrong field",
+         [](const TerminalTexts& t) {
+             return t.HistoryDamaged("/h", {5, HistoryDamage::Kind::WrongField});
+         },
+         "/h: 5 行目: 種類か値の正しくない項目があります。この行は読み飛ばしました。",
+         "/h: line 5: a field of the wrong kind or value; skipped"},
+        {"history: a line too long",
+         [](const TerminalTexts& t) {
+             return t.HistoryDamaged("/h", {70000, HistoryDamage::Kind::TooLong});
+         },
+         "/h: 70000 行目: 64 KiB より長いため、読んでいません。この行は読み飛ばしました。",
+         "/h: line 70000: longer than 64 KiB, not read; skipped"},
+        {"history: a line cut short",
+         [](const TerminalTexts& t) {
+             return t.HistoryDamaged("/h", {6, HistoryDamage::Kind::CutShort});
+         },
+         "/h: 6 行目: 途中で切れています（ディスクがいっぱいだった可能性があります）。この行は"
+         "読み飛ばしました。",
+         "/h: line 6: cut short (the disk may have been full); skipped"},
+        {"history: more damaged lines",
+         [](const TerminalTexts& t) { return t.HistoryMoreDamaged("/h", 17); },
+         "/h: ほかにも壊れた行が 17 行あり、読み飛ばしました。",
+         "/h: 17 more damaged lines skipped"},
+        {"history: older attempts",
+         [](const TerminalTexts& t) { return t.HistoryOlderAttempts("/h", 900); },
+         "/h: 通常よりはるかに大きいため、古い 900 件の記録は表示していません。次のアップデートで"
+         "切り詰めます。",
+         "/h: far larger than it should be: the 900 oldest attempts are not listed; the next "
+         "update trims it"},
+        // The sleep lock's reasons, each within its sentence; the bus's own words kept.
+        {"no sleep lock: no bus",
+         [](const TerminalTexts& t) {
+             return t.NoSleepLock({platform::SleepLockFailure::Kind::NoBus,
+                                   QStringLiteral("/run/dbus/system_bus_socket: gone")});
+         },
+         "アップデート中のスリープとシャットダウンを止められません（システムバスがありません"
+         "（/run/dbus/system_bus_socket: gone））。アップデートは続けます。",
+         "sleep and shutdown are not held off during the update: no system bus "
+         "(/run/dbus/system_bus_socket: gone); the update goes on"},
+        {"no sleep lock: a silent bus",
+         [](const TerminalTexts& t) {
+             return t.NoSleepLock({platform::SleepLockFailure::Kind::BusSilent, {}});
+         },
+         "アップデート中のスリープとシャットダウンを止められません（システムバスが応答しません）。"
+         "アップデートは続けます。",
+         "sleep and shutdown are not held off during the update: the system bus does not answer; "
+         "the update goes on"},
+        {"no sleep lock: refused",
+         [](const TerminalTexts& t) {
+             return t.NoSleepLock({platform::SleepLockFailure::Kind::NotGranted,
+                                   QStringLiteral("Access denied\nby policy")});
+         },
+         "アップデート中のスリープとシャットダウンを止められません（logind がロックを認めません"
+         "でした（Access denied by policy））。アップデートは続けます。",
+         "sleep and shutdown are not held off during the update: logind did not grant it "
+         "(Access denied by policy); the update goes on"},
+        {"no sleep lock: no descriptor",
+         [](const TerminalTexts& t) {
+             return t.NoSleepLock({platform::SleepLockFailure::Kind::NoDescriptor, {}});
+         },
+         "アップデート中のスリープとシャットダウンを止められません（logind の応答にファイル記述子が"
+         "ありませんでした）。アップデートは続けます。",
+         "sleep and shutdown are not held off during the update: logind's answer held no "
+         "descriptor; the update goes on"},
+        {"verify: port in use",
+         [](const TerminalTexts& t) { return t.VerifyPortInUse(0x0A4D0002); },
+         "イメージは送信しましたが、アップデートは確認されていません。ポートが空いたら "
+         "zel-update probe --address=10.77.0.2 で親機のバージョンを確かめてください。",
+         "The image was sent, but the update is not verified: once the port is free, zel-update "
+         "probe --address=10.77.0.2 shows the unit's version."},
     };
     const TerminalTexts utf8(true);
     const TerminalTexts ascii(false);
@@ -283,17 +444,21 @@ TEST(TerminalTexts, EveryTextOfAnAsciiTerminalIsAscii) {
             ascii.NotAChoice(2),
             ascii.SeveralUnitsRefused(2),
             ascii.NotVerified(1, 0x0130, 3s, 0x0130, false),
-            ascii.NoSleepLock("no system bus (ß)"),
+            ascii.NoSleepLock({platform::SleepLockFailure::Kind::NoBus, QStringLiteral("ß")}),
             ascii.HistoryHeader(),
             ascii.HistoryLine(failed),
             ascii.HistoryEmpty("/home/zoë/history.jsonl"),
-            ascii.HistoryDamaged("/h", "line 3: not a JSON object"),
-            ascii.HistoryUnreadable("/h: Permission denied"),
-            ascii.HistoryNotKept("/h: Permission denied"),
-            ascii.Cut(CutAttempt("10.77.0.2", true)),
+            ascii.HistoryDamaged("/h", {3, HistoryDamage::Kind::CutShort}),
+            ascii.HistoryMoreDamaged("/zoë", 3),
+            ascii.HistoryUnreadable(HistoryProblem::Failure("/zoë", EACCES)),
+            ascii.HistoryNotKept(TransferHistory::Part::End, HistoryProblem::Failure("/h", ENOSPC)),
+            ascii.Unfinished(CutAttempt("10.77.0.2", true)),
+            ascii.Unfinished(CutAttempt("10.77.0.2", true, true)),
+            ascii.VerifyPortInUse(1),
             ascii.NoTerminalForTheQuestion(),
-            ascii.Locked(),
-            ascii.LockUnavailable("cannot create /tmp/x: No such file or directory"),
+            ascii.Locked(std::nullopt),
+            ascii.Locked(platform::InstanceLock::Holder{1000, 77, "zoë"}),
+            ascii.LockUnavailable({platform::InstanceLock::Problem::Call::Socket, EMFILE}),
             ascii.NoNetworkLibrary(),
             ascii.UsageError(QStringLiteral("'ø' は未知のオプションです。")),
         };
@@ -328,6 +493,46 @@ TEST(TerminalTexts, ProbeListsAUnitAsALineOrAsJson) {
     EXPECT_EQ(TerminalTexts::UnitJson(child, std::nullopt),
               R"({"address":"192.168.1.20","interface":null,"kind":"child","unit_type":129,)"
               R"("version":"Ver.1.31"})");
+}
+
+// A second copy says who holds the lock, as far as the kernel told: another user may hold
+// it, and a holder in another process namespace has no process id here.
+TEST(TerminalTexts, TheLockedMessageNamesTheHolderWhereKnown) {
+    using Holder = platform::InstanceLock::Holder;
+    const struct {
+        std::optional<Holder> holder;
+        const char* japanese = nullptr;
+        const char* english = nullptr;
+    } cases[] = {
+        {Holder{1000, 4242, "alice"},
+         "アップデーター（ウィンドウまたは zel-update）がすでに実行中です（ユーザー alice、"
+         "PID 4242）。終了してから、もう一度お試しください。",
+         "another copy of the updater (the window or zel-update) is running (user alice, "
+         "PID 4242); try again once it has ended"},
+        {Holder{1001, 0, "bob"},
+         "アップデーター（ウィンドウまたは zel-update）がすでに実行中です（ユーザー bob）。"
+         "終了してから、もう一度お試しください。",
+         "another copy of the updater (the window or zel-update) is running (user bob); try "
+         "again once it has ended"},
+        {Holder{1002, 17, ""},
+         "アップデーター（ウィンドウまたは zel-update）がすでに実行中です（ユーザー 1002、"
+         "PID 17）。終了してから、もう一度お試しください。",
+         "another copy of the updater (the window or zel-update) is running (user 1002, PID "
+         "17); try again once it has ended"},
+        {std::nullopt,
+         "アップデーター（ウィンドウまたは zel-update）がすでに実行中です。"
+         "終了してから、もう一度お試しください。",
+         "another copy of the updater (the window or zel-update) is running; try again once "
+         "it has ended"},
+    };
+    const TerminalTexts texts(true);
+    for (const auto& c : cases) {
+        EXPECT_EQ(texts.Locked(c.holder), c.japanese);
+    }
+    const ScopedCatalogs english(kEnglish);
+    for (const auto& c : cases) {
+        EXPECT_EQ(texts.Locked(c.holder), c.english);
+    }
 }
 
 // Several base units answered send: a numbered list to choose from, and with --yes the
@@ -387,6 +592,43 @@ TEST(TerminalTexts, TheProgressBarFillsWithTheBlocks) {
               "[████████████░░░░░░░░░░░░] 16/32 blocks  320/640 KiB");
 }
 
+// On a narrow terminal the line still takes one row, the last column left free: the rate
+// goes first, then the amounts, then part of the bar; the count of blocks stays.
+TEST(TerminalTexts, TheProgressBarFitsTheTerminalsWidth) {
+    const struct {
+        int columns;
+        std::string japanese;
+        std::string ascii; // English
+    } cases[] = {
+        {132, "[████████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB  2.5 MiB/s",
+         "[############------------] 16/32 blocks  320/640 KiB  2.5 MiB/s"},
+        {66, "[████████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB  2.5 MiB/s",
+         "[############------------] 16/32 blocks  320/640 KiB  2.5 MiB/s"},
+        {65, "[████████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB",
+         "[############------------] 16/32 blocks  320/640 KiB  2.5 MiB/s"},
+        {55, "[████████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB",
+         "[############------------] 16/32 blocks  320/640 KiB"},
+        {54, "[████████████░░░░░░░░░░░░] 16/32 ブロック",
+         "[############------------] 16/32 blocks  320/640 KiB"},
+        {40, "[███████████░░░░░░░░░░░] 16/32 ブロック", "[############------------] 16/32 blocks"},
+        {26, "[████░░░░] 16/32 ブロック", "[#####-----] 16/32 blocks"},
+        {24, "16/32 ブロック", "[####----] 16/32 blocks"},
+        {23, "16/32 ブロック", "16/32 blocks"},
+        {12, "16/32 ブロ", "16/32 block"},
+        {2, "1", "1"},
+    };
+    const TerminalTexts utf8(true);
+    const TerminalTexts ascii(false);
+    const double rate = 2.5 * 1024 * 1024;
+    for (const auto& c : cases) {
+        EXPECT_EQ(utf8.ProgressBar(16, 32, rate, c.columns), c.japanese) << c.columns;
+    }
+    const ScopedCatalogs english(kEnglish);
+    for (const auto& c : cases) {
+        EXPECT_EQ(ascii.ProgressBar(16, 32, rate, c.columns), c.ascii) << c.columns;
+    }
+}
+
 // zel-update history: one line per attempt under a header, the outcome last in words, and
 // the same attempt as one JSON object.
 TEST(TerminalTexts, HistoryListsEachAttemptAsALineOrAsJson) {
@@ -425,6 +667,12 @@ TEST(TerminalTexts, HistoryListsEachAttemptAsALineOrAsJson) {
     HistoryRecord aborted = ended;
     aborted.outcome = HistoryRecord::Outcome::Aborted;
     aborted.acceptedBlocks = 10;
+    HistoryRecord damaged = ended;
+    damaged.outcome = HistoryRecord::Outcome::ImageDamaged;
+    damaged.acceptedBlocks = 0;
+    damaged.status = 0;
+    damaged.durationMs = 0;
+    damaged.errorText = QStringLiteral("payload sha256 00, built in 01");
     HistoryRecord cut = base; // its writer is no process at all
     HistoryRecord running = base;
     running.writer = ProcessIdentity::Current();
@@ -470,6 +718,10 @@ TEST(TerminalTexts, HistoryListsEachAttemptAsALineOrAsJson) {
          "2025-05-01 10:00:03  terminal  10.77.0.2        Ver.1.20  10/32   0.4 s   aborted at "
          "block 10",
          "aborted"},
+        {damaged,
+         "2025-05-01 10:00:03  terminal  10.77.0.2        Ver.1.20  0/32    0.0 s   nothing sent "
+         "(the built-in update data is damaged)",
+         "image-damaged"},
         {cut,
          "2025-05-01 10:00:03  terminal  10.77.0.2        Ver.1.20  -       -       cut: did not "
          "finish",

@@ -1,16 +1,22 @@
 // zel-update as a user runs it, against simulated units on the test LAN's hosts A and B.
 #include "UpdateRuns.h"
+#include "support/FailingCall.h"
 #include "support/Fixtures.h"
 #include "support/HostFirewall.h"
 #include "support/SimulatedUnit.h"
+#include "support/SmallDisk.h"
 #include "support/Subprocess.h"
 #include "support/UdpPeer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <map>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -48,8 +54,23 @@ constexpr auto kSearch = 2 * kPass;
 constexpr auto kUpdate = 30s;
 
 // Every zel-update of a test shares one private runtime directory, as one user's session,
-// and so one single-instance lock, and one private state directory, so one update history.
+// and one private state directory, so one update history.
 using UpdateRun = zeltest::UpdateRuns;
+
+// What zel-update says when this test holds UDP port 12104.
+std::string PortHeldByThisTest() {
+    return "zel-update: UDP port 12104 is in use by another program, terminal_run_test (PID " +
+           std::to_string(::getpid()) +
+           "), so no answer can reach this one. Quit that program and try again.\n";
+}
+
+// One line of `history --json`.
+QJsonObject JsonLine(const std::string& line) {
+    QJsonParseError error{};
+    QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error).object();
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
+    return object;
+}
 
 // The payload the unit put together, if it got all of it.
 std::string ReceivedPayload(SimulatedUnit& unit) {
@@ -183,6 +204,65 @@ TEST_F(UpdateRun, ARefusedBlockEndsTheRunWithStatusOne) {
     EXPECT_EQ(unit.Events("http-request").size(), 6U);
 }
 
+// The unit answers block 7 with half an answer: its status line and then the end of the
+// connection, or a status line that libcurl would take for 200. The unit never gave its
+// word, so the run fails there with status 1, nothing after block 7 goes out, and the
+// history tells that it failed at that block and why.
+TEST_F(UpdateRun, HalfAnAnswerFailsTheRunAtItsBlock) {
+    const std::string cut = "the unit's answer ended before its head was complete";
+    for (const char* fault : {"cut-head", "garbled"}) {
+        SimulatedUnit unit({"--unit-version=0x0120", std::string("--http-script=7:") + fault},
+                           UnitHost::A);
+        ASSERT_TRUE(unit.Ready());
+        auto send = Run({"send", "--yes"});
+        ASSERT_EQ(Finish(*send, kUpdate), kFailed) << fault << "\n" << Trace(*send);
+        EXPECT_NE(send->Out().find("7/32 blocks accepted"), std::string::npos) << Trace(*send);
+        EXPECT_EQ(send->Out().find("8/32 blocks accepted"), std::string::npos) << Trace(*send);
+        EXPECT_EQ(send->Out().find("The update is complete."), std::string::npos) << Trace(*send);
+        EXPECT_NE(send->Err().find("The update failed. " + cut + "\nStatus = 0\n"),
+                  std::string::npos)
+            << Trace(*send);
+        EXPECT_NE(send->Err().find("Block 7 was not accepted"), std::string::npos) << Trace(*send);
+        const auto requests = unit.StopAndCollect("http-request");
+        ASSERT_EQ(requests.size(), 8U) << fault << zeltest::RequestList(requests);
+        EXPECT_EQ(requests.back()["block"], "7");
+    }
+    auto history = Run({"history"});
+    ASSERT_EQ(Finish(*history, 5s), kDone) << Trace(*history);
+    const auto rows = Lines(history->Out());
+    ASSERT_EQ(rows.size(), 3U) << Trace(*history);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_NE(rows[i].find("7/32"), std::string::npos) << rows[i];
+        EXPECT_TRUE(rows[i].ends_with("failed at block 7: " + cut + ", Status = 0")) << rows[i];
+    }
+}
+
+// The process stopped (Ctrl+Z) for 15 s, longer than the 12 s watchdog, while the unit's
+// answer to block 5 came: that answer is the unit's word. Continued, zel-update goes on
+// with block 6 and the unit sees every block once. (The scaled twin is
+// http_one_copy_test's StoppedProcess.)
+TEST_F(UpdateRun, RealTimeAStopLongerThanTheWatchdogLosesNoAnswer) {
+    SimulatedUnit unit({"--unit-version=0x0120", "--http-script=5:delay=1000"}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    auto send = Run({"send", "--yes"});
+    ASSERT_TRUE(unit.Said("block=5 verdict=ok", kUpdate));
+    const auto stoppedAt = Clock::now();
+    send->Signal(SIGSTOP);
+    ASSERT_TRUE(send->Stopped(1s));
+    ASSERT_TRUE(unit.Said("block=5 action=status status=200", 5s));
+    std::this_thread::sleep_until(stoppedAt + 15s);
+    ASSERT_EQ(unit.Events("http-request").size(), 6U) << "the stop came after block 5's answer";
+    send->Signal(SIGCONT);
+    ASSERT_EQ(Finish(*send, kUpdate), kDone) << Trace(*send);
+    EXPECT_NE(send->Out().find("The update is complete."), std::string::npos) << Trace(*send);
+    EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
+    const auto requests = unit.StopAndCollect("http-request");
+    ASSERT_EQ(requests.size(), 32U) << "a block was sent again:" << zeltest::RequestList(requests);
+    for (const SimEvent& r : requests) {
+        EXPECT_EQ(r["verdict"], "ok") << "block " << r["block"];
+    }
+}
+
 // Nobody answers: the run ends with status 3 once the passes are over, one for each of the
 // two LANs though every round probed both, within the 7 s each that the window gives; it
 // says why the unit may be hidden, and points to --address.
@@ -240,10 +320,7 @@ TEST_F(UpdateRun, PortInUseIsSaidAtOnceWithItsHolderAndStatusSix) {
     ASSERT_TRUE(squatter.IsOpen());
     SimulatedUnit unit({}, UnitHost::A);
     ASSERT_TRUE(unit.Ready());
-    const std::string expected =
-        "zel-update: UDP port 12104 is in use by another program, terminal_run_test (PID " +
-        std::to_string(::getpid()) +
-        "), so no answer can reach this one. Quit that program and try again.\n";
+    const std::string expected = PortHeldByThisTest();
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"send", "--yes"}, std::vector<std::string>{"probe"},
           std::vector<std::string>{"probe", "--address=10.77.0.2", "--timeout=30"}}) {
@@ -569,6 +646,39 @@ TEST_F(UpdateRun, VerifyEndsAtOnceOnCtrlC) {
 
 // ---- the question -----------------------------------------------------------------------
 
+// Another program takes UDP port 12104 while the blocks go out: the check cannot listen for
+// the unit. It says so at once as probe does, with probe's status, not "not verified" after
+// the whole wait; the image went out all the same, and the history keeps why.
+TEST_F(UpdateRun, VerifyWithThePortTakenSaysSoAsProbeDoes) {
+    SimulatedUnit unit({"--unit-version=0x0120", "--http-script=*:delay=100", "--restart-ms=600",
+                        "--version-after=0x0130"},
+                       UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    auto send = Run({"send", "--yes", "--verify=30"});
+    ASSERT_TRUE(send->WaitForOut("5/32 blocks accepted", kUpdate)) << Trace(*send);
+    const zeltest::UdpPeer squatter(0, 12104);
+    ASSERT_TRUE(squatter.IsOpen());
+    ASSERT_TRUE(unit.Said("http-payload blocks=32", kUpdate));
+    ASSERT_EQ(Finish(*send, 5s), kPortInUse) << Trace(*send);
+    EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
+    EXPECT_EQ(Lines(send->Out()).back(), "The update is complete.") << Trace(*send);
+    EXPECT_TRUE(send->Err().ends_with(
+        PortHeldByThisTest() +
+        "zel-update: The image was sent, but the update is not verified: once the port is free, "
+        "zel-update probe --address=10.77.0.2 shows the unit's version.\n"))
+        << Trace(*send);
+    EXPECT_EQ(send->Err().find("did not come back"), std::string::npos) << Trace(*send);
+
+    auto history = Run({"history", "--json"});
+    ASSERT_EQ(Finish(*history, 5s), kDone) << Trace(*history);
+    ASSERT_EQ(Lines(history->Out()).size(), 1U) << Trace(*history);
+    const QJsonObject record = JsonLine(Lines(history->Out())[0]);
+    EXPECT_EQ(record.value("outcome").toString(), QStringLiteral("done"));
+    EXPECT_EQ(record.value("verify").toString(), QStringLiteral("not_verified"));
+    EXPECT_EQ(("zel-update: " + record.value("verify_note").toString() + "\n").toStdString(),
+              PortHeldByThisTest());
+}
+
 // No terminal to ask on and no --yes: refused before anything goes out.
 TEST_F(UpdateRun, WithoutATerminalAndWithoutYesNothingReachesTheUnit) {
     SimulatedUnit unit({}, UnitHost::A);
@@ -687,13 +797,6 @@ TEST_F(UpdateRun, OnATerminalASameOrNewerVersionIsAskedAbout) {
 }
 
 // ---- the update history -----------------------------------------------------------------
-
-QJsonObject JsonLine(const std::string& line) {
-    QJsonParseError error{};
-    QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error).object();
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
-    return object;
-}
 
 // Each update leaves one record, and `zel-update history` lists it: as a table for a
 // person and as JSON lines for a script.
@@ -862,6 +965,129 @@ TEST_F(UpdateRun, TheHistorySkipsADamagedLineAndSaysWhatItCannotRead) {
     EXPECT_EQ(unreadable->Out(), "");
 }
 
+// A FIFO where the history file should be holds nothing up: the start reads past it, the
+// update goes on with the usual line, and `history` says why it cannot read it.
+TEST_F(UpdateRun, TheHistoryFileAsAFifoHoldsNothingUp) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(HistoryPath())).path()));
+    ASSERT_EQ(::mkfifo(HistoryPath().c_str(), 0600), 0);
+    SimulatedUnit unit({"--unit-version=0x0120"}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    auto send = Run({"send", "--yes"});
+    ASSERT_EQ(Finish(*send, kUpdate), kDone) << Trace(*send);
+    EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
+    EXPECT_EQ(Count(send->Err(), "zel-update: cannot keep the update history (" + HistoryPath() +
+                                     ": not a regular file); the update goes on\n"),
+              1U)
+        << Trace(*send);
+    auto history = Run({"history"});
+    ASSERT_EQ(Finish(*history, 5s), kFailed) << Trace(*history);
+    EXPECT_EQ(history->Err(), "zel-update: cannot read the update history: " + HistoryPath() +
+                                  ": not a regular file\n");
+}
+
+// The disk fills while the blocks go out, and the end line is left half-written: the run
+// says so at its end, and is done all the same. After, `history` and the next start call
+// the update one that may not have finished, not one that was cut.
+TEST_F(UpdateRun, TheHistoryTellsOfAnUpdateWhoseEndAFullDiskCut) {
+    zeltest::SmallDisk disk;
+    ASSERT_EQ(disk.Error(), "");
+    const std::string state = "XDG_STATE_HOME=" + disk.Path();
+    const std::string path = disk.Path() + "/zel-updater/history.jsonl";
+    {
+        SimulatedUnit unit({"--unit-version=0x0120", "--http-script=*:delay=100"}, UnitHost::A);
+        ASSERT_TRUE(unit.Ready());
+        auto send = Run({"send", "--yes"}, {.env = {state}});
+        ASSERT_TRUE(send->WaitForOut("5/32 blocks accepted", kUpdate)) << Trace(*send);
+        ASSERT_TRUE(disk.FillLeaving(path, 60)) << disk.Error();
+        ASSERT_EQ(Finish(*send, kUpdate), kDone) << Trace(*send);
+        EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
+        EXPECT_EQ(Lines(send->Out()).back(), "The update is complete.");
+        EXPECT_EQ(Count(send->Err(), "zel-update: the end of this update could not be recorded (" +
+                                         path +
+                                         ": No space left on device): the history may tell of "
+                                         "it as an update that did not finish\n"),
+                  1U)
+            << Trace(*send);
+    }
+    disk.Free();
+
+    auto history = Run({"history"}, {.env = {state}});
+    ASSERT_EQ(Finish(*history, 5s), kDone) << Trace(*history);
+    // The start, the filler's line of spaces, the end cut short.
+    EXPECT_EQ(history->Err(), "zel-update: " + path +
+                                  ": line 3: cut short (the disk may have been full); skipped\n");
+    const auto lines = Lines(history->Out());
+    ASSERT_EQ(lines.size(), 2U) << Trace(*history);
+    EXPECT_TRUE(lines[1].ends_with("terminal  10.77.0.2        Ver.1.20  -       -       may not "
+                                   "have finished: its end could not be recorded"))
+        << lines[1];
+    auto json = Run({"history", "--json"}, {.env = {state}});
+    ASSERT_EQ(Finish(*json, 5s), kDone) << Trace(*json);
+    ASSERT_EQ(Lines(json->Out()).size(), 1U) << Trace(*json);
+    EXPECT_EQ(JsonLine(Lines(json->Out())[0]).value("outcome").toString(),
+              QStringLiteral("unknown"));
+
+    auto probe = Run({"probe", "--timeout=1"}, {.env = {state}});
+    ASSERT_EQ(Finish(*probe, kPass), kNotFound) << Trace(*probe);
+    const QRegularExpression notice(QRegularExpression::anchoredPattern(
+        R"(zel-update: the update of 10\.77\.0\.2 started at \d{4}-\d\d-\d\d \d\d:\d\d:\d\d )"
+        R"(may not have finished \(its end could not be recorded\): if the unit does not run )"
+        R"(Ver\.1\.30, run the update again)"));
+    const auto errors = Lines(probe->Err());
+    EXPECT_EQ(std::ranges::count_if(errors,
+                                    [&](const std::string& e) {
+                                        return notice.match(QString::fromStdString(e)).hasMatch();
+                                    }),
+              1)
+        << Trace(*probe);
+    EXPECT_EQ(probe->Err().find("did not finish"), std::string::npos) << Trace(*probe);
+}
+
+// One line far longer than any record hides none: `history` lists the records around it
+// and names it by its number in the file. The next send rewrites the file, keeping them
+// all, and still tells of the cut one among them.
+TEST_F(UpdateRun, TheHistoryListsEveryRecordAroundALongLine) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(HistoryPath())).path()));
+    {
+        QFile file(QString::fromStdString(HistoryPath()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            R"({"id":"a1","front_end":"window","address":"10.77.0.2","started":"2025-05-01T10:00:03.000Z"})"
+            "\n"
+            R"({"id":"a1","ended":"2025-05-01T10:00:04.000Z","outcome":"done","blocks_accepted":32})"
+            "\n"
+            R"({"id":"a2","front_end":"window","address":"10.77.0.3","started":"2025-05-02T10:00:03.000Z"})"
+            "\n");
+        file.write(QByteArray(5 << 20, 'x') + '\n');
+        file.write(
+            R"({"id":"a3","front_end":"terminal","address":"10.77.0.2","started":"2025-05-03T10:00:03.000Z"})"
+            "\n"
+            R"({"id":"a3","ended":"2025-05-03T10:00:04.000Z","outcome":"refused","blocks_accepted":5,"status":404})"
+            "\n");
+    }
+    const auto expectListed = [&](std::size_t rows, const std::string& errors) {
+        auto history = Run({"history"});
+        ASSERT_EQ(Finish(*history, 5s), kDone) << Trace(*history);
+        EXPECT_EQ(history->Err(), errors);
+        const auto lines = Lines(history->Out());
+        ASSERT_EQ(lines.size(), rows + 1) << Trace(*history);
+        EXPECT_TRUE(lines[1].ends_with("done")) << lines[1];
+        EXPECT_TRUE(lines[2].ends_with("cut: did not finish")) << lines[2];
+        EXPECT_TRUE(lines[3].ends_with("refused at block 5, Status = 404")) << lines[3];
+    };
+    expectListed(3, "zel-update: " + HistoryPath() +
+                        ": line 4: longer than 64 KiB, not read; skipped\n");
+
+    SimulatedUnit unit({"--unit-version=0x0120"}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    auto send = Run({"send", "--yes"});
+    ASSERT_EQ(Finish(*send, kUpdate), kDone) << Trace(*send);
+    EXPECT_NE(send->Err().find("the update of 10.77.0.3 started at "), std::string::npos)
+        << Trace(*send);
+    expectListed(4, "");
+    EXPECT_LT(QFileInfo(QString::fromStdString(HistoryPath())).size(), 4096);
+}
+
 // A state directory that cannot be written costs one line on standard error; the update
 // goes on and ends as it would have.
 TEST_F(UpdateRun, AnUnwritableHistoryCostsOneLineAndTheUpdateGoesOn) {
@@ -956,34 +1182,73 @@ TEST_F(UpdateRun, AnInterruptDuringTheSearchEndsItAtOnce) {
 
 // ---- the lock ---------------------------------------------------------------------------
 
+// "(user root, PID 123)": how a second copy names the holder of the lock.
+std::string HeldBy(pid_t pid) {
+    return "is running (user " + zeltest::ThisUserName() + ", PID " + std::to_string(pid) + ")";
+}
+
+// A copy that was started without the first's runtime directory (su, sudo, cron, SSH),
+// with another TMPDIR or home, never updates the unit beside it: it sends nothing, says
+// who runs, and exits 4. The unit gets the first copy's 32 blocks, each once and in order.
+TEST_F(UpdateRun, TwoCopiesNeverUpdateTheUnitAtOnceWhateverTheirEnvironment) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const std::string other = elsewhere.path().toStdString();
+    SimulatedUnit unit({"--unit-version=0x0120", "--http-script=*:delay=150"}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    auto first = Run({"send", "--yes"});
+    ASSERT_TRUE(unit.Said("block=2 verdict=ok", 15s)) << Trace(*first);
+    // What the log holds so far: the first copy's search.
+    const std::size_t probes = unit.Events("received", 0ms).size();
+    const std::vector<std::vector<std::string>> environments = {
+        {"XDG_RUNTIME_DIR", "TMPDIR=" + other},
+        {"XDG_RUNTIME_DIR=" + other, "HOME=" + other, "XDG_STATE_HOME=" + other},
+        {kJapanese},
+    };
+    for (const auto& env : environments) {
+        auto second = Run({"send", "--yes"}, {.env = env});
+        EXPECT_EQ(Finish(*second, 5s), kLocked) << env.front() << "\n" << Trace(*second);
+        EXPECT_EQ(second->Out(), "") << env.front();
+        const std::string said = env.front() == kJapanese
+                                     ? "（ユーザー " + zeltest::ThisUserName() + "、PID " +
+                                           std::to_string(first->Pid()) + "）"
+                                     : HeldBy(first->Pid());
+        EXPECT_NE(second->Err().find(said), std::string::npos) << Trace(*second);
+    }
+    ASSERT_EQ(Finish(*first, kUpdate), kDone) << Trace(*first);
+    EXPECT_EQ(zeltest::BlockOrder(unit.Events("http-request")), zeltest::EveryBlockOnceInOrder());
+    EXPECT_EQ(unit.Events("received").size(), probes) << "a turned-away copy searched";
+    EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
+}
+
 // The window and zel-update share the single-instance lock: whichever runs first keeps it.
 TEST_F(UpdateRun, TheWindowAndTheTerminalShareTheSingleInstanceLock) {
-    const std::string runtime = m_runtime.path().toStdString();
     {
         // The window searches a LAN with no unit and stays open.
         zeltest::Subprocess window({std::getenv("ZEL_APP")}, {RuntimeEnv()});
         ASSERT_TRUE(window.Started());
-        const auto holder = [&] { return zeltest::UpdaterLockHolder(runtime); };
         const auto deadline = Clock::now() + 10s;
-        while (!holder() && Clock::now() < deadline) {
+        while (!zeltest::UpdaterLockHolder() && Clock::now() < deadline) {
             std::this_thread::sleep_for(20ms);
         }
-        ASSERT_EQ(holder(), window.Pid()) << "the window did not take the lock";
-        auto send = Run({"send", "--yes"});
+        ASSERT_EQ(zeltest::UpdaterLockHolder(), window.Pid()) << "the window did not take the lock";
+        auto send = Run({"send", "--yes"}, {.env = {"XDG_RUNTIME_DIR"}});
         ASSERT_EQ(Finish(*send, 5s), kLocked) << Trace(*send);
         EXPECT_NE(send->Err().find("another copy of the updater"), std::string::npos)
             << Trace(*send);
+        EXPECT_NE(send->Err().find(HeldBy(window.Pid())), std::string::npos) << Trace(*send);
         EXPECT_FALSE(window.Wait(0ms).has_value()) << "the window ended";
     }
     {
         auto probe = Run({"probe", "--timeout=6"});
         const auto deadline = Clock::now() + 5s;
-        while (!zeltest::UpdaterLockHolder(runtime) && Clock::now() < deadline) {
+        while (zeltest::UpdaterLockHolder() != probe->Pid() && Clock::now() < deadline) {
             std::this_thread::sleep_for(20ms);
         }
-        ASSERT_TRUE(zeltest::UpdaterLockHolder(runtime).has_value());
-        // A second copy of the window ends at once and silently.
-        zeltest::Subprocess window({std::getenv("ZEL_APP")}, {RuntimeEnv()});
+        ASSERT_EQ(zeltest::UpdaterLockHolder(), probe->Pid());
+        // A second copy of the window ends at once and silently, in whatever environment.
+        zeltest::Subprocess window({std::getenv("ZEL_APP")},
+                                   {"XDG_RUNTIME_DIR=" + m_state.path().toStdString()});
         const auto status = window.Wait(5s);
         ASSERT_TRUE(status.has_value()) << "the window did not end";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
@@ -995,24 +1260,29 @@ TEST_F(UpdateRun, TheWindowAndTheTerminalShareTheSingleInstanceLock) {
     }
 }
 
-// Without a safe place for the lock, zel-update runs without it and says so in one line
-// that names the directory.
-TEST_F(UpdateRun, ALockThatCannotBeTakenSafelyIsNamedAndTheRunGoesOn) {
-    const std::string missing = m_runtime.filePath(QStringLiteral("missing")).toStdString();
-    zeltest::Subprocess probe(
-        zeltest::UpdateCommand({"probe", "--timeout=1"}),
-        {.env = {"XDG_RUNTIME_DIR=" + missing, "TMPDIR=" + missing, "LANGUAGE=en"},
-         .output = zeltest::Subprocess::Output::Apart});
-    ASSERT_TRUE(probe.Started());
-    ASSERT_EQ(Finish(probe, kPass), kNotFound) << Trace(probe);
-    const std::string said = "zel-update: running without the single-instance lock";
-    EXPECT_EQ(Count(probe.Err(), said), 1U) << Trace(probe);
-    const auto lines = Lines(probe.Err());
-    const auto line =
-        std::ranges::find_if(lines, [&](const std::string& l) { return l.starts_with(said); });
-    ASSERT_NE(line, lines.end()) << Trace(probe);
-    const std::string dir = missing + "/zel-updater-" + std::to_string(::geteuid());
-    EXPECT_NE(line->find("cannot create " + dir + ": "), std::string::npos) << *line;
+// Where the system refuses the lock (here: no Unix-domain socket for this program),
+// zel-update runs without it and says why in one line, wholly in the run's language.
+TEST_F(UpdateRun, WhereTheSystemRefusesTheLockTheRunGoesOnAndSaysWhy) {
+    const struct {
+        std::string language;
+        std::string said;
+    } cases[] = {
+        {"LANGUAGE=en",
+         "zel-update: running without the single-instance lock, so another copy could run "
+         "beside this one: cannot make a socket for it (the system does not allow it)"},
+        {kJapanese, "zel-update: 多重起動を防ぐロックを取れないまま実行します。別のアップデーター"
+                    "が同時に動く可能性があります: ロック用のソケットを作れません（システムに"
+                    "許可されていません）"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<zeltest::Subprocess> probe;
+        ASSERT_TRUE(zeltest::RunWhereCallFails({SYS_socket, EACCES, AF_UNIX}, [&] {
+            probe = Run({"probe", "--timeout=1"}, {.env = {c.language}});
+        }));
+        ASSERT_EQ(Finish(*probe, kPass), kNotFound) << Trace(*probe);
+        const auto lines = Lines(probe->Err());
+        EXPECT_EQ(std::ranges::count(lines, c.said), 1) << Trace(*probe);
+    }
 }
 
 // ---- the progress line ------------------------------------------------------------------

@@ -33,15 +33,15 @@ inline const std::string kJapanese = "LANGUAGE=ja";
 
 // How a test runs zel-update.
 struct RunOptions {
-    std::vector<std::string> env; // NAME=VALUE, added to the test's environment
+    std::vector<std::string> env; // NAME=VALUE, added to the test's environment; NAME: unset
     bool terminal = false;        // all three on a pseudo-terminal
     bool fullOutput = false;      // see Subprocess::Options
 };
 
 // The runs of zel-update in one test share one private runtime directory, as one user's
-// session, and so one single-instance lock; and one private state directory, so one update
-// history, unless a run names its own. It reads English, as a user whose language is
-// English, unless the run names another.
+// session, and one private state directory, so one update history, unless a run names its
+// own. The single-instance lock is the network namespace's, whatever the directories. It reads
+// English, as a user whose language is English, unless the run names another.
 class UpdateRuns : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_runtime.isValid() && m_state.isValid()); }
@@ -52,15 +52,19 @@ protected:
                                   options.terminal ? Subprocess::Output::Terminal
                                                    : Subprocess::Output::Apart,
                                   options.fullOutput};
-        spawn.env.push_back(RuntimeEnv());
-        const auto names = [&spawn](const char* variable) {
-            return std::ranges::any_of(
-                spawn.env, [variable](const std::string& e) { return e.starts_with(variable); });
+        // A run that names a variable, or unsets it (the name alone), keeps its own.
+        const auto names = [&spawn](const std::string& variable) {
+            return std::ranges::any_of(spawn.env, [&variable](const std::string& e) {
+                return e == variable || e.starts_with(variable + '=');
+            });
         };
-        if (!names("XDG_STATE_HOME=")) {
+        if (!names("XDG_RUNTIME_DIR")) {
+            spawn.env.push_back(RuntimeEnv());
+        }
+        if (!names("XDG_STATE_HOME")) {
             spawn.env.push_back(StateEnv());
         }
-        if (!names("LANGUAGE=")) {
+        if (!names("LANGUAGE")) {
             spawn.env.emplace_back("LANGUAGE=en");
         }
         auto process = std::make_unique<Subprocess>(UpdateCommand(args), spawn);

@@ -17,7 +17,7 @@ add_dependencies(zel_tests_tsan terminal_run_test zel-update)
 # A case that waits out whole search passes at the real clock runs in the plain stage only;
 # the sanitizer stages run the same paths with --timeout.
 zel_discover_tests(terminal_run_test TIMEOUT 120 LABELS realtime
-    FILTER "UpdateRun.ProbeListsEvery*:UpdateRun.NoUnit*:UpdateRun.ATimeoutLongerThanAPass*")
+    FILTER "UpdateRun.ProbeListsEvery*:UpdateRun.NoUnit*:UpdateRun.ATimeoutLongerThanAPass*:UpdateRun.RealTime*")
 zel_discover_tests(terminal_run_test TIMEOUT 120 LABELS tsan
     FILTER "UpdateRun.ProbeWithAnAddress*:UpdateRun.BehindAHostFirewall*:UpdateRun.OnATerminalOneProgress*")
 # Needs the window, which the ThreadSanitizer stage does not build.
@@ -26,13 +26,14 @@ zel_discover_tests(terminal_run_test TIMEOUT 120 FILTER "UpdateRun.TheWindowAndT
 # more CPU than the seconds they would save.
 foreach(split IN ITEMS
         "refused:PortInUse*:AddressesThatNameNoUnit*"
-        "send:SendUpdates*:ARefused*:WithoutUtf8*"
+        "send:SendUpdates*:ARefused*:HalfAnAnswer*:WithoutUtf8*"
         "verify:Verify*:AUnitThatComesBack*"
         "versions:WithYesAUnitOnTheSame*:OnATerminalASameOrNewer*"
         "history:TheHistory*:AnUnwritableHistory*"
         "question:WithoutATerminal*:OnATerminalAnAnswer*"
         "interrupt:ASecondInterrupt*:AnInterruptDuringTheSearch*"
         "language:TheOutcomeFollowsTheLanguage*:EveryTextFollowsTheLanguage*"
+        "lock:TwoCopiesNeverUpdate*:WhereTheSystemRefusesTheLock*"
         "several:SeveralBaseUnits*:OnATerminalTheUserChooses*:UnderAJunkFlood*")
     string(REPLACE ":" ";" parts "${split}")
     list(POP_FRONT parts name)
@@ -69,3 +70,14 @@ zel_split_test(terminal_signal_test ends FILTER "Moments/*:Signals/*" TIMEOUT 12
 # No widget, GUI or X library: it must run over SSH with no display.
 zel_register_test(terminal_dependencies_test LABELS script
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/terminal/dependencies_test.sh" $<TARGET_FILE:zel-update>)
+
+# zel-update as a person sees it on terminals 40, 80 and 132 columns wide (tmux): probe,
+# send with its question answered at the prompt, the progress line on one row redrawn in
+# place; in Japanese on UTF-8, and in English ASCII where the locale is not UTF-8.
+foreach(locale "utf8|C.UTF-8" "ascii|C")
+    string(REPLACE "|" ";" locale "${locale}")
+    list(GET locale 0 suffix)
+    list(GET locale 1 name)
+    zel_register_test(narrow_terminal_test.${suffix} NETWORK TIMEOUT 60
+        COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/terminal/narrow_terminal_test.py" ${name})
+endforeach()

@@ -34,6 +34,9 @@ RawRequest GoodRequest(std::uint16_t block) {
 // Sends `r` to the unit on its own connection; the status line of the answer.
 std::string Post(const RawRequest& r, std::uint16_t port = 80) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A unit that never answers fails the case instead of holding it.
+    const timeval patience{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
@@ -100,6 +103,52 @@ TEST(UnitSimHttp, TurnsAwayEveryRequestAStrictUnitWould) {
     }
 }
 
+// No script makes a bad block look taken: a request the unit judges bad gets 400 whatever
+// the script says for that block or for every block, a hang and a delay included.
+TEST(UnitSimHttp, ABadRequestGets400WhateverTheScriptSays) {
+    for (const char* script :
+         {"*:status=200", "*:hang=5", "2:status=204", "0:delay=60000", "*:garbled", "*:cut-head"}) {
+        SimulatedUnit unit({"--no-udp", "--http-script", script});
+        ASSERT_TRUE(unit.Ready());
+        RawRequest badChecksum = GoodRequest(0);
+        badChecksum.body[5] = static_cast<char>(badChecksum.body[5] + 1);
+        RawRequest noHost = GoodRequest(0);
+        noHost.headers.erase(noHost.headers.begin());
+        for (const RawRequest& bad : {GoodRequest(2), badChecksum, noHost}) {
+            EXPECT_EQ(Post(bad), "HTTP/1.0 400 Bad Request") << script;
+        }
+        const auto requests = unit.StopAndCollect("http-request");
+        ASSERT_EQ(requests.size(), 3U) << script;
+        for (const SimEvent& r : requests) {
+            EXPECT_EQ(r["verdict"], "bad") << script;
+        }
+    }
+}
+
+// A request with no body at all brings no block: it is answered only as a "query" script
+// says, and with 400 where none does.
+TEST(UnitSimHttp, ARequestWithoutABodyIsAnsweredOnlyByAQueryScript) {
+    const struct {
+        std::vector<std::string> options;
+        const char* status;
+    } cases[] = {
+        {{"--http-script", "query:status=401"}, "HTTP/1.0 401 Unauthorized"},
+        {{"--http-script", "*:status=200"}, "HTTP/1.0 400 Bad Request"},
+        {{}, "HTTP/1.0 400 Bad Request"},
+    };
+    for (const auto& c : cases) {
+        SimulatedUnit unit(c.options);
+        ASSERT_TRUE(unit.Ready());
+        RawRequest query = GoodRequest(0);
+        query.headers.back() = "Content-Length: 0";
+        query.body.clear();
+        EXPECT_EQ(Post(query), c.status);
+        const auto requests = unit.StopAndCollect("http-request");
+        ASSERT_EQ(requests.size(), 1U);
+        EXPECT_EQ(requests[0]["verdict"], "query");
+    }
+}
+
 TEST(UnitSimHttp, TakesBlocksInOrderAndARepeatOnlyIfItIsTheSame) {
     SimulatedUnit unit;
     ASSERT_TRUE(unit.Ready());
@@ -152,8 +201,9 @@ TEST(UnitSimHttp, ListensOnAnotherPortWhenAsked) {
 }
 
 TEST(UnitSimHttp, RefusesBadOptions) {
-    for (const char* script : {"32:status=200", "x:close", "0:status=20", "0:hang=-1", "0:wobble",
-                               "0:", "0:delay=x", "0:keep-alive", "0:keep-alive=2.0"}) {
+    for (const char* script :
+         {"32:status=200", "x:close", "0:status=20", "0:hang=-1", "0:wobble", "0:", "0:delay=x",
+          "0:keep-alive", "0:keep-alive=2.0", "queries:status=200", "0:cut-head=1"}) {
         const char* sim = std::getenv("ZEL_UNIT_SIM");
         ASSERT_NE(sim, nullptr);
         Subprocess process({sim, "--http-script", script});

@@ -17,6 +17,7 @@ namespace {
 constexpr std::size_t kMaxHead = std::size_t{16} * 1024;
 constexpr std::size_t kMaxBody = std::size_t{1024} * 1024;
 constexpr int kAnyKey = -1;
+constexpr int kQueryKey = -2;
 
 // Log values carry no blanks: those and other odd bytes are written as %XX.
 std::string LogValue(std::string_view value) {
@@ -213,7 +214,7 @@ void HttpUnit::Serve(int fd, int id, std::chrono::steady_clock::time_point accep
         action = Script(verdict, hang);
         const HttpAction plain{};
         const HttpAction& a = action != nullptr ? *action : plain;
-        const bool takes = !hang && !a.close && !a.garbage && !a.cut &&
+        const bool takes = !hang && !a.close && !a.garbage && !a.garbled && !a.cutHead && !a.cut &&
                            (a.status == 200 || a.status == 204 || a.endless);
         if (verdict.kind == UpdateReceiver::Verdict::Ok && takes) {
             sha = m_receiver.Store(verdict.block, {bytes, request.body.size()});
@@ -258,7 +259,7 @@ void HttpUnit::LogRequest(int fd, int id, const Request& request) {
     }
     line +=
         " body=" + std::to_string(request.body.size()) + " block=" + std::to_string(verdict.block);
-    static constexpr const char* kKinds[] = {"ok", "repeat", "bad"};
+    static constexpr const char* kKinds[] = {"ok", "repeat", "bad", "query"};
     line += std::string(" verdict=") + kKinds[verdict.kind];
     if (!verdict.reason.empty()) {
         line += " reason=" + LogValue(verdict.reason);
@@ -312,15 +313,18 @@ bool HttpUnit::ReadRequest(int fd, int id, Request& request) {
 }
 
 const HttpAction* HttpUnit::Script(const UpdateReceiver::Verdict& verdict, bool& hang) {
+    if (verdict.kind == UpdateReceiver::Verdict::Bad) {
+        return nullptr;
+    }
     const HttpAction* action = nullptr;
     int key = kAnyKey;
-    if (verdict.kind != UpdateReceiver::Verdict::Bad) {
-        if (const auto it = m_config.blocks.find(verdict.block); it != m_config.blocks.end()) {
-            action = &it->second;
-            key = verdict.block;
-        }
-    }
-    if (action == nullptr && m_config.everyRequest) {
+    if (verdict.kind == UpdateReceiver::Verdict::Query) {
+        key = kQueryKey;
+        action = m_config.query ? &*m_config.query : nullptr;
+    } else if (const auto it = m_config.blocks.find(verdict.block); it != m_config.blocks.end()) {
+        action = &it->second;
+        key = verdict.block;
+    } else if (m_config.everyRequest) {
         action = &*m_config.everyRequest;
     }
     if (action != nullptr && m_hangsDone[key] < action->hang) {
@@ -331,11 +335,11 @@ const HttpAction* HttpUnit::Script(const UpdateReceiver::Verdict& verdict, bool&
 }
 
 void HttpUnit::Answer(int fd, int id, const Request& request, const HttpAction* action) {
-    const bool bad = request.verdict.kind == UpdateReceiver::Verdict::Bad;
     HttpAction a;
     if (action != nullptr) {
         a = *action;
-    } else if (bad) {
+    } else if (request.verdict.kind == UpdateReceiver::Verdict::Bad ||
+               request.verdict.kind == UpdateReceiver::Verdict::Query) {
         a.status = 400;
     }
     if (a.delayMs > 0 && Stopping(a.delayMs)) {
@@ -348,6 +352,13 @@ void HttpUnit::Answer(int fd, int id, const Request& request, const HttpAction* 
     } else if (a.garbage) {
         what = "garbage";
         answer = "ZEL UNIT READY\r\n\r\n";
+    } else if (a.garbled) {
+        // libcurl takes any line that begins "HTTP/" for a status of 200.
+        what = "garbled";
+        answer = "HTTP/x.x 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    } else if (a.cutHead) {
+        what = "cut-head";
+        answer = "HTTP/1.0 " + std::to_string(a.status) + " " + Reason(a.status) + "\r\n";
     } else if (a.endless) {
         what = "endless";
     } else {
@@ -372,10 +383,11 @@ void HttpUnit::Answer(int fd, int id, const Request& request, const HttpAction* 
     }
     std::string line = "http-answer conn=" + std::to_string(id) +
                        " block=" + std::to_string(request.verdict.block) + " action=" + what;
-    if (what == "status" || what == "slow" || what == "cut") {
+    if (what == "status" || what == "slow" || what == "cut" || what == "cut-head") {
         line += " status=" + std::to_string(a.status);
     }
-    if (a.keepAlive != 0 && what != "close" && what != "garbage" && what != "endless") {
+    const bool plain = what == "status" || what == "slow" || what == "cut";
+    if (a.keepAlive != 0 && plain) {
         line += a.keepAlive == 10 ? " keep-alive=1.0" : " keep-alive=1.1";
     }
     Log(line);
@@ -392,7 +404,7 @@ void HttpUnit::Answer(int fd, int id, const Request& request, const HttpAction* 
     } else {
         SendAll(fd, answer);
     }
-    if (a.keepAlive != 0 && !a.close && !a.garbage && !a.cut) {
+    if (a.keepAlive != 0 && plain && !a.cut) {
         // As a server that keeps connections: the client decides when this one ends.
         WaitForClose(fd, id);
         return;
@@ -413,8 +425,8 @@ void HttpUnit::AnswerEndless(int fd, int id) {
 void HttpUnit::WaitForClose(int fd, int id) {
     char sink[4096];
     while (WaitFor(fd, POLLIN, -1)) {
-        if (::recv(fd, sink, sizeof sink, 0) <= 0) {
-            Log("http-gone conn=" + std::to_string(id));
+        if (const ssize_t n = ::recv(fd, sink, sizeof sink, 0); n <= 0) {
+            Log("http-gone conn=" + std::to_string(id) + " how=" + (n == 0 ? "closed" : "reset"));
             return;
         }
     }

@@ -20,9 +20,12 @@
 //   http-ready port=P
 //   http-request conn=N peer=A method=M target=T version=V headers=H,... host=... block=B
 //                verdict=ok|repeat|bad [reason=R]
-//   http-answer conn=N block=B action=status|hang|close|slow|garbage|endless|cut [status=S]
-//               [keep-alive=1.0|1.1]
-//   http-gone conn=N          (the client closed a connection left hanging, endless or kept)
+//   http-answer conn=N block=B action=status|hang|close|slow|garbage|garbled|cut-head|
+//               endless|cut [status=S] [keep-alive=1.0|1.1]
+// A request it judges bad gets 400 whatever the script says, so that no script can make
+// a bad block look taken.
+//   http-gone conn=N [how=closed|reset]  (the client closed a connection left hanging,
+//                                        endless or kept: with FIN, or with RST)
 //   http-payload blocks=32 sha256=HEX us=U (U: from accepting block 0's connection to
 //                storing block 31, microseconds)
 class HttpUnit {
@@ -72,7 +75,7 @@ private:
 
     std::mutex m_stateMutex; // the receiver and the hang counts, across connections
     UpdateReceiver m_receiver;
-    std::map<int, int> m_hangsDone; // by script key; -1 is "*"
+    std::map<int, int> m_hangsDone; // by script key; -1 is "*", -2 "query"
     std::chrono::steady_clock::time_point m_payloadStart;
 
     std::function<void()> m_onPayload;

@@ -20,6 +20,10 @@ bool ParseAction(const QString& item, HttpAction& action) {
             action.close = true;
         } else if (name == "garbage") {
             action.garbage = true;
+        } else if (name == "garbled") {
+            action.garbled = true;
+        } else if (name == "cut-head") {
+            action.cutHead = true;
         } else if (name == "endless") {
             action.endless = true;
         } else if (name == "cut") {
@@ -62,6 +66,8 @@ bool ParseScript(const QString& script, HttpUnitConfig& config) {
     long block = 0;
     if (key == "*") {
         config.everyRequest = action;
+    } else if (key == "query") {
+        config.query = action;
     } else if (ToNumber(key, kBlockCount - 1, block)) {
         config.blocks[static_cast<int>(block)] = action;
     } else {

@@ -42,6 +42,11 @@ UpdateReceiver::Verdict UpdateReceiver::Check(const RequestHead& head, const std
         verdict.reason = "request-line";
         return verdict;
     }
+    const std::vector<std::string> lengths = head.Values("Content-Length");
+    if (body.empty() && (lengths.empty() || (lengths.size() == 1 && lengths.front() == "0"))) {
+        verdict.kind = Verdict::Query;
+        return verdict;
+    }
     if (verdict.reason = CheckHeaders(head, host); !verdict.reason.empty()) {
         return verdict;
     }

@@ -17,7 +17,9 @@ public:
     static constexpr std::size_t kBodyLength = 6 + kBlockPayload;
 
     struct Verdict {
-        enum Kind { Ok, Repeat, Bad } kind = Bad;
+        // Query: a request with no body at all, which brings no block and asks for an
+        // answer, as the HTTP client's modes other than the upload send it.
+        enum Kind { Ok, Repeat, Bad, Query } kind = Bad;
         int block = -1;     // the block number, once the body had one
         std::string reason; // why it is bad
     };

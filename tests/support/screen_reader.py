@@ -1,0 +1,222 @@
+"""A screen reader's view of a running program, through AT-SPI.
+
+What a screen reader says of a control is its role, its accessible name (or the name of
+the label that labels it), its text or value, and its description. `Heard` states one such
+thing; `ScreenReader.expect` checks a list of them against a window, so that a new control
+to check is one line in a test's list. Waits are for a condition, with a deadline.
+"""
+
+import re
+import time
+from dataclasses import dataclass
+from typing import Callable, Optional, Union
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+Pattern = Union[str, "re.Pattern[str]"]
+
+# An X keysym: the Return key.
+KEY_RETURN = 0xFF0D
+
+
+def matches(pattern: Optional[Pattern], value: Optional[str]) -> bool:
+    if pattern is None:
+        return True
+    if value is None:
+        return False
+    if isinstance(pattern, str):
+        return pattern == value
+    return pattern.fullmatch(value) is not None
+
+
+def role(acc) -> str:
+    return acc.get_role_name()
+
+
+def name(acc) -> str:
+    return acc.get_name() or ""
+
+
+def text(acc) -> Optional[str]:
+    """The text a text field or label shows, or None for a control without text."""
+    if "Text" not in acc.get_interfaces():
+        return None
+    return Atspi.Text.get_text(acc, 0, Atspi.Text.get_character_count(acc))
+
+
+def labelled_by(acc) -> list:
+    names = []
+    for relation in acc.get_relation_set():
+        if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY:
+            names += [name(relation.get_target(i)) for i in range(relation.get_n_targets())]
+    return names
+
+
+def has_state(acc, state) -> bool:
+    return acc.get_state_set().contains(state)
+
+
+def showing(acc) -> bool:
+    return has_state(acc, Atspi.StateType.SHOWING)
+
+
+def describe(acc) -> str:
+    """One line: what a screen reader would say of `acc`, for failure messages."""
+    try:
+        parts = [role(acc), repr(name(acc))]
+        shown = text(acc)
+        if shown is not None and shown != name(acc):
+            parts.append("text=%r" % shown)
+        if "Value" in acc.get_interfaces():
+            parts.append("value=%g/%g" % (Atspi.Value.get_current_value(acc),
+                                          Atspi.Value.get_maximum_value(acc)))
+        if labelled_by(acc):
+            parts.append("labelled by %r" % labelled_by(acc))
+        if acc.get_description():
+            parts.append("description=%r" % acc.get_description())
+        if has_state(acc, Atspi.StateType.FOCUSED):
+            parts.append("focused")
+        return " ".join(parts)
+    except GLib.Error as error:
+        return "gone (%s)" % error.message
+
+
+def descendants(acc):
+    """Every descendant of `acc` that is showing, depth first."""
+    for i in range(acc.get_child_count()):
+        child = acc.get_child_at_index(i)
+        if child is None or not showing(child):
+            continue
+        yield child
+        yield from descendants(child)
+
+
+@dataclass
+class Heard:
+    """A control a screen reader finds in a window: its role and spoken name, and where
+    given, the text it shows, the label that labels it, its description, its focus."""
+    role: str
+    name: Pattern
+    text: Optional[Pattern] = None
+    label: Optional[Pattern] = None
+    description: Optional[Pattern] = None
+    focused: bool = False
+
+    def fits(self, acc) -> bool:
+        return (role(acc) == self.role and matches(self.name, name(acc))
+                and matches(self.text, text(acc) if self.text is not None else None)
+                and (self.label is None or any(matches(self.label, l) for l in labelled_by(acc)))
+                and matches(self.description, acc.get_description())
+                and (not self.focused or has_state(acc, Atspi.StateType.FOCUSED)))
+
+
+class ScreenReader:
+    """Listens to one process's accessible objects, as a screen reader does: its windows,
+    the values its controls announce, the focus."""
+
+    def __init__(self, pid: int):
+        self.pid = pid
+        self.values = {}  # accessible name -> values announced, in order
+        self._listener = Atspi.EventListener.new(self._on_event)
+        self._listener.register("object:property-change:accessible-value")
+
+    def _on_event(self, event):
+        try:
+            if event.source.get_process_id() != self.pid:
+                return
+            self.values.setdefault(name(event.source), []).append(
+                Atspi.Value.get_current_value(event.source))
+        except GLib.Error:
+            pass  # a control that went away
+
+    def pump(self):
+        """Lets the events that came in reach the listener."""
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+    def wait(self, condition: Callable[[], object], seconds: float, what: str):
+        """Waits until `condition` gives something true; returns it, or fails with `what`."""
+        deadline = time.monotonic() + seconds
+        while True:
+            self.pump()
+            try:
+                result = condition()
+            except GLib.Error:
+                result = None  # a window that closed while it was read
+            if result:
+                return result
+            if time.monotonic() > deadline:
+                raise AssertionError("waited %g s in vain for %s" % (seconds, what))
+            time.sleep(0.02)
+
+    def application(self):
+        desktop = Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            if app is not None and app.get_process_id() == self.pid:
+                return app
+        return None
+
+    def window(self, window_role: str, window_name: Pattern):
+        """The program's showing top-level window of that role and name, or None."""
+        app = self.application()
+        if app is None:
+            return None
+        for i in range(app.get_child_count()):
+            window = app.get_child_at_index(i)
+            if (window is not None and showing(window) and role(window) == window_role
+                    and matches(window_name, name(window))):
+                return window
+        return None
+
+    def wait_window(self, window_role: str, window_name: Pattern, seconds: float):
+        return self.wait(lambda: self.window(window_role, window_name), seconds,
+                         "the %s %r" % (window_role, window_name))
+
+    @staticmethod
+    def find(window, heard: Heard):
+        return next((acc for acc in descendants(window) if heard.fits(acc)), None)
+
+    def expect(self, window, heard_list: list, seconds: float = 5.0):
+        """Each control of `heard_list` is in `window`, as stated; waits for the whole
+        list to hold at once. Fails with what the screen reader finds instead."""
+        def all_heard():
+            return all(self.find(window, heard) for heard in heard_list)
+        try:
+            self.wait(all_heard, seconds, "the controls listed")
+        except AssertionError:
+            try:
+                missing = [h for h in heard_list if not self.find(window, h)]
+                found = [describe(acc) for acc in descendants(window)]
+                heard = "%s: not heard:\n  %s\nheard:\n  %s" % (
+                    describe(window), "\n  ".join(map(str, missing)), "\n  ".join(found))
+            except GLib.Error:
+                heard = "the window closed before the controls listed were heard"
+            raise AssertionError(heard) from None
+
+    def focused(self, window):
+        return next((acc for acc in descendants(window)
+                     if has_state(acc, Atspi.StateType.FOCUSED)), None)
+
+
+def press_key(keysym: int):
+    """A key pressed and released, as by the user (X only: Wayland takes no input from
+    outside its compositor)."""
+    Atspi.generate_keyboard_event(keysym, None, Atspi.KeySynthType.SYM)
+
+
+def type_text(characters: str):
+    """Text typed on the keyboard (X only)."""
+    Atspi.generate_keyboard_event(0, characters, Atspi.KeySynthType.STRING)
+
+
+def press(acc):
+    """The control's own action, as a screen reader or a switch device activates it."""
+    actions = [Atspi.Action.get_action_name(acc, i) for i in range(Atspi.Action.get_n_actions(acc))]
+    if "Press" not in actions:
+        raise AssertionError("%s has no Press action (%r)" % (describe(acc), actions))
+    Atspi.Action.do_action(acc, actions.index("Press"))
