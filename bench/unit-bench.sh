@@ -23,7 +23,9 @@ unit_bench_start() {
     work=$(mktemp -d)
     trap 'kill $(jobs -p) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
     "$build/bench/zel-transfer-bench" write-blocks "$work"
-    nsenter -t "$ZEL_UNIT_HOST_A" -n -- taskset -c "$unit_cpu" "$build/zel-unit-sim" >"$work/sim.log" 2>&1 &
+    # At Ver.1.20: the window sends without asking first.
+    nsenter -t "$ZEL_UNIT_HOST_A" -n -- taskset -c "$unit_cpu" "$build/zel-unit-sim" \
+        --unit-version=0x0120 >"$work/sim.log" 2>&1 &
     for _ in $(seq 100); do grep -q '^ready' "$work/sim.log" && break; sleep 0.05; done
     curl_args=()
     local n

@@ -133,6 +133,22 @@
         <source>親機が受け取ったファームウェアのバイト数</source>
         <translation>How many bytes of the firmware the base unit has accepted</translation>
     </message>
+    <message>
+        <source>親機のファームウェアのバージョン</source>
+        <translation>Base unit firmware version</translation>
+    </message>
+    <message>
+        <source>親機が今動かしているバージョンと、アップデート後のバージョン。親機が見つかるまでは空です。</source>
+        <translation>The version the base unit runs now and the version it will run after the update. Empty until the base unit is found.</translation>
+    </message>
+    <message>
+        <source>アップデートの状況</source>
+        <translation>Update status</translation>
+    </message>
+    <message>
+        <source>送信中のブロックと注意。アップデートが始まるまでは空です。</source>
+        <translation>The block being sent, and what to mind meanwhile. Empty until the update begins.</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -674,6 +690,10 @@ history: 0 listed (also when empty); 1 the history could not be read.
         <translation>%1/%2 blocks</translation>
     </message>
     <message>
+        <source>取りやめ（何も送信していません）</source>
+        <translation>declined, nothing sent</translation>
+    </message>
+    <message>
         <source>親機が %1 台応答しました。</source>
         <translation>%1 base units answered:</translation>
     </message>
@@ -1027,6 +1047,46 @@ Update file</translation>
     <message>
         <source>親機の応答は、ヘッダーが揃う前に終わりました。</source>
         <translation>the unit&apos;s answer ended before its head was complete</translation>
+    </message>
+    <message>
+        <source>%1 → %2</source>
+        <translation>%1 → %2</translation>
+    </message>
+    <message>
+        <source>この親機はすでに %1 です。もう一度アップデートしますか？</source>
+        <translation>This base unit already runs %1. Update it again?</translation>
+    </message>
+    <message>
+        <source>この親機は %1 で、このアップデート（%2）より新しいバージョンです。古いバージョンに戻しますか？</source>
+        <translation>This base unit runs %1, a newer version than this update (%2). Go back to the older version?</translation>
+    </message>
+    <message>
+        <source>はい</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>いいえ</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>何も送信していません。</source>
+        <translation>Nothing was sent.</translation>
+    </message>
+    <message>
+        <source>ブロック %1/%2</source>
+        <translation>Block %1/%2</translation>
+    </message>
+    <message>
+        <source>%1&#x3000;%2</source>
+        <translation>%1   %2</translation>
+    </message>
+    <message>
+        <source>電源を切らないでください</source>
+        <translation>Do not switch the unit off</translation>
+    </message>
+    <message>
+        <source>アップデート中は閉じられません。</source>
+        <translation>The window cannot close while the update runs.</translation>
     </message>
     <message>
         <source>UDPポート%1にデータグラムが %2 個届きましたが、親機の応答はありませんでした。届いているので、ファイアウォールは止めていません。ネットワーク上の別の機器がこのポートに送っています。親機の電源と、このLANへの接続をご確認ください。</source>

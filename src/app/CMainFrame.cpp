@@ -47,6 +47,8 @@ CMainFrame::CMainFrame(CZELUpdaterDoc& doc) : m_view(new CZELUpdaterView(doc, th
     setCentralWidget(m_view);
     CreateMenu();
     CreateAccelerators();
+    connect(m_view, &CZELUpdaterView::SequenceRunningChanged, this,
+            [this](bool running) { EnableCommands(running); });
 }
 
 void CMainFrame::CreateMenu() {
@@ -57,12 +59,26 @@ void CMainFrame::CreateMenu() {
     QAction* exit = file->addAction(Tr(Text::ExitItem));
     exit->setObjectName(QStringLiteral("actionExit"));
     connect(exit, &QAction::triggered, this, [this] { OnCommand(ID_APP_EXIT); });
+    OffWhileUpdating(exit);
 
     QMenu* help = menuBar()->addMenu(Tr(Text::HelpMenu));
     help->setObjectName(QStringLiteral("menuHelp"));
     QAction* about = help->addAction(Tr(Text::AboutItem));
     about->setObjectName(QStringLiteral("actionAbout"));
     connect(about, &QAction::triggered, this, [this] { OnCommand(ID_APP_ABOUT); });
+    // A modal box opened between blocks would hold the transfer until it is closed.
+    OffWhileUpdating(about);
+}
+
+void CMainFrame::OffWhileUpdating(QAction* action) {
+    m_offWhileUpdating.push_back(action);
+    action->setEnabled(!IsUpdating());
+}
+
+void CMainFrame::EnableCommands(bool updating) {
+    for (QAction* action : m_offWhileUpdating) {
+        action->setEnabled(!updating);
+    }
 }
 
 void CMainFrame::CreateAccelerators() {
@@ -92,6 +108,11 @@ void CMainFrame::OnCommand(unsigned id) {
         close();
         break;
     case ID_APP_ABOUT:
+        // However it is asked for: its modal loop would hold the update.
+        if (!IsUpdating()) {
+            emit AppCommand(id);
+        }
+        break;
     case ID_FILE_NEW:
         emit AppCommand(id);
         break;
@@ -107,26 +128,34 @@ void CMainFrame::ResizeParentToFit() {
     setFixedSize(sizeHint());
 }
 
-bool CMainFrame::CanClose() const {
-    return !CZELUpdaterDoc::IsTransferBusy() && !m_view->IsSequenceRunning();
+bool CMainFrame::IsUpdating() const {
+    return CZELUpdaterDoc::IsTransferBusy() || m_view->IsSequenceRunning();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    // Dropped, not deferred: the sequence closes the window itself when it is done.
-    if (!CanClose()) {
+    // Dropped, not deferred: the sequence closes the window itself when it is done. The
+    // user is told, so that a window that stays does not pass for one that hangs.
+    if (IsUpdating()) {
         event->ignore();
+        m_view->ShowCloseRefused();
         return;
     }
     event->accept();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) {
+    // A dropped file would re-initialise the view under the transfer, or open a box.
+    if (event->mimeData()->hasUrls() && !IsUpdating()) {
         event->acceptProposedAction();
     }
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
+    // A drag that was taken before the update began is refused when it ends during it.
+    if (IsUpdating()) {
+        event->ignore();
+        return;
+    }
     for (const QUrl& url : event->mimeData()->urls()) {
         if (url.isLocalFile()) {
             emit FileDropped(url.toLocalFile());

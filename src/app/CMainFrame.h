@@ -1,13 +1,16 @@
 #pragma once
 
+#include <vector>
+
 #include <QMainWindow>
 
 class CZELUpdaterDoc;
 class CZELUpdaterView;
 
 // The program's only top-level window: fixed size, minimise but no maximise, a caption
-// that never changes, menu and accelerators 128, icon 128. It cannot be closed while the
-// update is under way.
+// that never changes, menu and accelerators 128, icon 128. While the update is under way
+// it cannot be closed (the status line says so), takes no dropped file, and the commands
+// that would open a window over the transfer or end it are off.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
@@ -37,9 +40,13 @@ private:
     void CreateMenu();
     void CreateAccelerators();
     void OnAccelerator(unsigned id);
-    // True when the window may go: no blocks are being sent and the update sequence,
-    // which still uses the view and the document, is not running.
-    bool CanClose() const;
+    // `action` is off while the update sequence runs, on again when it has returned.
+    void OffWhileUpdating(QAction* action);
+    void EnableCommands(bool updating);
+    // True while blocks are being sent or the update sequence, which still uses the view
+    // and the document, runs: the window may not go, nor a file be dropped.
+    bool IsUpdating() const;
 
     CZELUpdaterView* m_view;
+    std::vector<QAction*> m_offWhileUpdating;
 };

@@ -105,6 +105,9 @@ bool CZELUpdaterApp::InitInstance() {
         // transfer from beginning.
         m_pMainFrame->GetActiveView()->SetTransferGate(
             [transferSignals = m_signals] { return transferSignals->BeginTransfer(); });
+        // One that ends the question's loop before it was answered is no answer.
+        m_pMainFrame->GetActiveView()->SetEndTest(
+            [transferSignals = m_signals] { return transferSignals->EndSignal() != 0; });
         // The signal thread records each signal itself and only tells the UI thread, which
         // may be busy sending a block.
         m_signalReceiver = std::make_unique<QObject>();
@@ -175,8 +178,8 @@ void CZELUpdaterApp::OnSignal(int signal, platform::TransferSignals::Effect effe
         QCoreApplication::exit(128 + signal);
         return;
     }
-    // Held back: the transfer must now run to its end, and an About box opened between
-    // blocks would hold it for as long as nobody closes it.
+    // Held back: the transfer must now run to its end, and a modal window over it would
+    // hold it for as long as nobody closes it. The window opens none of its own then.
     if (CZELUpdaterDoc::IsTransferBusy()) {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             modal->close();

@@ -1,10 +1,9 @@
-#include "app/CMainFrame.h"
 #include "app/CZELUpdaterApp.h"
 #include "app/CommandLine.h"
 #include "app/DisplayCheck.h"
 #include "app/VersionInfo.h"
+#include "app/WindowHistory.h"
 #include "core/TransferHistory.h"
-#include "image/CZELUpdaterDoc.h"
 #include "platform/AppIcon.h"
 #include "platform/FontSetup.h"
 #include "platform/QtMessageBoxPresenter.h"
@@ -13,7 +12,6 @@
 #include "platform/Texts.h"
 #include "platform/TransferSignals.h"
 #include "platform/Translations.h"
-#include "view/CZELUpdaterView.h"
 
 #include <clocale>
 #include <csignal>
@@ -129,15 +127,9 @@ int main(int argc, char** argv) {
     for (const QString& notice : TransferHistory::UnfinishedNotices(historyFile, app.NoteTexts())) {
         app.Note(notice);
     }
-    CZELUpdaterDoc& doc = *app.GetDocument();
-    TransferHistory history(
-        TransferHistory::FrontEnd::Window, historyFile, doc.GetVersion(),
-        [&app] { return app.GetMainWnd()->GetActiveView()->FoundUnit(); },
-        [&app](TransferHistory::Part part, const HistoryProblem& problem) {
-            app.Note(TransferHistory::NotKeptNotice(part, problem, app.NoteTexts()));
-        });
-    doc.AddTransferObserver(&history);
-    QApplication::exec();
-    doc.RemoveTransferObserver(&history);
+    {
+        const WindowHistory history(app, historyFile);
+        QApplication::exec();
+    }
     return endSignals.ExitStatus(app.ExitInstance());
 }

@@ -3,9 +3,13 @@
 #include <map>
 
 std::vector<HistoryRecord> HistoryContents::UnfinishedAttempts() const {
+    // An attempt that sent nothing left the unit as the one before it did: it settles
+    // nothing.
     std::map<QString, std::size_t> lastOfUnit;
     for (std::size_t i = 0; i < attempts.size(); ++i) {
-        lastOfUnit[attempts[i].address] = i;
+        if (!attempts[i].SentNothing()) {
+            lastOfUnit[attempts[i].address] = i;
+        }
     }
     std::vector<HistoryRecord> unfinished;
     for (std::size_t i = 0; i < attempts.size(); ++i) {

@@ -34,6 +34,7 @@ constexpr std::array kOutcomes = {
     std::pair{HistoryRecord::Outcome::Failed, "failed"},
     std::pair{HistoryRecord::Outcome::Aborted, "aborted"},
     std::pair{HistoryRecord::Outcome::ImageDamaged, "image-damaged"},
+    std::pair{HistoryRecord::Outcome::Declined, "declined"},
 };
 constexpr std::array kVerifies = {
     std::pair{HistoryRecord::Verify::Verified, "verified"},
@@ -270,4 +271,8 @@ bool HistoryRecord::WasCut() const {
 
 bool HistoryRecord::EndUnknown() const {
     return outcome == Outcome::Unfinished && partLost && !writer.IsRunning();
+}
+
+bool HistoryRecord::SentNothing() const {
+    return outcome == Outcome::Declined || outcome == Outcome::ImageDamaged;
 }

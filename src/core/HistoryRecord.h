@@ -22,6 +22,7 @@ struct HistoryRecord {
         Aborted,    // the user's deliberate abort
         // Nothing sent: the payload built into the program is not the one the build hashed.
         ImageDamaged,
+        Declined, // the user said no before the first block: nothing was sent
     };
     enum class Verify { NotAsked, Verified, NotVerified, Interrupted };
 
@@ -65,6 +66,9 @@ struct HistoryRecord {
     // Unfinished as far as the file tells, but a part after its start was cut short (the
     // end, as a rule, on a full disk): it may have finished or not.
     bool EndUnknown() const;
+    // Ended before the first block went out (declined, a damaged image): the unit was
+    // left as it was.
+    bool SentNothing() const;
     bool IsRunning() const;
 
     static QString OutcomeName(Outcome outcome);

@@ -38,38 +38,40 @@ void TransferHistory::Write(Part part, const QJsonObject& line) {
     }
 }
 
-void TransferHistory::Begin(std::uint32_t address) {
-    m_record = HistoryRecord();
-    m_record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    m_record.frontEnd =
+HistoryRecord TransferHistory::Begin(std::uint32_t address) const {
+    HistoryRecord record;
+    record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    record.frontEnd =
         m_frontEnd == FrontEnd::Window ? QStringLiteral("window") : QStringLiteral("terminal");
-    m_record.address = platform::AddressText(address);
+    record.address = platform::AddressText(address);
     if (m_unit) {
         if (const SearchResult unit = m_unit(); unit.address == address) {
-            m_record.unitType = unit.unitType;
-            m_record.versionBefore = CZELUpdaterDoc::FormatVersionText(unit.version);
+            record.unitType = unit.unitType;
+            record.versionBefore = CZELUpdaterDoc::FormatVersionText(unit.version);
         }
     }
-    m_record.imageVersion = CZELUpdaterDoc::FormatVersionText(m_imageVersion);
-    m_record.started = QDateTime::currentDateTimeUtc();
-    m_record.writer = ProcessIdentity::Current();
-    m_startedAt = std::chrono::steady_clock::now();
+    record.imageVersion = CZELUpdaterDoc::FormatVersionText(m_imageVersion);
+    record.started = QDateTime::currentDateTimeUtc();
+    record.writer = ProcessIdentity::Current();
+    return record;
 }
 
 void TransferHistory::TransferStarted(std::uint32_t address) {
-    Begin(address);
+    m_record = Begin(address);
+    m_startedAt = std::chrono::steady_clock::now();
     m_started = true;
     Write(Part::Start, m_record.StartPart());
 }
 
 void TransferHistory::NothingSent(std::uint32_t address, HistoryRecord::Outcome outcome,
                                   const QString& reason) {
-    Begin(address);
-    m_started = false; // nothing that a check of the unit could follow
+    m_record = Begin(address);
     m_record.ended = m_record.started;
     m_record.outcome = outcome;
     m_record.errorText = reason;
     m_record.durationMs = 0;
+    // Nothing of it may be taken for a transfer that runs: no end or check follows.
+    m_started = false;
     Write(Part::Start, m_record.ToJson());
 }
 

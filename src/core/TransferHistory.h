@@ -38,8 +38,10 @@ public:
     void TransferStarted(std::uint32_t address) override;
     // A transfer that could not begin (a damaged image) goes to NothingSent.
     void TransferEnded(std::uint32_t address, const TransferOutcome& outcome) override;
-    // An update that ended before its first block: one whole record, start and end
-    // together, with no block accepted, never taken for a cut one.
+    // An attempt that ended before its first block, `outcome` saying why (the user said
+    // no, a damaged image): one whole record, start and end at once, with no block
+    // accepted. It is not cut, and settles no earlier cut of the unit, which was sent
+    // nothing.
     void NothingSent(std::uint32_t address, HistoryRecord::Outcome outcome, const QString& reason);
     // After a transfer: how the check that the unit came back went.
     void VerifyEnded(HistoryRecord::Verify verify, std::optional<std::uint16_t> heard,
@@ -56,8 +58,8 @@ public:
     const HistoryRecord& Record() const { return m_record; }
 
 private:
-    // A new record of an attempt on `address`, as far as it is known before a block goes.
-    void Begin(std::uint32_t address);
+    // A new record of an attempt on `address` that begins now, with what is known of it.
+    HistoryRecord Begin(std::uint32_t address) const;
     void Write(Part part, const QJsonObject& line);
 
     FrontEnd m_frontEnd;

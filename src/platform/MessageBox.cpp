@@ -11,6 +11,13 @@ MessageBoxPresenter& Presenter() {
 }
 } // namespace
 
+int DefaultAnswer(unsigned style) {
+    if ((style & MB_TYPEMASK) != MB_YESNO) {
+        return IDOK;
+    }
+    return (style & MB_DEFMASK) == MB_DEFBUTTON2 ? IDNO : IDYES;
+}
+
 MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter) {
     return std::exchange(Presenter(), std::move(presenter));
 }

@@ -2,7 +2,9 @@
 
 #include "platform/DialogFrame.h"
 #include "platform/MessageBox.h"
+#include "platform/Texts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
@@ -14,6 +16,8 @@ QMessageBox::Icon IconFor(unsigned style) {
     switch (style & MB_ICONMASK) {
     case MB_ICONERROR:
         return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
     case MB_ICONWARNING:
         return QMessageBox::Warning;
     case MB_ICONINFORMATION:
@@ -30,19 +34,37 @@ QWidget* OwnerWindow() {
     return MainWindow();
 }
 
+bool IsQuestion(unsigned style) {
+    return (style & MB_TYPEMASK) == MB_YESNO;
+}
+
 int ShowQtBox(const MessageBoxCall& call) {
     const std::unique_ptr<QMessageBox> box = MakeQtMessageBox(call);
     box->exec();
-    return IDOK;
+    if (!IsQuestion(call.style)) {
+        return IDOK;
+    }
+    // Escape and the close box press the escape button, No; so does a loop that ended.
+    return box->clickedButton() == box->button(QMessageBox::Yes) ? IDYES : IDNO;
 }
 
 } // namespace
 
 std::unique_ptr<QMessageBox> MakeQtMessageBox(const MessageBoxCall& call) {
-    auto box = std::make_unique<QMessageBox>(IconFor(call.style), call.caption, call.text,
-                                             QMessageBox::Ok, OwnerWindow());
+    const bool question = IsQuestion(call.style);
+    auto box = std::make_unique<QMessageBox>(
+        IconFor(call.style), call.caption, call.text,
+        question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, OwnerWindow());
     box->setObjectName(QStringLiteral("messageBox"));
     box->setTextFormat(Qt::PlainText);
+    if (question) {
+        // The program's own words, not the toolkit's ("&Yes"), in both languages.
+        box->button(QMessageBox::Yes)->setText(Tr(Text::YesButton));
+        box->button(QMessageBox::No)->setText(Tr(Text::NoButton));
+        box->setDefaultButton(DefaultAnswer(call.style) == IDYES ? QMessageBox::Yes
+                                                                 : QMessageBox::No);
+        box->setEscapeButton(QMessageBox::No);
+    }
     return box;
 }
 

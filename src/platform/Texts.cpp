@@ -219,6 +219,28 @@ const char* SourceText(Text id) {
                                           "途中で止めると、親機にイメージの一部だけが残ります");
     case Text::AnswerHeadCut:
         return QT_TRANSLATE_NOOP("Texts", "親機の応答は、ヘッダーが揃う前に終わりました。");
+    case Text::UnitVersionChange:
+        return QT_TRANSLATE_NOOP("Texts", "%1 → %2");
+    case Text::ReinstallQuestion:
+        return QT_TRANSLATE_NOOP("Texts",
+                                 "この親機はすでに %1 です。もう一度アップデートしますか？");
+    case Text::DowngradeQuestion:
+        return QT_TRANSLATE_NOOP("Texts", "この親機は %1 で、このアップデート（%2）より新しい"
+                                          "バージョンです。古いバージョンに戻しますか？");
+    case Text::YesButton:
+        return QT_TRANSLATE_NOOP("Texts", "はい");
+    case Text::NoButton:
+        return QT_TRANSLATE_NOOP("Texts", "いいえ");
+    case Text::NothingSent:
+        return QT_TRANSLATE_NOOP("Texts", "何も送信していません。");
+    case Text::BlockOfBlocks:
+        return QT_TRANSLATE_NOOP("Texts", "ブロック %1/%2");
+    case Text::WhileSending:
+        return QT_TRANSLATE_NOOP("Texts", "%1　%2");
+    case Text::KeepPowerOn:
+        return QT_TRANSLATE_NOOP("Texts", "電源を切らないでください");
+    case Text::CannotCloseNow:
+        return QT_TRANSLATE_NOOP("Texts", "アップデート中は閉じられません。");
     case Text::OnlyOtherDatagrams:
         return QT_TRANSLATE_NOOP("Texts", "UDPポート%1にデータグラムが %2 個届きましたが、"
                                           "親機の応答はありませんでした。届いているので、"

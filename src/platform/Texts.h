@@ -110,6 +110,21 @@ enum class Text : unsigned {
     SleepLockReason,
     // The HTTP client's: an answer whose head never became whole.
     AnswerHeadCut,
+    // The window before and during a transfer: the unit's version beside its address (%1
+    // the unit's, %2 the image's); the questions before a reinstall (%1 the version) and
+    // before going back (%1 the unit's, %2 the image's), their buttons, and what a no
+    // leaves; the status line under the bar (%1 the block, %2 how many; while sending %1
+    // that and %2 the warning) and a close request refused.
+    UnitVersionChange,
+    ReinstallQuestion,
+    DowngradeQuestion,
+    YesButton,
+    NoButton,
+    NothingSent,
+    BlockOfBlocks,
+    WhileSending,
+    KeepPowerOn,
+    CannotCloseNow,
     // Searching every interface at once: the not-found cause when datagrams came to the
     // finder's port but none was a unit's reply (%1 the port, %2 how many came).
     OnlyOtherDatagrams,

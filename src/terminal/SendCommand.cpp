@@ -7,6 +7,7 @@
 #include "image/CZELUpdaterDoc.h"
 #include "image/TransferObserver.h"
 #include "image/UpdateImage.h"
+#include "image/VersionChange.h"
 #include "platform/SleepInhibitor.h"
 #include "terminal/Console.h"
 #include "terminal/ExitCode.h"
@@ -141,8 +142,9 @@ int SendCommand::Run() {
 }
 
 std::optional<int> SendCommand::Approve(std::uint16_t imageVersion, bool chosen) {
-    const bool same = m_unit.version == imageVersion;
-    const bool older = m_unit.version > imageVersion;
+    const VersionChange change = ChangeOf(m_unit.version, imageVersion);
+    const bool same = change == VersionChange::Reinstall;
+    const bool older = change == VersionChange::Downgrade;
     if (same) {
         m_console.Out(m_texts.AlreadyRuns(m_unit));
     } else if (older) {

@@ -534,6 +534,8 @@ QString OutcomeText(const HistoryRecord& attempt) {
     case Outcome::ImageDamaged:
         return Tr(
             QT_TRANSLATE_NOOP("TerminalTexts", "送信せず（組み込みのアップデートデータが破損）"));
+    case Outcome::Declined:
+        return Tr(QT_TRANSLATE_NOOP("TerminalTexts", "取りやめ（何も送信していません）"));
     }
     return {};
 }

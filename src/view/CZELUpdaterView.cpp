@@ -5,15 +5,27 @@
 #include "image/UpdateImage.h"
 #include "platform/AddressText.h"
 #include "platform/ProgressPosition.h"
+#include "platform/Texts.h"
 #include "ui_CZELUpdaterView.h"
 #include "view/PumpMessages.h"
+#include "view/VersionQuestion.h"
+
+#include <algorithm>
 
 #include <QEvent>
-#include <QTimer>
 
 namespace {
+using platform::Text;
+using platform::Tr;
 constexpr std::uint32_t kBaseUnit = 1;
 constexpr int kPayloadSize = static_cast<int>(UpdateImage::kPayloadSize);
+
+void SetIfChanged(QLineEdit& field, const QString& text) {
+    // Setting an unchanged text would reset the field's scroll position; skip it.
+    if (field.text() != text) {
+        field.setText(text);
+    }
+}
 } // namespace
 
 CZELUpdaterView::CZELUpdaterView(CZELUpdaterDoc& doc, QWidget* parent)
@@ -25,14 +37,23 @@ CZELUpdaterView::CZELUpdaterView(CZELUpdaterDoc& doc, QWidget* parent)
     ui->setupUi(this);
     setObjectName(QStringLiteral("updaterView"));
     // The read-only fields lie on the form's own background, as labels would.
-    for (QLineEdit* field : {ui->firmwareEdit, ui->addressEdit}) {
+    for (QLineEdit* field :
+         {ui->firmwareEdit, ui->addressEdit, ui->unitVersionEdit, ui->transferStatusEdit}) {
         QPalette palette = field->palette();
         palette.setColor(QPalette::Base, palette.color(QPalette::Window));
         field->setPalette(palette);
     }
+    // The status line changes at every block: it paints its own background, so that its
+    // paints are no paints of the view, which draws the form from the document.
+    ui->transferStatusEdit->setAutoFillBackground(true);
     // Every paint of the bar counts for its pacing: the whole window's paint right before
     // the first block already shows the empty bar.
     ui->progressBar->installEventFilter(this);
+    m_closeRefused.setSingleShot(true);
+    // Its whole time: a coarse timer may end it a twentieth early.
+    m_closeRefused.setTimerType(Qt::PreciseTimer);
+    m_closeRefused.setInterval(kCloseRefusedShown);
+    connect(&m_closeRefused, &QTimer::timeout, this, [this] { UpdateStatusLine(); });
     m_doc.AddView(this);
     m_doc.AddTransferObserver(this);
 }
@@ -62,12 +83,23 @@ void CZELUpdaterView::OnInitialUpdate() {
 }
 
 void CZELUpdaterView::UpdateData() {
-    // Setting an unchanged text would reset the field's scroll position; skip it.
-    if (ui->addressEdit->text() != m_strAddress) {
-        ui->addressEdit->setText(m_strAddress);
-    }
-    if (ui->firmwareEdit->text() != m_strFirmware) {
-        ui->firmwareEdit->setText(m_strFirmware);
+    SetIfChanged(*ui->addressEdit, m_strAddress);
+    SetIfChanged(*ui->firmwareEdit, m_strFirmware);
+    SetIfChanged(*ui->unitVersionEdit, m_strUnitVersion);
+    SetIfChanged(*ui->transferStatusEdit, m_strStatus);
+}
+
+void CZELUpdaterView::SetUnitSearchStep(std::function<SearchResult()> step) {
+    m_searchStep = [this, step = std::move(step)] {
+        m_foundUnit = step();
+        return m_foundUnit.address;
+    };
+}
+
+void CZELUpdaterView::SetSequenceRunning(bool running) {
+    if (m_bSequenceRunning != running) {
+        m_bSequenceRunning = running;
+        emit SequenceRunningChanged(running);
     }
 }
 
@@ -79,7 +111,7 @@ void CZELUpdaterView::OnDraw() {
     // A minimised window's first paint comes when it is restored.
     if (!m_bSequenceStarted && !window()->isMinimized()) {
         m_bSequenceStarted = true;
-        m_bSequenceRunning = true;
+        SetSequenceRunning(true);
         // Right after this paint, not inside it: a modal loop opened in a paint handler
         // breaks as soon as the window repaints.
         QTimer::singleShot(0, this, &CZELUpdaterView::RunUpdateSequence);
@@ -102,28 +134,56 @@ SearchResult CZELUpdaterView::SearchWithDialog() {
 
 void CZELUpdaterView::RunUpdateSequence() {
     // Until it returns, close requests are refused: it still uses the view and document.
-    m_bSequenceRunning = true;
+    SetSequenceRunning(true);
 
     ui->progressBar->setRange(0, kPayloadSize);
     ui->progressBar->setValue(0);
     const std::uint32_t address = m_searchStep();
     if (address == 0) {
-        m_bSequenceRunning = false;
+        SetSequenceRunning(false);
         return; // nothing found: the window stays open
     }
     m_strAddress = platform::AddressText(address);
+    // Once the unit has said which version it runs: what it has, and what it gets.
+    if (m_foundUnit.address == address) {
+        m_strUnitVersion = Tr(Text::UnitVersionChange)
+                               .arg(CZELUpdaterDoc::FormatVersionText(m_foundUnit.version),
+                                    CZELUpdaterDoc::FormatVersionText(m_doc.GetVersion()));
+    }
     UpdateData();
     repaint();
     PumpMessages();
+    if (!MayUpdate(address)) {
+        SetSequenceRunning(false);
+        return;
+    }
     // Nothing between the gate and the first block lets a message through.
     if (m_transferGate && !m_transferGate()) {
-        m_bSequenceRunning = false;
+        SetSequenceRunning(false);
         return; // the program ends; it sends nothing now
     }
     m_doc.SendImage(address);
     // Queued: handled once the sequence has returned, by the main loop.
     QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
-    m_bSequenceRunning = false;
+    SetSequenceRunning(false);
+}
+
+bool CZELUpdaterView::MayUpdate(std::uint32_t address) {
+    // A search that did not say which version the unit runs leaves nothing to ask about.
+    if (m_foundUnit.address != address ||
+        VersionQuestion::MayInstall(m_foundUnit.version, m_doc.GetVersion())) {
+        return true;
+    }
+    // A signal that ended the question's loop is no answer: the program just ends.
+    if (m_ending && m_ending()) {
+        return false;
+    }
+    emit UpdateDeclined(address, VersionQuestion::DeclinedReason(
+                                     ChangeOf(m_foundUnit.version, m_doc.GetVersion())));
+    VersionQuestion::TellNothingSent();
+    // As after an update: the window closes once the sequence has returned.
+    QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
+    return false;
 }
 
 void CZELUpdaterView::RefreshProgress() {
@@ -132,7 +192,31 @@ void CZELUpdaterView::RefreshProgress() {
     const std::uint32_t sent = m_doc.GetSentBytes();
     m_progressPacer.Move(*ui->progressBar, static_cast<int>(sent),
                          sent >= UpdateImage::kPayloadSize);
+    UpdateStatusLine();
     PumpMessages();
+}
+
+void CZELUpdaterView::UpdateStatusLine() {
+    QString text;
+    if (m_closeRefused.isActive()) {
+        text = Tr(Text::CannotCloseNow);
+    } else if (m_transferBegun) {
+        // While block n waits for its answer the count of bytes sent is n blocks: the
+        // block on its way is n + 1 of 32, and after the last one 32 of 32.
+        const std::uint32_t block = std::min(
+            m_doc.GetSentBytes() / UpdateImage::kBlockPayloadSize + 1, UpdateImage::kBlockCount);
+        text = Tr(Text::BlockOfBlocks).arg(block).arg(UpdateImage::kBlockCount);
+        if (m_sending) {
+            text = Tr(Text::WhileSending).arg(text, Tr(Text::KeepPowerOn));
+        }
+    }
+    m_strStatus = text;
+    SetIfChanged(*ui->transferStatusEdit, m_strStatus);
+}
+
+void CZELUpdaterView::ShowCloseRefused() {
+    m_closeRefused.start();
+    UpdateStatusLine();
 }
 
 void CZELUpdaterView::PaintProgress(const QRect& area) {
@@ -145,9 +229,15 @@ void CZELUpdaterView::PaintProgress(const QRect& area) {
     m_bSkipNextDraw = false;
 }
 
-void CZELUpdaterView::TransferStarted(std::uint32_t /*address*/) {}
+void CZELUpdaterView::TransferStarted(std::uint32_t /*address*/) {
+    m_transferBegun = true;
+    m_sending = true;
+    UpdateStatusLine();
+}
 
 void CZELUpdaterView::TransferEnded(std::uint32_t /*address*/, const TransferOutcome& outcome) {
+    m_sending = false;
+    UpdateStatusLine();
     // After a refused block no refresh follows: the position the bar holds is on screen
     // before the failure is reported. After a success the last refresh paints it.
     if (!outcome.success) {
@@ -156,6 +246,7 @@ void CZELUpdaterView::TransferEnded(std::uint32_t /*address*/, const TransferOut
 }
 
 void CZELUpdaterView::WhileRequestWaits() {
+    UpdateStatusLine();
     PumpMessages();
 }
 

@@ -5,11 +5,13 @@
 #include "image/TransferObserver.h"
 #include "view/ProgressPacer.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 class CZELUpdaterDoc;
@@ -18,8 +20,9 @@ class CZELUpdaterView;
 }
 
 // The main window's form (res/forms/CZELUpdaterView.ui): firmware version, the unit's
-// address and the transfer's progress. Its first paint starts the update: search, show
-// the address, send the image, close the window.
+// address and version, the transfer's progress and its status line. Its first paint
+// starts the update: search, show the address, ask before a reinstall or a downgrade,
+// send the image, close the window.
 class CZELUpdaterView : public QWidget, public DocumentView, private TransferObserver {
     Q_OBJECT
 public:
@@ -51,17 +54,33 @@ public:
     // The clock that paces the progress bar's paints to display frames (tests).
     void SetFrameClock(ProgressPacer::Clock clock) { m_progressPacer.SetClock(std::move(clock)); }
 
-    // Replaces the search dialog (tests). Set before the first paint.
+    // Replaces the search dialog (tests). Set before the first paint. A step that gives
+    // the address alone leaves the unit's version unknown: nothing is asked.
     void SetSearchStep(SearchStep step) { m_searchStep = std::move(step); }
+    void SetUnitSearchStep(std::function<SearchResult()> step);
     // Asked right before the first block; false when the program is to end already, and
     // the sequence then sends nothing. Without one the transfer always begins.
     void SetTransferGate(std::function<bool()> gate) { m_transferGate = std::move(gate); }
+    // Whether the program is to end already (a signal came): a question it cut short got
+    // no answer, so nothing is recorded or said of it.
+    void SetEndTest(std::function<bool()> ending) { m_ending = std::move(ending); }
+
+    // A close request was refused: the status line says so for kCloseRefusedShown.
+    void ShowCloseRefused();
+    static constexpr std::chrono::milliseconds kCloseRefusedShown{4000};
 
     // The search the sequence runs by default: the modal search dialog for the base unit.
     static SearchResult SearchWithDialog();
     // The unit that search found, with its type and version; address 0 before, or when
     // another search step ran.
     const SearchResult& FoundUnit() const { return m_foundUnit; }
+
+signals:
+    // The sequence began (the first paint) or returned; while it runs the window's
+    // commands that would stall or end it are off.
+    void SequenceRunningChanged(bool running);
+    // The user said no to the question: nothing was sent to `address`; `reason` is kept.
+    void UpdateDeclined(std::uint32_t address, const QString& reason);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -76,6 +95,8 @@ protected:
     CZELUpdaterDoc& m_doc;
     QString m_strAddress;
     QString m_strFirmware;
+    QString m_strUnitVersion;
+    QString m_strStatus;
     bool m_bSkipNextDraw = false;
     bool m_bSequenceStarted = false;
     bool m_bSequenceRunning = false;
@@ -85,10 +106,21 @@ private:
     void TransferEnded(std::uint32_t address, const TransferOutcome& outcome) override;
     // Paints `area` of the view now, for the bar alone: the view's own drawing is skipped.
     void PaintProgress(const QRect& area);
+    void SetSequenceRunning(bool running);
+    // Whether the update may go to `address`: asked when the unit's version calls for it.
+    // After a no the history and the user are told, and the window is closed.
+    bool MayUpdate(std::uint32_t address);
+    // The block being sent (or the last one) and the warning while blocks go out, or the
+    // refused close request's note for a while.
+    void UpdateStatusLine();
 
     ProgressPacer m_progressPacer;
     SearchStep m_searchStep;
     SearchResult m_foundUnit;
     std::function<bool()> m_transferGate;
+    std::function<bool()> m_ending;
+    QTimer m_closeRefused;
+    bool m_transferBegun = false;
+    bool m_sending = false;
     int m_initialUpdates = 0;
 };

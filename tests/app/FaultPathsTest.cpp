@@ -72,7 +72,9 @@ private:
 // the outcome and closes its window by itself.
 class Program : public WithPrivateRuntimeDir {
 protected:
-    void StartUnit(const std::vector<std::string>& options) {
+    // On an older version: nothing is asked before the update.
+    void StartUnit(std::vector<std::string> options) {
+        options.insert(options.begin(), zeltest::kOlderUnit);
         m_unit = std::make_unique<SimulatedUnit>(options);
         ASSERT_TRUE(m_unit->Ready());
     }

@@ -1,6 +1,7 @@
 // The window's side of a signal held back during the transfer, in-process: the signal is
-// recorded from another thread, as the signal thread does, while the transfer waits on an
-// About box opened between blocks.
+// recorded from another thread, as the signal thread does, while the transfer waits on a
+// modal window opened between blocks. The window opens none of its own then (its About
+// box is off), but another part of the desktop's session may.
 #include "app/CMainFrame.h"
 #include "app/CZELUpdaterApp.h"
 #include "image/CZELUpdaterDoc.h"
@@ -15,8 +16,8 @@
 #include <ostream>
 #include <thread>
 
-#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QTest>
 #include <QTimer>
 
@@ -39,12 +40,14 @@ struct HeldBackCase {
 class HeldBack : public zeltest::WithPrivateRuntimeDir,
                  public ::testing::WithParamInterface<HeldBackCase> {};
 
-// Nobody may be there to close the About box, and the transfer waits on it: the held-back
-// signal closes it, the transfer runs to its end, no outcome box is shown, the window
-// closes by itself and the exit status is the outcome's.
-TEST_P(HeldBack, AnAboutBoxLeftOpenIsClosedAndTheWindowEndsWithoutItsBox) {
+// Nobody may be there to close the modal window, and the transfer waits on it: the
+// held-back signal closes it, the transfer runs to its end, no outcome box is shown, the
+// window closes by itself and the exit status is the outcome's.
+TEST_P(HeldBack, AModalWindowLeftOpenIsClosedAndTheWindowEndsWithoutItsBox) {
     const HeldBackCase& c = GetParam();
-    zeltest::SimulatedUnit unit(c.unit);
+    std::vector<std::string> options = c.unit;
+    options.insert(options.begin(), zeltest::kOlderUnit);
+    zeltest::SimulatedUnit unit(options);
     ASSERT_TRUE(unit.Ready());
     platform::TransferSignals endSignals;
     CZELUpdaterApp app{QStringList{}};
@@ -52,15 +55,15 @@ TEST_P(HeldBack, AnAboutBoxLeftOpenIsClosedAndTheWindowEndsWithoutItsBox) {
     zeltest::MessageBoxRecorder boxes;
 
     std::thread signalThread;
-    std::atomic<bool> aboutOpen{false};
+    std::atomic<bool> modalOpen{false};
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         CMainFrame* frame = app.GetMainWnd();
-        if (aboutOpen || frame == nullptr || !CZELUpdaterDoc::IsTransferBusy() ||
+        if (modalOpen || frame == nullptr || !CZELUpdaterDoc::IsTransferBusy() ||
             app.GetDocument()->GetSentBytes() == 0) {
             return;
         }
-        aboutOpen = true;
+        modalOpen = true;
         signalThread = std::thread([&] {
             // Once the box is up, as a logout would come.
             while (QApplication::activeModalWidget() == nullptr) {
@@ -68,7 +71,9 @@ TEST_P(HeldBack, AnAboutBoxLeftOpenIsClosedAndTheWindowEndsWithoutItsBox) {
             }
             endSignals.OnSignal(SIGTERM);
         });
-        frame->findChild<QAction*>(QStringLiteral("actionAbout"))->trigger();
+        QDialog modal(frame);
+        modal.setWindowModality(Qt::ApplicationModal);
+        modal.exec();
     });
     poll.start(1);
 
@@ -79,7 +84,7 @@ TEST_P(HeldBack, AnAboutBoxLeftOpenIsClosedAndTheWindowEndsWithoutItsBox) {
         signalThread.join();
     }
     ASSERT_TRUE(closed) << "the window did not close by itself";
-    EXPECT_TRUE(aboutOpen);
+    EXPECT_TRUE(modalOpen);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(boxes.Calls().empty())
         << "a box was shown: " << boxes.Calls().front().caption.toStdString();

@@ -7,11 +7,13 @@
 #include "discovery/CDlgProg.h"
 #include "discovery/NotFoundTexts.h"
 #include "image/CZELUpdaterDoc.h"
+#include "platform/QtMessageBoxPresenter.h"
 #include "platform/Translations.h"
 #include "support/CannedClient.h"
 #include "support/Fixtures.h"
 #include "support/MessageBoxRecorder.h"
 #include "view/CZELUpdaterView.h"
+#include "view/VersionQuestion.h"
 
 #include <map>
 #include <memory>
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -58,6 +61,8 @@ void ReadMainWindow(Shown& shown) {
     shown["main.firmware"] = firmware->text();
     shown["main.firmware.name"] = firmware->accessibleName();
     shown["main.address.name"] = Child<QLineEdit>(frame, "addressEdit")->accessibleName();
+    shown["main.unitVersion.name"] = Child<QLineEdit>(frame, "unitVersionEdit")->accessibleName();
+    shown["main.status.name"] = Child<QLineEdit>(frame, "transferStatusEdit")->accessibleName();
     shown["main.progress.name"] = Child<QProgressBar>(frame, "progressBar")->accessibleName();
     // Qt's own texts: the context menu of a read-only field.
     const std::unique_ptr<QMenu> menu(firmware->createStandardContextMenu());
@@ -68,6 +73,37 @@ void ReadMainWindow(Shown& shown) {
         }
     }
     shown["qt.fieldMenu"] = items.join(QStringLiteral(" | "));
+}
+
+// The status line once 12 blocks are in (the client here gives no moment while a block
+// is on its way), and after a close request it refused.
+void ReadStatusLine(Shown& shown) {
+    CZELUpdaterDoc doc;
+    CMainFrame frame(doc);
+    // Shown below: its first paint must start no search.
+    frame.GetActiveView()->SetSearchStep([] { return 0U; });
+    frame.GetActiveView()->OnInitialUpdate();
+    auto* status = Child<QLineEdit>(frame, "transferStatusEdit");
+    zeltest::CannedClient client(32);
+    client.OnRequest([&](const zeltest::CannedClient::Asked& asked) {
+        if (asked.block == 12) {
+            shown["status.sending"] = status->text();
+            frame.close();
+            shown["status.closeRefused"] = status->text();
+        }
+    });
+    const zeltest::MessageBoxRecorder boxes;
+    doc.SendImage(0x0A4D0002U, client);
+    // Each whole on the line, in either language: "yes", or the first that is cut.
+    frame.show();
+    const int room = status->contentsRect().width() - 4;
+    shown["status.fits"] = QStringLiteral("yes");
+    for (const char* key : {"status.sending", "status.closeRefused"}) {
+        if (status->fontMetrics().horizontalAdvance(shown[key]) > room) {
+            shown["status.fits"] = shown[key];
+            break;
+        }
+    }
 }
 
 void ReadAboutBox(Shown& shown) {
@@ -149,6 +185,14 @@ void ReadMessageBoxes(Shown& shown) {
         shown["box." + key + ".text"] = boxes.Calls()[0].text;
         shown["box." + key + ".caption"] = boxes.Calls()[0].caption;
     };
+    box("reinstall", [] { VersionQuestion::MayInstall(0x0130, 0x0130); });
+    box("downgrade", [] { VersionQuestion::MayInstall(0x0140, 0x0130); });
+    box("nothingSent", [] { VersionQuestion::TellNothingSent(); });
+    // The question's buttons, on the box the window shows.
+    const auto question = platform::MakeQtMessageBox(
+        {QString(), QString(), platform::MB_YESNO | platform::MB_DEFBUTTON2});
+    shown["box.question.yes"] = question->button(QMessageBox::Yes)->text();
+    shown["box.question.no"] = question->button(QMessageBox::No)->text();
     box("done", [] {
         CZELUpdaterDoc doc;
         zeltest::CannedClient client(32);
@@ -190,6 +234,25 @@ const Row kRows[] = {
     {"main.firmware.name", "ファームウェアのバージョン", "Firmware version"},
     {"main.address.name", "親機のIPアドレス", "Base unit IP address"},
     {"main.progress.name", "アップデートの進み具合", "Update progress"},
+    {"main.unitVersion.name", "親機のファームウェアのバージョン", "Base unit firmware version"},
+    {"main.status.name", "アップデートの状況", "Update status"},
+    {"status.sending", "ブロック 12/32　電源を切らないでください",
+     "Block 12/32   Do not switch the unit off"},
+    {"status.closeRefused", "アップデート中は閉じられません。",
+     "The window cannot close while the update runs."},
+    {"status.fits", "yes", "yes"},
+    {"box.reinstall.text", "この親機はすでに Ver.1.30 です。もう一度アップデートしますか？",
+     "This base unit already runs Ver.1.30. Update it again?"},
+    {"box.reinstall.caption", "ZELUpdater", "ZELUpdater"},
+    {"box.downgrade.text",
+     "この親機は Ver.1.40 で、このアップデート（Ver.1.30）より新しいバージョンです。"
+     "古いバージョンに戻しますか？",
+     "This base unit runs Ver.1.40, a newer version than this update (Ver.1.30). Go back to "
+     "the older version?"},
+    {"box.question.yes", "はい", "Yes"},
+    {"box.question.no", "いいえ", "No"},
+    {"box.nothingSent.text", "何も送信していません。", "Nothing was sent."},
+    {"box.nothingSent.caption", "ZELUpdater", "ZELUpdater"},
     {"qt.fieldMenu", "コピー(&C) | すべてを選択", "&Copy | Select All"},
     {"about.caption", "バージョン情報 ZEL-K720T firmware updater",
      "About ZEL-K720T firmware updater"},
@@ -295,6 +358,7 @@ using Language = zeltest::WithPrivateRuntimeDir;
 TEST_F(Language, EveryWindowAndBoxSpeaksTheLanguageOfTheRun) {
     Shown shown;
     ReadMainWindow(shown);
+    ReadStatusLine(shown);
     ReadAboutBox(shown);
     ReadSearchDialog(1, shown);
     ReadSearchDialog(2, shown);

@@ -139,6 +139,26 @@ TEST_F(MainFrame, FixedWindowWithMinimiseButNoMaximise) {
                 << control->objectName().toStdString() << " is cut off";
         }
     }
+    // The fields hold their longest texts whole: an address, the versions (a unit's word
+    // reaches Ver.99.99), the status line's.
+    const struct {
+        const char* field;
+        const char* text;
+    } longest[] = {
+        {"addressEdit", "255.255.255.255"},
+        {"unitVersionEdit", "Ver.99.99 → Ver.1.30"},
+        {"transferStatusEdit", "ブロック 32/32　電源を切らないでください"},
+        {"transferStatusEdit", "アップデート中は閉じられません。"},
+    };
+    for (const auto& l : longest) {
+        const auto* field = m_frame->findChild<QLineEdit*>(QString::fromLatin1(l.field));
+        ASSERT_NE(field, nullptr) << l.field;
+        // The field's own margins: its frame (none here) and two pixels a side for the cursor.
+        const int room = field->contentsRect().width() - field->textMargins().left() -
+                         field->textMargins().right() - 4;
+        EXPECT_LE(field->fontMetrics().horizontalAdvance(QString::fromUtf8(l.text)), room)
+            << l.field << ": " << l.text;
+    }
     EXPECT_EQ(m_frame->findChildren<QToolBar*>().size(), 0);
     EXPECT_EQ(m_frame->findChild<QStatusBar*>(), nullptr);
 

@@ -2,6 +2,7 @@
 // transfer and HTTP client against the simulated unit on host A.
 #include "app/CMainFrame.h"
 #include "app/CZELUpdaterApp.h"
+#include "app/Commands.h"
 #include "discovery/CDlgProg.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/UpdateImage.h"
@@ -23,9 +24,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -64,6 +68,12 @@ protected:
     QString Address() const {
         return m_frame->findChild<QLineEdit*>(QStringLiteral("addressEdit"))->text();
     }
+    QString Status() const {
+        return m_frame->findChild<QLineEdit*>(QStringLiteral("transferStatusEdit"))->text();
+    }
+    QAction* Action(const char* name) const {
+        return m_frame->findChild<QAction*>(QString::fromLatin1(name));
+    }
     // Ends the program as main does and checks that the lock is free again.
     void ExpectEndsAndReleasesTheLock() {
         EXPECT_EQ(m_app.ExitInstance(), 0);
@@ -72,8 +82,9 @@ protected:
     bool UnitSaid(const std::string& text, std::chrono::milliseconds wait = 5s) {
         return m_unit->Said(text, wait);
     }
-    // The simulated unit on host A, answering as `options` say.
-    void StartUnit(const std::vector<std::string>& options = {}) {
+    // The simulated unit on host A, on an older version, answering as `options` say.
+    void StartUnit(std::vector<std::string> options = {}) {
+        options.insert(options.begin(), zeltest::kOlderUnit);
         m_unit = std::make_unique<zeltest::SimulatedUnit>(options);
         ASSERT_TRUE(m_unit->Ready());
     }
@@ -154,41 +165,6 @@ TEST_F(WholeUpdate, CloseRequestsDuringTheUpdateAreRefused) {
     EXPECT_TRUE(visibleAfterCloseUnderTheBox);
     ASSERT_EQ(boxes.Calls().size(), 1U);
     EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("アップデート完了"));
-    ExpectEndsAndReleasesTheLock();
-}
-
-TEST_F(WholeUpdate, AboutBoxBetweenBlocksHoldsTheTransferUntilClosed) {
-    ASSERT_NO_FATAL_FAILURE(StartUnit());
-    bool opened = false;
-    std::uint32_t sentWhenOpened = 0;
-    std::uint32_t sentWhenClosing = 1;
-    QString aboutTitle;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (opened || m_frame == nullptr || !CZELUpdaterDoc::IsTransferBusy() ||
-            m_app.GetDocument()->GetSentBytes() == 0) {
-            return;
-        }
-        opened = true;
-        sentWhenOpened = m_app.GetDocument()->GetSentBytes();
-        QTimer::singleShot(1500, [&] {
-            sentWhenClosing = m_app.GetDocument()->GetSentBytes();
-            if (QWidget* about = QApplication::activeModalWidget()) {
-                aboutTitle = about->windowTitle();
-                about->close();
-            }
-        });
-        m_frame->findChild<QAction*>(QStringLiteral("actionAbout"))->trigger();
-    });
-    poll.start(1);
-    zeltest::MessageBoxRecorder boxes;
-    ASSERT_TRUE(RunUntilClosed(60s));
-    EXPECT_TRUE(opened);
-    EXPECT_EQ(aboutTitle, QStringLiteral("バージョン情報 ZEL-K720T firmware updater"));
-    EXPECT_EQ(sentWhenClosing, sentWhenOpened);
-    ASSERT_EQ(boxes.Calls().size(), 1U);
-    EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("アップデート完了"));
-    EXPECT_TRUE(UnitSaid("http-payload blocks=32 sha256=" + zeltest::EmbeddedPayloadSha256()));
     ExpectEndsAndReleasesTheLock();
 }
 
@@ -532,6 +508,159 @@ TEST_P(HungBlock, TheWindowAnswersAndPaintsWhileTheUnitKeepsItWaiting) {
     ExpectEndsAndReleasesTheLock();
 }
 
+// Once the unit has logged the request for block `block`, posts `handler` to `target`'s
+// thread once, then notes when the unit logs the request for the next block. Made and
+// waited for on the target's thread.
+class ActsDuringBlock {
+public:
+    ActsDuringBlock(zeltest::SimulatedUnit& unit, int block, QObject* target,
+                    std::function<void()> handler)
+        : m_thread([&unit, block, target, handler = std::move(handler), this] {
+              const auto asked = [](int n) { return "block=" + std::to_string(n) + " verdict="; };
+              if (!unit.Said(asked(block), 60s)) {
+                  return;
+              }
+              QMetaObject::invokeMethod(target, handler, Qt::QueuedConnection);
+              if (unit.Said(asked(block + 1), 60s)) {
+                  m_next = Clock::now();
+              }
+          }) {}
+    ~ActsDuringBlock() { Join(); }
+    ActsDuringBlock(const ActsDuringBlock&) = delete;
+    ActsDuringBlock& operator=(const ActsDuringBlock&) = delete;
+    ActsDuringBlock(ActsDuringBlock&&) = delete;
+    ActsDuringBlock& operator=(ActsDuringBlock&&) = delete;
+
+    // When the next block was asked for, once the thread has ended; nothing if it never was.
+    std::optional<Clock::time_point> NextRequested() {
+        Join();
+        return m_next;
+    }
+
+private:
+    void Join() {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+    std::optional<Clock::time_point> m_next;
+    std::thread m_thread;
+};
+
+// Against a unit that takes 200 ms per answer, while block 3 waits for its answer: Help >
+// About and File > Exit are off and open nothing, however they are asked for; a dropped
+// file is refused; Ctrl+N does nothing; the close box is refused and the status line
+// says so for a while. None of it holds the next block back for longer than the unit's
+// own answer; the transfer goes on to its end.
+TEST_F(WholeUpdate, DuringTheTransferNothingOpensAWindowOrHoldsABlock) {
+    constexpr auto kAnswer = 200ms;
+    ASSERT_NO_FATAL_FAILURE(
+        StartUnit({"--http-script", "*:delay=" + std::to_string(kAnswer.count())}));
+    QString statusAtBox;
+    bool aboutOnAtBox = true;
+    zeltest::MessageBoxRecorder boxes([&](const platform::MessageBoxCall&) {
+        statusAtBox = Status();
+        aboutOnAtBox = Action("actionAbout")->isEnabled();
+    });
+    ASSERT_TRUE(m_app.InitInstance());
+    m_frame = m_app.GetMainWnd();
+    const CZELUpdaterView* view = m_frame->GetActiveView();
+    const CZELUpdaterDoc& doc = *m_app.GetDocument();
+
+    // Whatever opens now would hold the transfer: each is named and closed after 5 s.
+    QStringList modalsSeen;
+    QTimer closer;
+    closer.setInterval(5s);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modalsSeen << QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    struct {
+        bool handled = false;
+        Clock::time_point at;
+        std::uint32_t sent = 0;
+        QString status;
+        bool aboutOn = true;
+        bool exitOn = true;
+        bool dragTaken = true;
+        bool dropTaken = true;
+        bool closed = true;
+        QString statusAfterClose;
+        int initialUpdatesBefore = -1;
+        int initialUpdatesAfter = -1;
+    } seen;
+    ActsDuringBlock acts(*m_unit, 3, m_frame, [&] {
+        seen.handled = true;
+        seen.at = Clock::now();
+        seen.sent = doc.GetSentBytes();
+        seen.status = Status();
+        seen.aboutOn = Action("actionAbout")->isEnabled();
+        seen.exitOn = Action("actionExit")->isEnabled();
+        seen.initialUpdatesBefore = view->InitialUpdateCount();
+        closer.start();
+        Action("actionAbout")->trigger();
+        Action("actionExit")->trigger();
+        m_frame->OnCommand(ID_APP_ABOUT);
+        // Help by its letter, then the About item's.
+        QTest::keyClick(m_frame, Qt::Key_H, Qt::AltModifier);
+        if (auto* help = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            QTest::keyClick(help, Qt::Key_A);
+        }
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            QTest::keyClick(popup, Qt::Key_Escape);
+        }
+        // A file that does not exist: one taken would bring a box that says so.
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(m_runtime.filePath(QStringLiteral("none.DAT")))});
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(m_frame, &enter);
+        seen.dragTaken = enter.isAccepted();
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_frame, &drop);
+        seen.dropTaken = drop.isAccepted();
+        const auto ctrlN = QKeyCombination(Qt::CTRL | Qt::Key_N).toCombined();
+        m_frame->findChild<QAction*>(QStringLiteral("accelerator%1").arg(ctrlN))->trigger();
+        seen.initialUpdatesAfter = view->InitialUpdateCount();
+        seen.closed = m_frame->close();
+        seen.statusAfterClose = Status();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_frame->isVisible(); }, 60000));
+    const std::optional<Clock::time_point> next = acts.NextRequested();
+
+    ASSERT_TRUE(seen.handled);
+    EXPECT_EQ(seen.sent, 3 * kBlock) << "not while block 3 waited";
+    EXPECT_EQ(seen.status, QStringLiteral("ブロック 4/32　電源を切らないでください"));
+    EXPECT_FALSE(seen.aboutOn);
+    EXPECT_FALSE(seen.exitOn);
+    closer.stop();
+    EXPECT_TRUE(modalsSeen.isEmpty()) << modalsSeen.join(u' ').toStdString() << " opened";
+    EXPECT_FALSE(seen.dragTaken);
+    EXPECT_FALSE(seen.dropTaken);
+    EXPECT_EQ(seen.initialUpdatesAfter, seen.initialUpdatesBefore);
+    EXPECT_FALSE(seen.closed);
+    EXPECT_EQ(seen.statusAfterClose, QStringLiteral("アップデート中は閉じられません。"));
+    ASSERT_TRUE(next.has_value()) << "block 4 was never sent";
+    // What remained of block 3's answer, and the slack of a loaded test machine; a window
+    // opened over the transfer would have held it for the closer's 5 s.
+    std::cout << "block 4 asked for "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(*next - seen.at).count()
+              << " ms after the commands\n";
+    EXPECT_LT(*next - seen.at, kAnswer + 1s);
+
+    // The outcome's box alone; by then the refusal's note has gone and the commands are on.
+    ASSERT_EQ(boxes.Calls().size(), 1U) << boxes.Calls().back().text.toStdString();
+    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("アップデートを完了しました。"));
+    EXPECT_EQ(statusAtBox, QStringLiteral("ブロック 32/32"));
+    EXPECT_FALSE(aboutOnAtBox) << "on while the sequence still runs";
+    EXPECT_TRUE(Action("actionAbout")->isEnabled());
+    EXPECT_TRUE(UnitSaid("http-payload blocks=32 sha256=" + zeltest::EmbeddedPayloadSha256()));
+    ExpectEndsAndReleasesTheLock();
+}
+
 http::HttpTiming ScaledHangTiming() {
     http::HttpTiming timing;
     timing.watchdog = 2s;
@@ -543,23 +672,23 @@ INSTANTIATE_TEST_SUITE_P(Timing, HungBlock,
                                            HungBlockCase{"RealTime", std::nullopt}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct AboutInHangCase {
+struct StallInRequestCase {
     const char* name;
     const char* script;
     std::size_t block3Requests;
 };
 
-void PrintTo(const AboutInHangCase& c, std::ostream* os) {
+void PrintTo(const StallInRequestCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class AboutBoxDuringARequest : public WholeUpdate,
-                               public ::testing::WithParamInterface<AboutInHangCase> {};
+class StallDuringARequest : public WholeUpdate,
+                            public ::testing::WithParamInterface<StallInRequestCase> {};
 
-// The About box opened while block 3 waits for its answer holds the transfer until it is
-// closed, past the watchdog's end. Then the watchdog judges as it would have: an answer
-// that came in time counts; a hang is given up and the block sent again.
-TEST_P(AboutBoxDuringARequest, TheWatchdogJudgesWhenTheBoxCloses) {
+// The window's thread is held while block 3 waits for its answer (a loaded machine, a slow
+// display), past the watchdog's end. When it comes back the watchdog judges as it would
+// have: an answer that came in time counts; a hang is given up and the block sent again.
+TEST_P(StallDuringARequest, TheWatchdogJudgesWhenTheWindowComesBack) {
     const http::HttpTiming timing = ScaledHangTiming();
     m_app.SetHttpTiming(timing);
     ASSERT_NO_FATAL_FAILURE(StartUnit({"--http-script", GetParam().script}));
@@ -567,37 +696,32 @@ TEST_P(AboutBoxDuringARequest, TheWatchdogJudgesWhenTheBoxCloses) {
     ASSERT_TRUE(m_app.InitInstance());
     m_frame = m_app.GetMainWnd();
     const CZELUpdaterDoc& doc = *m_app.GetDocument();
-    bool opened = false;
-    std::uint32_t sentWhenOpened = 0;
-    std::uint32_t sentWhenClosing = 0;
+    bool stalled = false;
+    std::uint32_t sentWhenStalled = 0;
+    std::uint32_t sentWhenBack = 0;
     Clock::time_point requestedAt{};
-    Clock::time_point openedAt{};
-    Clock::time_point closedAt{};
+    Clock::time_point stalledAt{};
+    Clock::time_point backAt{};
     PostsDuringBlock posts(
         *m_unit, 3, m_frame,
         [&](Clock::time_point requested, Clock::time_point /*posted*/) {
-            opened = true;
-            openedAt = Clock::now();
+            stalled = true;
+            stalledAt = Clock::now();
             requestedAt = requested;
-            sentWhenOpened = doc.GetSentBytes();
-            QTimer::singleShot(timing.watchdog + 1s, [&] {
-                sentWhenClosing = doc.GetSentBytes();
-                closedAt = Clock::now();
-                if (QWidget* about = QApplication::activeModalWidget()) {
-                    about->close();
-                }
-            });
-            m_frame->findChild<QAction*>(QStringLiteral("actionAbout"))->trigger();
+            sentWhenStalled = doc.GetSentBytes();
+            std::this_thread::sleep_for(timing.watchdog + 1s);
+            sentWhenBack = doc.GetSentBytes();
+            backAt = Clock::now();
         },
         1, 200ms);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_frame->isVisible(); }, 60000));
     posts.Stop();
-    ASSERT_TRUE(opened);
-    // Posted 200 ms after the request: opened while block 3 still waited for its answer.
-    EXPECT_LT(openedAt - requestedAt, 500ms);
-    EXPECT_EQ(sentWhenOpened, 3 * kBlock);
-    EXPECT_EQ(sentWhenClosing, 3 * kBlock) << "the transfer went on under the box";
-    EXPECT_GT(closedAt - requestedAt, timing.watchdog);
+    ASSERT_TRUE(stalled);
+    // Posted 200 ms after the request: held while block 3 still waited for its answer.
+    EXPECT_LT(stalledAt - requestedAt, 500ms);
+    EXPECT_EQ(sentWhenStalled, 3 * kBlock);
+    EXPECT_EQ(sentWhenBack, 3 * kBlock);
+    EXPECT_GT(backAt - requestedAt, timing.watchdog);
     ASSERT_EQ(boxes.Calls().size(), 1U);
     EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("アップデートを完了しました。"));
     EXPECT_TRUE(UnitSaid("http-payload blocks=32 sha256=" + zeltest::EmbeddedPayloadSha256()));
@@ -606,9 +730,9 @@ TEST_P(AboutBoxDuringARequest, TheWatchdogJudgesWhenTheBoxCloses) {
     ExpectEndsAndReleasesTheLock();
 }
 
-INSTANTIATE_TEST_SUITE_P(Block3, AboutBoxDuringARequest,
-                         ::testing::Values(AboutInHangCase{"AnsweredInTime", "3:delay=700", 1},
-                                           AboutInHangCase{"Hung", "3:hang=1", 2}),
+INSTANTIATE_TEST_SUITE_P(Block3, StallDuringARequest,
+                         ::testing::Values(StallInRequestCase{"AnsweredInTime", "3:delay=700", 1},
+                                           StallInRequestCase{"Hung", "3:hang=1", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Whatever proxy the environment names, the program sends to the unit it found: a proxy

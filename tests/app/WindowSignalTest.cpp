@@ -32,7 +32,8 @@ using zeltest::Subprocess;
 using Clock = std::chrono::steady_clock;
 
 // About 150 ms per answer: a transfer takes about 5 s, time enough to disturb it.
-const std::vector<std::string> kSlowUnit = {"--http-script", "*:delay=150"};
+// On an older version, so the window asks nothing first.
+const std::vector<std::string> kSlowUnit = {zeltest::kOlderUnit, "--http-script", "*:delay=150"};
 
 class Window : public ::testing::Test {
 protected:
@@ -189,7 +190,7 @@ class DuringTheSearch : public Window, public ::testing::WithParamInterface<int>
 // though the unit answers right after.
 TEST_P(DuringTheSearch, ASignalEndsTheProgramAtOnce) {
     const int signal = GetParam();
-    SimulatedUnit unit({"--answer-after-ms=1500"});
+    SimulatedUnit unit({zeltest::kOlderUnit, "--answer-after-ms=1500"});
     ASSERT_TRUE(unit.Ready());
     auto window = Start();
     ASSERT_TRUE(unit.Said("reason=not-yet", 20s));

@@ -3,7 +3,7 @@
 zel_add_test(app_startup_test GUI LIBS zel_app SOURCES app/AppStartupTest.cpp app/DocumentFileTest.cpp)
 zel_add_test(main_frame_test GUI LIBS zel_app SOURCES app/MainFrameTest.cpp)
 zel_add_test(whole_update_test GUI NETWORK LIBS zel_app SOURCES app/WholeUpdateTest.cpp)
-# A signal held back while an About box holds the transfer, recorded from another thread.
+# A signal held back while a modal window holds the transfer, recorded from another thread.
 zel_add_test(held_back_signal_test GUI NETWORK LIBS zel_app SOURCES app/HeldBackSignalTest.cpp)
 # Not found after 7 s per interface at the real tick (two and three interfaces), and block 3
 # hanging for the real 12 s watchdog while the window answers; the Scaled rows of the same
@@ -71,3 +71,8 @@ foreach(session x11 wayland)
                 "${CMAKE_CURRENT_SOURCE_DIR}/app/screen_reader_test.py" ${case})
     endforeach()
 endforeach()
+
+# The question before a reinstall or a downgrade through the window, against units on the
+# image's version, a newer and an older one: in-process, and the real program under Xvfb
+# answered from the keyboard.
+zel_add_test(ask_before_update_test GUI NETWORK LIBS zel_app SOURCES app/AskBeforeUpdateTest.cpp)

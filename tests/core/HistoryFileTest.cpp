@@ -687,6 +687,66 @@ TEST_F(History, NothingSentIsOneWholeRecord) {
     EXPECT_TRUE(read.UnfinishedAttempts().empty());
 }
 
+// An attempt that sent nothing (the user said no before the first block) is one whole
+// line, start and end at once, with no block accepted. It is never cut, and it settles no
+// earlier cut of its unit: the unit was left as that cut left it. A transfer's end or
+// check after it adds nothing to it.
+TEST_F(History, AnAttemptThatSentNothingIsWholeAndSettlesNoCut) {
+    constexpr std::uint32_t kUnit = 0x0A4D0002;
+    constexpr std::uint32_t kOtherUnit = 0x0A4D0003;
+    const HistoryFile file = File();
+    const HistoryRecord cut = Started(QStringLiteral("cut"), QStringLiteral("10.77.0.2"), Gone());
+    ASSERT_FALSE(file.Append(cut.StartPart(), true).Failed());
+    SearchResult found{kUnit, 0x80, 0x0130};
+    TransferHistory history(TransferHistory::FrontEnd::Window, file, 0x0130,
+                            [&found] { return found; }, {});
+    history.NothingSent(kUnit, Outcome::Declined, QStringLiteral("reinstall declined"));
+    history.TransferEnded(kUnit, TransferOutcome{});
+    history.VerifyEnded(Verify::Verified, 0x0130, {});
+    EXPECT_EQ(Bytes().count('\n'), 2) << "one line each, and nothing after the declined one";
+
+    HistoryFile::Contents read = file.Read();
+    EXPECT_TRUE(read.damaged.empty());
+    ASSERT_EQ(read.attempts.size(), 2U);
+    const HistoryRecord& declined = read.attempts[1];
+    EXPECT_EQ(declined.outcome, Outcome::Declined);
+    EXPECT_EQ(declined.frontEnd, QStringLiteral("window"));
+    EXPECT_EQ(declined.address, QStringLiteral("10.77.0.2"));
+    EXPECT_EQ(declined.unitType, 0x80);
+    EXPECT_EQ(declined.versionBefore, QStringLiteral("Ver.1.30"));
+    EXPECT_EQ(declined.imageVersion, QStringLiteral("Ver.1.30"));
+    EXPECT_EQ(declined.writer, ProcessIdentity::Current());
+    EXPECT_EQ(declined.acceptedBlocks, 0U);
+    EXPECT_EQ(declined.status, 0U);
+    EXPECT_EQ(declined.errorText, QStringLiteral("reinstall declined"));
+    EXPECT_EQ(declined.durationMs, 0);
+    EXPECT_TRUE(declined.ended.isValid());
+    EXPECT_EQ(declined.started, declined.ended);
+    EXPECT_EQ(declined.verify, Verify::NotAsked);
+    EXPECT_FALSE(declined.WasCut());
+    EXPECT_FALSE(declined.IsRunning());
+    // The earlier cut still stands, and is still told of.
+    ASSERT_EQ(read.UnfinishedAttempts().size(), 1U);
+    EXPECT_EQ(read.UnfinishedAttempts()[0].id, QStringLiteral("cut"));
+
+    // A unit that was only ever declined has nothing to be told of.
+    found = {kOtherUnit, 0x80, 0x0140};
+    history.NothingSent(kOtherUnit, Outcome::Declined, QStringLiteral("downgrade declined"));
+    read = file.Read();
+    ASSERT_EQ(read.attempts.size(), 3U);
+    EXPECT_EQ(read.attempts[2].address, QStringLiteral("10.77.0.3"));
+    EXPECT_EQ(read.attempts[2].versionBefore, QStringLiteral("Ver.1.40"));
+    ASSERT_EQ(read.UnfinishedAttempts().size(), 1U);
+
+    // An update that ran to its end settles the cut, and a decline after it changes nothing.
+    Record(file, Started(QStringLiteral("done"), QStringLiteral("10.77.0.2"), Gone()));
+    found = {kUnit, 0x80, 0x0130};
+    history.NothingSent(kUnit, Outcome::Declined, QStringLiteral("reinstall declined"));
+    read = file.Read();
+    ASSERT_EQ(read.attempts.size(), 5U);
+    EXPECT_TRUE(read.UnfinishedAttempts().empty());
+}
+
 // A history that cannot be written costs one warning for the whole run, and the transfer
 // goes on to its end.
 TEST_F(History, AnUnwritableHistoryWarnsOnceAndTheTransferGoesOn) {

@@ -4,14 +4,15 @@
 
 namespace zeltest {
 
-MessageBoxRecorder::MessageBoxRecorder(std::function<void(const platform::MessageBoxCall&)> onShow)
-    : m_onShow(std::move(onShow)) {
+MessageBoxRecorder::MessageBoxRecorder(std::function<void(const platform::MessageBoxCall&)> onShow,
+                                       Answer answer)
+    : m_onShow(std::move(onShow)), m_answer(std::move(answer)) {
     m_previous = platform::SetMessageBoxPresenter([this](const platform::MessageBoxCall& call) {
         m_calls.push_back(call);
         if (m_onShow) {
             m_onShow(call);
         }
-        return static_cast<int>(platform::IDOK);
+        return m_answer ? m_answer(call) : platform::DefaultAnswer(call.style);
     });
 }
 

@@ -10,11 +10,15 @@
 namespace zeltest {
 
 // Stands in for the message box while it lives: records each box and answers it at
-// once with OK, after running the optional `onShow` (a test's look at the state while
-// the box would be on screen).
+// once, after running the optional `onShow` (a test's look at the state while the box
+// would be on screen). The answer is `answer`'s, or else the box's default button, as
+// a user who presses Enter gives it.
 class MessageBoxRecorder {
 public:
-    explicit MessageBoxRecorder(std::function<void(const platform::MessageBoxCall&)> onShow = {});
+    using Answer = std::function<int(const platform::MessageBoxCall&)>;
+
+    explicit MessageBoxRecorder(std::function<void(const platform::MessageBoxCall&)> onShow = {},
+                                Answer answer = {});
     ~MessageBoxRecorder();
     MessageBoxRecorder(const MessageBoxRecorder&) = delete;
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
@@ -26,6 +30,7 @@ public:
 private:
     std::vector<platform::MessageBoxCall> m_calls;
     std::function<void(const platform::MessageBoxCall&)> m_onShow;
+    Answer m_answer;
     platform::MessageBoxPresenter m_previous;
 };
 

@@ -12,6 +12,10 @@
 
 namespace zeltest {
 
+// The option for a unit on a version older than the image's, the normal case: the window
+// asks nothing before it sends to one. Without it the unit runs the image's version.
+inline constexpr const char* kOlderUnit = "--unit-version=0x0120";
+
 // One line of the simulated unit's log: "event key=value ...".
 struct SimEvent {
     std::string name;

@@ -673,6 +673,13 @@ TEST(TerminalTexts, HistoryListsEachAttemptAsALineOrAsJson) {
     damaged.status = 0;
     damaged.durationMs = 0;
     damaged.errorText = QStringLiteral("payload sha256 00, built in 01");
+    HistoryRecord declined = ended;
+    declined.frontEnd = QStringLiteral("window");
+    declined.outcome = HistoryRecord::Outcome::Declined;
+    declined.acceptedBlocks = 0;
+    declined.status = 0;
+    declined.durationMs = 0;
+    declined.errorText = QStringLiteral("reinstall declined");
     HistoryRecord cut = base; // its writer is no process at all
     HistoryRecord running = base;
     running.writer = ProcessIdentity::Current();
@@ -689,6 +696,9 @@ TEST(TerminalTexts, HistoryListsEachAttemptAsALineOrAsJson) {
                                           "Status = 500");
     EXPECT_EQ(texts.HistoryLine(cut), "2025-05-01 10:00:03  端末        10.77.0.2        "
                                       "Ver.1.20  -         -         途切れて未完了");
+    EXPECT_EQ(texts.HistoryLine(declined), "2025-05-01 10:00:03  ウィンドウ  10.77.0.2        "
+                                           "Ver.1.20  0/32      0.0 秒    取りやめ（何も送信"
+                                           "していません）");
 
     const ScopedCatalogs english(kEnglish);
     EXPECT_EQ(texts.HistoryHeader(),
@@ -722,6 +732,10 @@ TEST(TerminalTexts, HistoryListsEachAttemptAsALineOrAsJson) {
          "2025-05-01 10:00:03  terminal  10.77.0.2        Ver.1.20  0/32    0.0 s   nothing sent "
          "(the built-in update data is damaged)",
          "image-damaged"},
+        {declined,
+         "2025-05-01 10:00:03  window    10.77.0.2        Ver.1.20  0/32    0.0 s   declined, "
+         "nothing sent",
+         "declined"},
         {cut,
          "2025-05-01 10:00:03  terminal  10.77.0.2        Ver.1.20  -       -       cut: did not "
          "finish",

@@ -12,9 +12,13 @@
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QAction>
 #include <QBackingStore>
+#include <QDropEvent>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -207,6 +211,10 @@ TEST(UpdaterView, AScreenReaderHearsTheFirmwareTheAddressAndTheProgress) {
     view.SetSearchStep([] { return 0U; });
     view.OnInitialUpdate();
     view.findChild<QLineEdit*>(QStringLiteral("addressEdit"))->setText(QStringLiteral("10.77.0.2"));
+    view.findChild<QLineEdit*>(QStringLiteral("unitVersionEdit"))
+        ->setText(QStringLiteral("Ver.1.20 → Ver.1.30"));
+    view.findChild<QLineEdit*>(QStringLiteral("transferStatusEdit"))
+        ->setText(QStringLiteral("ブロック 2/32"));
     Bar(view)->setValue(20480);
     const struct {
         const char* control;
@@ -222,6 +230,13 @@ TEST(UpdaterView, AScreenReaderHearsTheFirmwareTheAddressAndTheProgress) {
          QStringLiteral("10.77.0.2")},
         {"progressBar", "アップデートの進み具合", "親機が受け取ったファームウェアのバイト数",
          QStringLiteral("20480")},
+        {"unitVersionEdit", "親機のファームウェアのバージョン",
+         "親機が今動かしているバージョンと、アップデート後のバージョン。親機が見つかるまでは空です"
+         "。",
+         QStringLiteral("Ver.1.20 → Ver.1.30")},
+        {"transferStatusEdit", "アップデートの状況",
+         "送信中のブロックと注意。アップデートが始まるまでは空です。",
+         QStringLiteral("ブロック 2/32")},
     };
     for (const auto& c : cases) {
         auto* control = view.findChild<QWidget*>(QString::fromLatin1(c.control));
@@ -236,6 +251,81 @@ TEST(UpdaterView, AScreenReaderHearsTheFirmwareTheAddressAndTheProgress) {
             value != nullptr ? value->currentValue().toString() : face->text(QAccessible::Value);
         EXPECT_EQ(heard, c.value) << c.control;
     }
+}
+
+QString StatusLine(const QWidget& view) {
+    return view.findChild<QLineEdit*>(QStringLiteral("transferStatusEdit"))->text();
+}
+
+// The status line under the bar: empty until a transfer begins; while blocks go out, the
+// block on its way and the warning; after the end the block it ended at, without the
+// warning. Each transfer runs through a client that answers at once.
+TEST_F(IdleView, TheStatusLineTellsTheBlockAndWarnsWhileBlocksGoOut) {
+    CZELUpdaterView& view = m_view;
+    EXPECT_TRUE(StatusLine(view).isEmpty());
+    const struct {
+        int accepted;
+        const char* atBlock0;
+        const char* atBlock3;
+        const char* atTheEnd;
+    } cases[] = {
+        {32, "ブロック 1/32　電源を切らないでください", "ブロック 3/32　電源を切らないでください",
+         "ブロック 32/32"},
+        // Block 5, the sixth, refused: where the transfer stopped.
+        {5, "ブロック 1/32　電源を切らないでください", "ブロック 3/32　電源を切らないでください",
+         "ブロック 6/32"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.accepted);
+        QString atBlock0;
+        QString atBlock3;
+        QString atTheEnd;
+        zeltest::CannedClient client(c.accepted);
+        client.OnRequest([&](const zeltest::CannedClient::Asked& asked) {
+            if (asked.block == 0) {
+                atBlock0 = StatusLine(view);
+            } else if (asked.block == 3) {
+                atBlock3 = StatusLine(view);
+            }
+        });
+        const zeltest::MessageBoxRecorder boxes(
+            [&](const platform::MessageBoxCall&) { atTheEnd = StatusLine(view); });
+        m_doc.SendImage(0x0A4D0002U, client);
+        EXPECT_EQ(atBlock0, QString::fromUtf8(c.atBlock0));
+        EXPECT_EQ(atBlock3, QString::fromUtf8(c.atBlock3));
+        EXPECT_EQ(atTheEnd, QString::fromUtf8(c.atTheEnd));
+        RunPendingEvents();
+    }
+}
+
+// A refused close request is said on the status line for a few seconds; then the line
+// says what it said before.
+TEST_F(IdleView, ARefusedCloseIsSaidForAFewSecondsThenTheLineIsBack) {
+    CZELUpdaterView& view = m_view;
+    QElapsedTimer shown;
+    QString said;
+    QString before;
+    bool back = false;
+    zeltest::CannedClient client(32);
+    client.OnRequest([&](const zeltest::CannedClient::Asked& asked) {
+        if (asked.block != 7) {
+            return;
+        }
+        before = StatusLine(view);
+        shown.start();
+        view.ShowCloseRefused();
+        said = StatusLine(view);
+        // The transfer waits here: the note goes while it does, the block is still the same.
+        back =
+            QTest::qWaitFor([&] { return StatusLine(view) != said; },
+                            static_cast<int>(CZELUpdaterView::kCloseRefusedShown.count()) + 2000);
+    });
+    const zeltest::MessageBoxRecorder boxes;
+    m_doc.SendImage(0x0A4D0002U, client);
+    EXPECT_EQ(said, QStringLiteral("アップデート中は閉じられません。"));
+    ASSERT_TRUE(back) << "the note stayed";
+    EXPECT_GE(shown.elapsed(), CZELUpdaterView::kCloseRefusedShown.count() - 50);
+    EXPECT_EQ(before, QStringLiteral("ブロック 7/32　電源を切らないでください"));
 }
 
 using UpdaterWindow = zeltest::WithPrivateRuntimeDir;
@@ -263,14 +353,32 @@ TEST(UpdaterView, StartedMinimisedTheSearchBeginsWhenRestored) {
     EXPECT_EQ(searches, 1);
 }
 
+// While the sequence runs the window cannot close (and says so), takes no dropped file,
+// and About and Exit are off; once nothing was found, all of it is back.
 TEST_F(UpdaterWindow, CloseRequestsWaitForTheSequenceButNotAfterNothingWasFound) {
     CZELUpdaterApp app({});
     bool visibleAfterClose = false;
+    QString statusAfterClose;
+    bool aboutOn = true;
+    bool exitOn = true;
     CMainFrame* frame = nullptr;
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(m_runtime.filePath(QStringLiteral("dropped.DAT")))});
+    const auto dragTaken = [&] {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(frame, &enter);
+        return enter.isAccepted();
+    };
+    bool dragTakenWhileRunning = true;
     app.SetSearchStep([&] {
         // A close request while the sequence runs is dropped.
         frame->close();
         visibleAfterClose = frame->isVisible();
+        statusAfterClose = StatusLine(*frame->GetActiveView());
+        aboutOn = frame->findChild<QAction*>(QStringLiteral("actionAbout"))->isEnabled();
+        exitOn = frame->findChild<QAction*>(QStringLiteral("actionExit"))->isEnabled();
+        dragTakenWhileRunning = dragTaken();
         return 0U;
     });
     ASSERT_TRUE(app.InitInstance());
@@ -279,7 +387,15 @@ TEST_F(UpdaterWindow, CloseRequestsWaitForTheSequenceButNotAfterNothingWasFound)
     ASSERT_TRUE(QTest::qWaitFor(
         [view] { return view->IsSequenceStarted() && !view->IsSequenceRunning(); }));
     EXPECT_TRUE(visibleAfterClose);
-    // Nothing found: the window stays open and closes at once when asked.
+    EXPECT_EQ(statusAfterClose, QStringLiteral("アップデート中は閉じられません。"));
+    EXPECT_FALSE(aboutOn);
+    EXPECT_FALSE(exitOn);
+    EXPECT_FALSE(dragTakenWhileRunning);
+    // Nothing found: the commands are back, a dropped file is taken, and the window closes
+    // at once when asked.
+    EXPECT_TRUE(frame->findChild<QAction*>(QStringLiteral("actionAbout"))->isEnabled());
+    EXPECT_TRUE(frame->findChild<QAction*>(QStringLiteral("actionExit"))->isEnabled());
+    EXPECT_TRUE(dragTaken());
     EXPECT_TRUE(frame->isVisible());
     EXPECT_TRUE(frame->close());
     EXPECT_FALSE(frame->isVisible());

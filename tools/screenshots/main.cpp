@@ -6,6 +6,9 @@
 //   about     the About box
 //   update    a unit answers: search dialog, main window mid-transfer, success box
 //   failure   the unit refuses a block: failure box
+//   reinstall a unit on the image's version: the question, answered no, and the box that
+//             says nothing was sent
+//   downgrade a unit on a newer version: the question, answered no
 //   notfound  no unit answers: the search dialog's not-found state, with the likely cause
 //             and the address field
 #include "WindowPicture.h"
@@ -23,6 +26,7 @@
 #include "view/CZELUpdaterView.h"
 
 #include <cstdio>
+#include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -57,18 +61,31 @@ int ShotAbout(const QString& dir) {
     return SavePicture(&box, dir, QStringLiteral("about")) ? 0 : 1;
 }
 
+// A message box the program shows, in turn: the name of its picture (none when empty)
+// and the answer this tool gives it, as the user would.
+struct BoxShot {
+    QString name;
+    int answer = platform::IDOK;
+};
+
 // Runs the program until its window closes; `watch` runs every few milliseconds, also
-// inside the search dialog's and the transfer's event dispatching. The outcome box is
-// pictured as `boxName` and then answered here: this tool stands in for the user.
-int RunProgram(const QString& dir, const QString& boxName, const std::function<void()>& watch) {
+// inside the search dialog's and the transfer's event dispatching. The boxes are
+// pictured as `boxes` says and then answered here: this tool stands in for the user.
+int RunProgram(const QString& dir, const std::vector<BoxShot>& boxes,
+               const std::function<void()>& watch) {
     bool saved = true;
+    std::size_t shown = 0;
     platform::SetMessageBoxPresenter([&](const platform::MessageBoxCall& call) {
+        const BoxShot shot = shown < boxes.size() ? boxes[shown] : BoxShot{};
+        ++shown;
         const auto box = platform::MakeQtMessageBox(call);
         box->setWindowIcon(platform::LoadIcon(128));
         box->show();
         Settle();
-        saved = SavePicture(box.get(), dir, boxName) && saved;
-        return static_cast<int>(platform::IDOK);
+        if (!shot.name.isEmpty()) {
+            saved = SavePicture(box.get(), dir, shot.name) && saved;
+        }
+        return shot.answer;
     });
     CZELUpdaterApp app({});
     QTimer poll;
@@ -99,7 +116,7 @@ int ShotUpdate(const QString& dir) {
     bool searchSaved = false;
     bool transferSaved = false;
     QElapsedTimer searching;
-    return RunProgram(dir, QStringLiteral("success-box"), [&] {
+    return RunProgram(dir, {{QStringLiteral("success-box")}}, [&] {
         if (QWidget* dialog = SearchDialog(); dialog != nullptr && !searchSaved) {
             if (!searching.isValid()) {
                 searching.start();
@@ -119,7 +136,7 @@ int ShotUpdate(const QString& dir) {
 // The not-found state with the likely cause and the address field below its texts.
 int ShotNotFound(const QString& dir) {
     bool saved = false;
-    return RunProgram(dir, QString(), [&] {
+    return RunProgram(dir, {}, [&] {
         QWidget* dialog = SearchDialog();
         if (saved) {
             // Once the dialog is gone the sequence has returned, and the window may close.
@@ -151,7 +168,8 @@ int main(int argc, char** argv) {
     platform::InstallFontSubstitutes();
     const QStringList args = QApplication::arguments();
     if (args.size() != 3) {
-        return Fail("usage: zel-screenshots OUTDIR about|update|failure|notfound");
+        return Fail(
+            "usage: zel-screenshots OUTDIR about|update|failure|reinstall|downgrade|notfound");
     }
     const QString& dir = args[1];
     const QString& scene = args[2];
@@ -162,7 +180,16 @@ int main(int argc, char** argv) {
         return ShotUpdate(dir);
     }
     if (scene == QLatin1String("failure")) {
-        return RunProgram(dir, QStringLiteral("failure-box"), [] {});
+        return RunProgram(dir, {{QStringLiteral("failure-box")}}, [] {});
+    }
+    if (scene == QLatin1String("reinstall")) {
+        return RunProgram(dir,
+                          {{QStringLiteral("reinstall-question"), platform::IDNO},
+                           {QStringLiteral("nothing-sent-box")}},
+                          [] {});
+    }
+    if (scene == QLatin1String("downgrade")) {
+        return RunProgram(dir, {{QStringLiteral("downgrade-question"), platform::IDNO}, {}}, [] {});
     }
     if (scene == QLatin1String("notfound")) {
         return ShotNotFound(dir);

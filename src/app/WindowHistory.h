@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/TransferHistory.h"
+
+#include <QMetaObject>
+
+class CZELUpdaterApp;
+
+// The window's update history, as main keeps it while the window runs: a record of each
+// transfer of the document, and of an update the user said no to before anything was
+// sent. What cannot be written is said on standard error, in the notes' language.
+class WindowHistory {
+public:
+    // Once the application's window is up (InitInstance returned true); the application
+    // outlives this.
+    WindowHistory(CZELUpdaterApp& app, HistoryFile file);
+    ~WindowHistory();
+    WindowHistory(const WindowHistory&) = delete;
+    WindowHistory& operator=(const WindowHistory&) = delete;
+    WindowHistory(WindowHistory&&) = delete;
+    WindowHistory& operator=(WindowHistory&&) = delete;
+
+private:
+    CZELUpdaterApp& m_app;
+    TransferHistory m_history;
+    QMetaObject::Connection m_declined;
+};
