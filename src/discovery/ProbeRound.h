@@ -13,7 +13,6 @@
 // once per pass (PassNeighbours, one for each broadcast address).
 class ProbeRound {
 public:
-    // `interfaces` outlives the round.
     explicit ProbeRound(std::span<const InterfaceAddress> interfaces);
 
     const std::vector<std::uint32_t>& Broadcasts() const { return m_broadcasts; }

@@ -125,6 +125,9 @@ enum class Text : unsigned {
     WhileSending,
     KeepPowerOn,
     CannotCloseNow,
+    // Searching every interface at once: the not-found cause when datagrams came to the
+    // finder's port but none was a unit's reply (%1 the port, %2 how many came).
+    OnlyOtherDatagrams,
     // Searching again and choosing among several units: the address a typed search asks
     // (%1), a typed address of this computer's own (%1), the list of base units that
     // answered (its caption and label, its columns, a row's spoken text: %1 address, %2
