@@ -183,6 +183,7 @@ TEST(NotFoundState, SearchAgainFindsAUnitThatCameUpMeanwhile) {
         CDlgProg dialog(1); // the system's interfaces: the test LAN
         QStringList searching;
         QList<int> bar;
+        int firstLimit = -1;
         bool pressed = false;
         dialog.SetTickPeriod(20ms);
         QTimer poll;
@@ -191,6 +192,7 @@ TEST(NotFoundState, SearchAgainFindsAUnitThatCameUpMeanwhile) {
                 return;
             }
             pressed = true;
+            firstLimit = dialog.TickLimit();
             unit = std::make_unique<SimulatedUnit>(std::vector<std::string>{"--no-http"});
             ASSERT_TRUE(unit->Ready());
             if (enter) {
@@ -216,7 +218,10 @@ TEST(NotFoundState, SearchAgainFindsAUnitThatCameUpMeanwhile) {
                                QStringLiteral("LANに接続されている親機を探しています。"),
                                QStringLiteral("しばらくお待ちください。"),
                                QStringLiteral("キャンセル")}));
-        EXPECT_EQ(bar, QList<int>({28, 28, 0}));
+        // One interface's 28 ticks for each of the system's, as the first search had.
+        EXPECT_EQ(firstLimit % 28, 0);
+        EXPECT_GE(firstLimit, 28);
+        EXPECT_EQ(bar, QList<int>({firstLimit, firstLimit, 0}));
         const auto probes = unit->Events("received");
         EXPECT_TRUE(std::ranges::any_of(probes, [](const auto& p) {
             return p["to"] == "10.77.0.255";
