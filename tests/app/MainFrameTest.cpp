@@ -177,8 +177,8 @@ TEST_F(MainFrame, FixedWindowWithMinimiseButNoMaximise) {
 // underlined letter, as the user sees them.
 TEST_F(MainFrame, MenuTexts) {
     const struct {
-        Qt::Key letter;
-        const char* title;
+        Qt::Key letter = Qt::Key_unknown;
+        const char* title = nullptr;
         QStringList items; // a separator as "-"
     } menus[] = {
         {Qt::Key_F,
