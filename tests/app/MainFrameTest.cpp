@@ -4,6 +4,7 @@
 #include "app/VersionInfo.h"
 #include "image/CZELUpdaterDoc.h"
 #include "support/Fixtures.h"
+#include "support/Keyboard.h"
 #include "support/MessageBoxRecorder.h"
 #include "view/CZELUpdaterView.h"
 
@@ -396,13 +397,7 @@ TEST_F(MainFrame, FindAndUpdateSearchesAgainAndKeepsTheGuardsWhileItRuns) {
         view->SearchAgain();
         seen.again = view->CanSearchAgain();
     };
-    QTest::keyClick(m_frame, Qt::Key_F, Qt::AltModifier);
-    QMenu* file = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        file = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        return file != nullptr && file->isVisible();
-    }));
-    QTest::keyClick(file, Qt::Key_U);
+    ASSERT_TRUE(zeltest::ChooseFromMenu(*m_frame, Qt::Key_F, Qt::Key_U));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_searches == 2 && !view->IsSequenceRunning(); }));
     EXPECT_FALSE(seen.entryOn);
     EXPECT_FALSE(seen.exitOn);

@@ -6,17 +6,18 @@
 #include "discovery/CDlgProg.h"
 #include "image/CZELUpdaterDoc.h"
 #include "support/Fixtures.h"
+#include "support/Keyboard.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SimulatedUnit.h"
 #include "view/CZELUpdaterView.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +35,20 @@ QWidget* SearchDialog() {
                                                                                     : nullptr;
 }
 
+// The search dialog with ticks of 10 ms, not found after 280 ms on one interface; counts
+// its runs in `searches` where given.
+std::function<std::uint32_t()> ShortSearch(int* searches) {
+    return [searches] {
+        if (searches != nullptr) {
+            ++*searches;
+        }
+        CDlgProg dialog(1);
+        dialog.SetTickPeriod(10ms);
+        dialog.exec();
+        return dialog.GetFoundAddress();
+    };
+}
+
 class SearchAgain : public zeltest::WithPrivateRuntimeDir,
                     public ::testing::WithParamInterface<const char*> {};
 
@@ -47,13 +62,7 @@ protected:
 TEST_P(SearchAgain, TheUnitThatCameUpAfterNotFoundIsUpdated) {
     const bool enter = std::string(GetParam()) == "Enter";
     CZELUpdaterApp app{QStringList{}};
-    // Not found after 28 ticks of 10 ms instead of 250.
-    app.SetSearchStep([] {
-        CDlgProg dialog(1);
-        dialog.SetTickPeriod(10ms);
-        dialog.exec();
-        return dialog.GetFoundAddress();
-    });
+    app.SetSearchStep(ShortSearch(nullptr));
     std::unique_ptr<SimulatedUnit> unit;
     bool pressed = false;
     QString caption;
@@ -98,13 +107,7 @@ TEST_P(SearchAgain, TheUnitThatCameUpAfterNotFoundIsUpdated) {
 // entry is off.
 TEST_F(SearchAgainFromTheMenu, FindsTheUnitAndUpdatesIt) {
     CZELUpdaterApp app{QStringList{}};
-    app.SetSearchStep([this] {
-        ++m_searches;
-        CDlgProg dialog(1);
-        dialog.SetTickPeriod(10ms);
-        dialog.exec();
-        return dialog.GetFoundAddress();
-    });
+    app.SetSearchStep(ShortSearch(&m_searches));
     bool back = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -139,13 +142,7 @@ TEST_F(SearchAgainFromTheMenu, FindsTheUnitAndUpdatesIt) {
     });
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-    QTest::keyClick(frame, Qt::Key_F, Qt::AltModifier);
-    QMenu* file = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        file = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        return file != nullptr && file->isVisible();
-    }));
-    QTest::keyClick(file, Qt::Key_U);
+    ASSERT_TRUE(zeltest::ChooseFromMenu(*frame, Qt::Key_F, Qt::Key_U));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible(); }, 60000));
     EXPECT_EQ(m_searches, 2);
     ASSERT_EQ(boxes.Calls().size(), 1U);
