@@ -2,8 +2,9 @@
 // to the same unit in the same run (the least any search can take); then the same search
 // behind a stateful host firewall, where the unit is found by the probe to its own
 // address that follows the broadcast; then, with the test network's decoy interfaces (a
-// bridge without carrier and a /32 ahead of the LAN), the search over every interface as
-// the table used to hold them. Run by bench/find-time.sh inside the private network.
+// bridge without carrier and a /32 ahead of the LANs), the search over every interface as
+// the table used to hold them (which, since every round probes every interface, costs no
+// more). Run by bench/find-time.sh inside the private network.
 //   zel-find-time-bench [RUNS]
 #include "CountArgument.h"
 #include "discovery/CLocalAddressTable.h"

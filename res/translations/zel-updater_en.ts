@@ -304,74 +304,6 @@ built-in image (%1), as the zel-updater window does.
 </translation>
     </message>
     <message>
-        <source>コマンド:
-  probe          UDP の問い合わせに応答するすべての機器を、アドレス、
-                 種類（親機または子機）、ファームウェアのバージョンとともに
-                 一覧表示します
-  send           親機（最初に応答したもの）を探し、イメージを 32 ブロックに
-                 分けて送ります。進み具合を 1 行で表示します
-  history        ウィンドウと zel-update によるアップデートの記録を一覧表示
-                 します（%1）
-</source>
-        <translation>Commands:
-  probe          list every unit that answers the UDP probe: address, kind
-                 (base unit or child unit) and firmware version
-  send           find the base unit (the first that answers) and send it the
-                 image in 32 blocks, with a progress line
-  history        list the update attempts of the window and of zel-update,
-                 from %1
-</translation>
-    </message>
-    <message>
-        <source>オプション:
-  --address IP   各インターフェースのブロードキャストアドレスの代わりに、
-                 このアドレスへ直接（ユニキャストで）問い合わせます。probe
-                 では繰り返し指定できます。ユニキャストの問い合わせは
-                 ステートフルなファイアウォールを通ります。指定できない
-                 のは、ローカルネットワーク自身のアドレスとブロードキャスト
-                 アドレス、ループバック、0.0.0.0/8、マルチキャスト、
-                 予約済みのアドレスです
-  --timeout S    合わせて S 秒間探します。時間が残るかぎり検索を繰り返し、
-                 send は最初の親機で止まります［既定: インターフェース
-                 またはアドレスごとに約 6 秒の検索を 1 回］
-  --json         probe: 機器ごとに、history: 記録ごとに 1 行の JSON オブジェクト
-  -y, --yes      send: 確認しません。標準入力が端末でないときに必要です。
-                 親機がすでにイメージと同じか新しいバージョンで動作している
-                 ときは、次のオプションがない限り何も送りません（終了
-                 ステータス 2）:
-  --allow-reinstall  send: --yes とともに、同じバージョンを再インストールします
-  --allow-older  send: --yes とともに、より古いバージョンに戻します
-  --verify[=S]   send: 最後のブロックのあと、0.25 秒ごとに親機に問い合わせ、
-                 新しいバージョンで応答するのを待ちます。数えるのは、再起動
-                 （応答が途絶える）後の応答か、更新前と違うバージョンの応答
-                 だけです。S 秒で打ち切ります［%1 秒］
-  -h, --help     このヘルプを表示して終了します
-  -v, --version  バージョンを表示して終了します
-</source>
-        <translation>Options:
-  --address IP   probe this address directly (unicast) instead of each
-                 interface&apos;s broadcast address; repeatable for probe. A unicast
-                 probe gets through a stateful host firewall. Refused: a local
-                 network&apos;s own or broadcast address, loopback, 0.0.0.0/8,
-                 multicast and reserved addresses
-  --timeout S    search for S seconds in all, in as many passes as fit; send
-                 stops at the first base unit [one pass of about 6 s per
-                 interface or address]
-  --json         probe: one JSON object per unit; history: per attempt
-  -y, --yes      send: do not ask; needed when standard input is no terminal.
-                 A unit that already runs the image&apos;s version, or a newer
-                 one, is then left alone (status 2) unless:
-  --allow-reinstall  send: with --yes, install the same version again
-  --allow-older  send: with --yes, install over a newer version
-  --verify[=S]   send: after the last block, probe the unit every 0.25 s until
-                 it answers with the new version, after a restart (it went
-                 silent) or with a version other than before; or S seconds pass
-                 [%1]
-  -h, --help     show this help and exit
-  -v, --version  show the version and exit
-</translation>
-    </message>
-    <message>
         <source>Ctrl+C で検索はすぐに終わります。ブロックの送信中は、1 回目の Ctrl+C では
 警告を表示するだけで、3 秒以内に 2 回目を押すと送信中の要求を中止します。
 SIGHUP、SIGTERM、SIGQUIT や出力先のパイプが閉じられたときも検索はすぐに
@@ -394,19 +326,95 @@ name the unit with --address. See zel-update(1).
 </translation>
     </message>
     <message>
+        <source>コマンド:
+  probe          UDP の問い合わせに応答するすべての機器を、アドレス、
+                 種類（親機または子機）、ファームウェアのバージョンとともに
+                 一覧表示します
+  send           親機を探し、イメージを 32 ブロックに分けて送ります。進み
+                 具合を 1 行で表示します。複数の親機が応答したときは、
+                 一覧にして、どれをアップデートするかを尋ねます
+  history        ウィンドウと zel-update によるアップデートの記録を一覧表示
+                 します（%1）
+</source>
+        <translation>Commands:
+  probe          list every unit that answers the UDP probe: address, kind
+                 (base unit or child unit) and firmware version
+  send           find the base unit and send it the image in 32 blocks, with
+                 a progress line; when several base units answer, list them
+                 and ask which one to update
+  history        list the update attempts of the window and of zel-update,
+                 from %1
+</translation>
+    </message>
+    <message>
+        <source>オプション:
+  --address IP   各インターフェースのブロードキャストアドレスの代わりに、
+                 このアドレスへ直接（ユニキャストで）問い合わせます。probe
+                 では繰り返し指定できます。ユニキャストの問い合わせは
+                 ステートフルなファイアウォールを通ります。指定できない
+                 のは、ローカルネットワーク自身のアドレスとブロードキャスト
+                 アドレス、ループバック、0.0.0.0/8、マルチキャスト、
+                 予約済みのアドレスです
+  --timeout S    合わせて S 秒間探します。時間が残るかぎり検索を繰り返し、
+                 send は親機が応答すると止まります［既定: インターフェース
+                 またはアドレスごとに約 6 秒。毎回すべてに問い合わせます］
+  --json         probe: 機器ごとに、history: 記録ごとに 1 行の JSON オブジェクト
+  -y, --yes      send: 確認しません。標準入力が端末でないときに必要です。
+                 複数の親機が応答したときは何も送りません（終了ステータス
+                 8。--address で選んでください）。
+                 親機がすでにイメージと同じか新しいバージョンで動作している
+                 ときは、次のオプションがない限り何も送りません（終了
+                 ステータス 2）:
+  --allow-reinstall  send: --yes とともに、同じバージョンを再インストールします
+  --allow-older  send: --yes とともに、より古いバージョンに戻します
+  --verify[=S]   send: 最後のブロックのあと、0.25 秒ごとに親機に問い合わせ、
+                 新しいバージョンで応答するのを待ちます。数えるのは、再起動
+                 （応答が途絶える）後の応答か、更新前と違うバージョンの応答
+                 だけです。S 秒で打ち切ります［%1 秒］
+  -h, --help     このヘルプを表示して終了します
+  -v, --version  バージョンを表示して終了します
+</source>
+        <translation>Options:
+  --address IP   probe this address directly (unicast) instead of each
+                 interface&apos;s broadcast address; repeatable for probe. A unicast
+                 probe gets through a stateful host firewall. Refused: a local
+                 network&apos;s own or broadcast address, loopback, 0.0.0.0/8,
+                 multicast and reserved addresses
+  --timeout S    search for S seconds in all, in as many passes as fit; send
+                 stops once a base unit answers [about 6 s per interface or
+                 address, each probed in every round]
+  --json         probe: one JSON object per unit; history: per attempt
+  -y, --yes      send: do not ask; needed when standard input is no terminal.
+                 When several base units answer, nothing is sent (status 8:
+                 choose one with --address). A unit that already runs the
+                 image&apos;s version, or a newer one, is left alone (status 2)
+                 unless:
+  --allow-reinstall  send: with --yes, install the same version again
+  --allow-older  send: with --yes, install over a newer version
+  --verify[=S]   send: after the last block, probe the unit every 0.25 s until
+                 it answers with the new version, after a restart (it went
+                 silent) or with a version other than before; or S seconds pass
+                 [%1]
+  -h, --help     show this help and exit
+  -v, --version  show the version and exit
+</translation>
+    </message>
+    <message>
         <source>終了ステータス: 0 完了（--verify では確認済み）; 1 拒否、または転送の失敗;
 2 使い方の誤り、または再インストールや古いバージョンのインストールを見送った;
 3 機器が見つからない; 4 アップデーターの別のコピー（ウィンドウまたは
 端末）が実行中; 5 未確認; 6 UDP ポート %1 を別のプログラムが使用中;
 7 組み込みのアップデートデータが壊れている（何も送っていない）;
-130 中断; 128+N シグナル N で終了。
+8 複数の親機が応答した（send --yes で --address なし）; 130 中断;
+128+N シグナル N で終了。
 history: 0 一覧を表示（空のときも）; 1 記録を読めなかった。
 </source>
         <translation>Exit status: 0 done (and verified, if asked); 1 refused or failed transfer;
 2 usage, or a reinstall or older version refused; 3 no unit found;
 4 another copy of the updater (window or terminal) runs; 5 not verified;
 6 UDP port %1 in use by another program; 7 the update data built into the
-program is damaged (nothing sent); 130 interrupted; 128+N ended by signal N.
+program is damaged (nothing sent); 8 several base units answered (send --yes
+without --address); 130 interrupted; 128+N ended by signal N.
 history: 0 listed (also when empty); 1 the history could not be read.
 </translation>
     </message>
@@ -684,6 +692,22 @@ history: 0 listed (also when empty); 1 the history could not be read.
     <message>
         <source>取りやめ（何も送信していません）</source>
         <translation>declined, nothing sent</translation>
+    </message>
+    <message>
+        <source>親機が %1 台応答しました。</source>
+        <translation>%1 base units answered:</translation>
+    </message>
+    <message>
+        <source>どの親機をアップデートしますか？ [1-%1、Enter で中止] </source>
+        <translation>Which one should be updated? [1-%1, Enter for none] </translation>
+    </message>
+    <message>
+        <source>1 から %1 までの番号を入力してください（Enter で中止します）。</source>
+        <translation>Type a number from 1 to %1, or only Enter to update none.</translation>
+    </message>
+    <message>
+        <source>何も送信していません。親機が %1 台応答したため、アップデートする親機を --address IP で指定してください:</source>
+        <translation>nothing sent: %1 base units answered; choose the one to update with --address IP:</translation>
     </message>
 </context>
 <context>
@@ -1063,6 +1087,10 @@ Update file</translation>
     <message>
         <source>アップデート中は閉じられません。</source>
         <translation>The window cannot close while the update runs.</translation>
+    </message>
+    <message>
+        <source>UDPポート%1にデータグラムが %2 個届きましたが、親機の応答はありませんでした。届いているので、ファイアウォールは止めていません。ネットワーク上の別の機器がこのポートに送っています。親機の電源と、このLANへの接続をご確認ください。</source>
+        <translation>%2 datagrams came to UDP port %1, but none was a unit&apos;s answer. As they came in, no firewall stops them: another device on the network sends to this port. Check that the base unit is on and connected to this LAN.</translation>
     </message>
 </context>
 </TS>

@@ -143,7 +143,8 @@ void CDlgProg::OnTimer() {
 
 void CDlgProg::ShowNotFound() {
     const std::vector<SystemAddressRow> links = ReadLocalLinks();
-    m_cause = NotFoundCause::Diagnose(m_pFinder->PortError(), m_searchedCount, links);
+    m_cause = NotFoundCause::Diagnose(m_pFinder->PortError(), m_searchedCount, links,
+                                      m_pFinder->Traffic());
     ui->causeLabel->setText(NotFoundCauseText(m_cause));
     if (m_typedSearch) {
         ui->addressMessage->setText(NoAnswerMessage(m_typedTarget.address));

@@ -3,7 +3,9 @@
 #include "discovery/InterfaceSubnet.h"
 #include "platform/Application.h"
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -60,6 +62,12 @@ void CUnitFinder::GetResult(SearchResult& result) const {
     result.address = m_nFoundAddress.load(std::memory_order_acquire);
     result.unitType = m_nFoundUnitType.load(std::memory_order_relaxed);
     result.version = m_wFoundVersion.load(std::memory_order_relaxed);
+    result.interfaceAddress = m_foundInterface.load(std::memory_order_relaxed);
+}
+
+FinderTraffic CUnitFinder::Traffic() const {
+    return {m_datagrams.load(std::memory_order_relaxed),
+            m_unitReplies.load(std::memory_order_relaxed)};
 }
 
 void CUnitFinder::SearchWorker(CUnitFinder* finder) {
@@ -71,21 +79,22 @@ void CUnitFinder::SearchWorker(CUnitFinder* finder) {
 
 void CUnitFinder::Search() {
     const int passes = m_nInterfaceCount > 0 ? m_nInterfaceCount : 1;
+    ProbeRound round(Interfaces());
     for (int pass = 0; pass < passes; ++pass) {
-        if (!SearchPass(pass)) {
+        if (pass > 0) {
+            round.NewPass();
+        }
+        if (!SearchPass(round)) {
             return;
         }
     }
 }
 
-// Probes one interface's network. False when the search is over (stopped or found).
-bool CUnitFinder::SearchPass(int pass) {
+// One pass of rounds over every interface. False when the search is over (stopped, or a
+// unit was found and the listening after it is done).
+bool CUnitFinder::SearchPass(ProbeRound& round) {
     const std::int64_t t0 = m_runtime.wholeSeconds();
-    const InterfaceAddress* entry = m_nInterfaceCount > 0 ? &m_pInterfaceTable[pass] : nullptr;
-    const std::uint32_t destination =
-        entry != nullptr ? entry->address | ~entry->mask : 0xFFFFFFFFU;
-    PassNeighbours neighbours(entry);
-    for (int probe = 0; probe < kProbesPerPass; ++probe) {
+    for (int count = 0; count < kRoundsPerPass; ++count) {
         if (IsStopRequested()) {
             return false;
         }
@@ -93,81 +102,114 @@ bool CUnitFinder::SearchPass(int pass) {
         if (m_runtime.wholeSeconds() - t0 >= kPassSeconds) {
             return true;
         }
-        const ssize_t sent = m_socket.SendTo(m_probe, destination, DiscoveryDatagram::kUnitPort);
-        if (sent != static_cast<ssize_t>(m_probe.size())) {
-            m_socket.Wait(m_runtime.sendFailurePause, false);
-        } else {
-            for (int slot = 0; slot < kReceiveSlots; ++slot) {
-                if (IsStopRequested()) {
-                    return false;
-                }
-                if (ReceiveSlot()) {
-                    return false;
-                }
-            }
+        const bool sent = SendRound(round);
+        if (IsStopRequested()) {
+            return false;
         }
-        ProbeNeighbours(neighbours);
+        if (!sent) {
+            m_socket.Wait(m_runtime.sendFailurePause, false);
+        } else if (ReceiveRound()) {
+            return false;
+        }
     }
     return true;
 }
 
-// Probes, unicast, the neighbours of the pass's subnet not yet probed in this pass. Sends
-// that fail cost no pause.
-void CUnitFinder::ProbeNeighbours(PassNeighbours& neighbours) {
-    if (!neighbours.Wanted() || !m_runtime.neighbours) {
-        return;
-    }
-    const std::vector<std::uint32_t> table = m_runtime.neighbours();
-    for (const std::uint32_t address : neighbours.Next(table)) {
+// Sends the probe to every broadcast address of the round, then to the neighbours not yet
+// probed in this pass. True when any of them went out. A send that fails costs no pause
+// of its own: the round pauses once when none went out.
+bool CUnitFinder::SendRound(ProbeRound& round) {
+    const auto send = [this](std::uint32_t address) {
+        return m_socket.SendTo(m_probe, address, DiscoveryDatagram::kUnitPort) ==
+               static_cast<ssize_t>(m_probe.size());
+    };
+    bool sent = false;
+    for (const std::uint32_t broadcast : round.Broadcasts()) {
         if (IsStopRequested()) {
-            return;
+            return sent;
         }
-        m_socket.SendTo(m_probe, address, DiscoveryDatagram::kUnitPort);
+        sent = send(broadcast) || sent;
     }
+    if (!round.WantsNeighbours() || !m_runtime.neighbours) {
+        return sent;
+    }
+    const std::vector<std::uint32_t> listed = m_runtime.neighbours();
+    for (const std::uint32_t address : round.NextNeighbours(listed)) {
+        if (IsStopRequested()) {
+            return sent;
+        }
+        sent = send(address) || sent;
+    }
+    return sent;
 }
 
-// One slot of receiveWait: reads every queued datagram at once, each rejected one consumed
-// and the next read, and waits only while the queue is empty, up to the end of the slot.
-// True when a reply was accepted. The end of the slot is looked at between reads, so a
-// flood keeps the worker no longer than the slot lasts.
-bool CUnitFinder::ReceiveSlot() {
+// Listens for the round's kReceiveSlots slots: reads every queued datagram at once, each
+// rejected one consumed and the next read, and waits only while the queue is empty. The
+// end is looked at between reads, so a flood keeps the worker no longer than the round
+// lasts. Once a unit is accepted the listening goes on to the end of the round, and at
+// least kSlotsAfterFirst slots. True when a unit was accepted in this round.
+bool CUnitFinder::ReceiveRound() {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point end = Clock::now() + m_runtime.receiveWait;
+    Clock::time_point end = Clock::now() + kReceiveSlots * m_runtime.receiveWait;
+    bool accepted = false;
     while (!IsStopRequested()) {
         const Receipt receipt = ReceiveReply();
-        if (receipt == Receipt::Accepted) {
-            return true;
+        if (receipt == Receipt::Accepted && !accepted) {
+            accepted = true;
+            end = std::max(end, Clock::now() + kSlotsAfterFirst * m_runtime.receiveWait);
         }
         const Clock::duration left = end - Clock::now();
         if (left <= Clock::duration::zero()) {
-            return false;
+            break;
         }
         if (receipt == Receipt::None) {
             m_socket.Wait(std::chrono::ceil<std::chrono::milliseconds>(left), true);
         }
     }
-    return false;
+    return accepted;
 }
 
 // Takes one queued datagram. Accepted: a reply the search wants, from a sender on one of
-// the interfaces' subnets, and the sender is now the found address.
+// the interfaces' subnets; the unit is kept.
 CUnitFinder::Receipt CUnitFinder::ReceiveReply() {
     std::uint32_t sender = 0;
     const ssize_t length = m_socket.ReceiveFrom(m_replyBuffer, sender);
     if (length < 0) {
         return Receipt::None;
     }
-    // The sender is checked first: AcceptReply stores the unit type and version.
-    if (length != static_cast<ssize_t>(m_replyBuffer.size()) ||
-        !IsOnInterfaceSubnet(sender, Interfaces())) {
+    m_datagrams.fetch_add(1, std::memory_order_relaxed);
+    int unitType = 0;
+    std::uint16_t version = 0;
+    if (length != static_cast<ssize_t>(m_replyBuffer.size()) || !ParseReply(unitType, version)) {
         return Receipt::Rejected;
     }
-    ReportReply(sender);
-    if (!AcceptReply()) {
+    m_unitReplies.fetch_add(1, std::memory_order_relaxed);
+    const std::optional<std::uint32_t> local = AdmittingInterface(sender, Interfaces());
+    if (!local) {
         return Receipt::Rejected;
     }
-    m_nFoundAddress.store(sender, std::memory_order_release);
+    const SearchResult unit{sender, unitType, version, *local};
+    if (m_replyObserver) {
+        m_replyObserver(unit);
+    }
+    if (!AcceptReply(unitType, version)) {
+        return Receipt::Rejected;
+    }
+    TakeUnit(unit);
     return Receipt::Accepted;
+}
+
+// The first unit accepted becomes the found members; every one joins the found units,
+// before the address is published, so a reader that sees it sees the first unit listed.
+void CUnitFinder::TakeUnit(const SearchResult& unit) {
+    m_foundUnits.Add(unit);
+    if (m_nFoundAddress.load(std::memory_order_relaxed) != 0) {
+        return;
+    }
+    m_nFoundUnitType.store(unit.unitType, std::memory_order_relaxed);
+    m_wFoundVersion.store(unit.version, std::memory_order_relaxed);
+    m_foundInterface.store(unit.interfaceAddress, std::memory_order_relaxed);
+    m_nFoundAddress.store(unit.address, std::memory_order_release);
 }
 
 std::span<const InterfaceAddress> CUnitFinder::Interfaces() const {
@@ -187,22 +229,7 @@ bool CUnitFinder::ParseReply(int& unitType, std::uint16_t& version) const {
     return true;
 }
 
-void CUnitFinder::ReportReply(std::uint32_t sender) const {
-    int unitType = 0;
-    std::uint16_t version = 0;
-    if (m_replyObserver && ParseReply(unitType, version)) {
-        m_replyObserver(SearchResult{sender, unitType, version});
-    }
-}
-
-bool CUnitFinder::AcceptReply() {
-    int unitType = 0;
-    std::uint16_t version = 0;
-    if (!ParseReply(unitType, version) ||
-        !DiscoveryDatagram::Accepts(m_nSearchFlags, m_wVersionBound, {unitType, version})) {
-        return false;
-    }
-    m_nFoundUnitType.store(unitType, std::memory_order_relaxed);
-    m_wFoundVersion.store(version, std::memory_order_relaxed);
-    return true;
+// Validity is ParseReply's; this is the search flags' word.
+bool CUnitFinder::AcceptReply(int unitType, std::uint16_t version) const {
+    return DiscoveryDatagram::Accepts(m_nSearchFlags, m_wVersionBound, {unitType, version});
 }

@@ -18,7 +18,7 @@ struct FinderRuntime {
     std::function<std::int64_t()> wholeSeconds = [] {
         return static_cast<std::int64_t>(std::time(nullptr));
     };
-    // The length of one receive slot; a probe that went out is followed by five.
+    // The length of one receive slot; a round whose probes went out is followed by five.
     std::chrono::milliseconds receiveWait{100};
     // The pause after a probe that could not be sent.
     std::chrono::milliseconds sendFailurePause{100};

@@ -39,6 +39,8 @@ QString OtherCause(const NotFoundCause& cause, const Translate& tr) {
         return tr(Text::PortInUse).arg(port);
     case NotFoundCause::Kind::NoInterface:
         return tr(Text::NoInterface);
+    case NotFoundCause::Kind::OnlyOtherDatagrams:
+        return tr(Text::OnlyOtherDatagrams).arg(port, QString::number(cause.datagrams));
     case NotFoundCause::Kind::Firewall:
         break;
     }

@@ -6,15 +6,15 @@
 #include <span>
 #include <vector>
 
-// Which neighbours one search pass probes by unicast, after its broadcasts: those on the
-// pass's subnet, never our own address, the network or the broadcast address, each once,
-// at most kLimit in all. A pass without a subnet of several hosts (none, a /31 or /32
-// entry such as an address the user named) probes none.
+// Which neighbours on one interface's subnet a search pass probes by unicast, with its
+// broadcasts: those on the subnet, never our own address, the network or the broadcast
+// address, each once, at most kLimit in all. An entry without a subnet of several hosts
+// (none, a /31 or /32 entry such as an address the user named) probes none.
 class PassNeighbours {
 public:
     static constexpr std::size_t kLimit = 64;
 
-    // `subnet` is the pass's interface; null when the pass has none.
+    // `subnet` is the interface; null when there is none.
     explicit PassNeighbours(const InterfaceAddress* subnet);
 
     // Of the neighbours the kernel lists now, in its order, those still to be probed in

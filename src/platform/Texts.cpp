@@ -241,6 +241,12 @@ const char* SourceText(Text id) {
         return QT_TRANSLATE_NOOP("Texts", "電源を切らないでください");
     case Text::CannotCloseNow:
         return QT_TRANSLATE_NOOP("Texts", "アップデート中は閉じられません。");
+    case Text::OnlyOtherDatagrams:
+        return QT_TRANSLATE_NOOP("Texts", "UDPポート%1にデータグラムが %2 個届きましたが、"
+                                          "親機の応答はありませんでした。届いているので、"
+                                          "ファイアウォールは止めていません。ネットワーク上の"
+                                          "別の機器がこのポートに送っています。親機の電源と、"
+                                          "このLANへの接続をご確認ください。");
     }
     return "";
 }

@@ -125,6 +125,9 @@ enum class Text : unsigned {
     WhileSending,
     KeepPowerOn,
     CannotCloseNow,
+    // Searching every interface at once: the not-found cause when datagrams came to the
+    // finder's port but none was a unit's reply (%1 the port, %2 how many came).
+    OnlyOtherDatagrams,
 };
 
 // The text in the user's language: the installed catalog's translation, else the

@@ -11,5 +11,6 @@ enum ExitCode : int {
     kExitPortInUse = 6,    // another program holds the finder's UDP port: no answer can come
                            // (send --verify: the image went out, but the check could not listen)
     kExitImageDamaged = 7, // the update data built into the program is damaged: nothing sent
+    kExitSeveralUnits = 8, // send --yes: several base units answered, and none was named
     kExitInterrupted = 130 // Ctrl+C; another signal N that ends a run gives 128 + N
 };

@@ -50,9 +50,10 @@ int RunProbe(const TerminalCommand& command, Console& console, const TerminalTex
         return interruption.ExitStatus();
     }
     if (units.empty()) {
-        console.Err(texts.NotFound(
-            NotFoundCause::Diagnose(search.PortError(), static_cast<int>(targets.size()), links),
-            command.addresses));
+        console.Err(texts.NotFound(NotFoundCause::Diagnose(search.PortError(),
+                                                           static_cast<int>(targets.size()), links,
+                                                           search.Traffic()),
+                                   command.addresses));
         return kExitNotFound;
     }
     return kExitDone;

@@ -21,9 +21,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <optional>
 #include <poll.h>
 #include <string>
+#include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -80,11 +84,28 @@ private:
     platform::SleepInhibitor m_inhibitor;
 };
 
-bool IsYes(std::string answer) {
+std::string Trimmed(std::string answer) {
     std::erase_if(answer, [](unsigned char c) { return std::isspace(c) != 0; });
+    return answer;
+}
+
+bool IsYes(const std::string& text) {
+    std::string answer = Trimmed(text);
     std::ranges::transform(answer, answer.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return answer == "y" || answer == "yes";
+}
+
+// The number typed, when it is one of 1 to `count`.
+std::optional<std::size_t> ChoiceNumber(const std::string& text, std::size_t count) {
+    const std::string answer = Trimmed(text);
+    std::size_t number = 0;
+    const auto [end, error] = std::from_chars(answer.data(), answer.data() + answer.size(), number);
+    if (error != std::errc() || end != answer.data() + answer.size() || number < 1 ||
+        number > count) {
+        return std::nullopt;
+    }
+    return number;
 }
 
 } // namespace
@@ -106,11 +127,12 @@ SendCommand::SendCommand(const TerminalCommand& command, Console& console,
 
 int SendCommand::Run() {
     CZELUpdaterDoc doc;
-    if (const int status = Find(m_unit); status != kExitDone) {
+    bool chosen = false;
+    if (const int status = Find(m_unit, chosen); status != kExitDone) {
         return status;
     }
     m_console.Out(m_texts.FoundUnit(m_unit, doc.GetVersion()));
-    if (const std::optional<int> refused = Approve(doc.GetVersion())) {
+    if (const std::optional<int> refused = Approve(doc.GetVersion(), chosen)) {
         return *refused;
     }
     doc.AddTransferObserver(&m_history);
@@ -119,7 +141,7 @@ int SendCommand::Run() {
     return status;
 }
 
-std::optional<int> SendCommand::Approve(std::uint16_t imageVersion) {
+std::optional<int> SendCommand::Approve(std::uint16_t imageVersion, bool chosen) {
     const VersionChange change = ChangeOf(m_unit.version, imageVersion);
     const bool same = change == VersionChange::Reinstall;
     const bool older = change == VersionChange::Downgrade;
@@ -140,12 +162,22 @@ std::optional<int> SendCommand::Approve(std::uint16_t imageVersion) {
         }
         return std::nullopt;
     }
+    // The user who chose the unit has said to update it; a reinstall or an older version is
+    // still asked about.
+    if (chosen && !same && !older) {
+        return std::nullopt;
+    }
     const std::string question = same    ? m_texts.ReinstallQuestion(imageVersion)
                                  : older ? m_texts.OlderQuestion(imageVersion)
                                          : m_texts.Question();
-    if (Confirm(question)) {
+    m_console.Prompt(question);
+    if (const std::optional<std::string> answer = ReadAnswer(); answer && IsYes(*answer)) {
         return std::nullopt;
     }
+    return NotUpdated();
+}
+
+int SendCommand::NotUpdated() {
     if (m_interruption.Requested()) {
         m_console.Note(m_texts.EndedBy(m_interruption.Signal()));
         return m_interruption.ExitStatus();
@@ -154,13 +186,13 @@ std::optional<int> SendCommand::Approve(std::uint16_t imageVersion) {
     return kExitFailed;
 }
 
-int SendCommand::Find(SearchResult& unit) {
+int SendCommand::Find(SearchResult& unit, bool& chosen) {
     // The finder and its port are given back before the transfer.
     UnitSearch search(m_interruption);
     const std::vector<InterfaceAddress> targets = SearchTargets(m_command.addresses);
     const auto cause = [&] {
         return NotFoundCause::Diagnose(search.PortError(), static_cast<int>(targets.size()),
-                                       ReadLocalLinks());
+                                       ReadLocalLinks(), search.Traffic());
     };
     // With the port held elsewhere no answer can come: said at once, not after the passes.
     if (search.PortError() != 0) {
@@ -184,12 +216,49 @@ int SendCommand::Find(SearchResult& unit) {
     case UnitSearch::End::Found:
         break;
     }
-    unit = search.Result();
-    return kExitDone;
+    const std::vector<SearchResult> units = search.Units();
+    if (units.size() < 2) {
+        unit = search.Result();
+        return kExitDone;
+    }
+    chosen = true;
+    return Choose(units, unit);
 }
 
-bool SendCommand::Confirm(const std::string& question) {
-    m_console.Prompt(question);
+// Several base units answered: never one of them on a script's word alone.
+int SendCommand::Choose(const std::vector<SearchResult>& units, SearchResult& unit) {
+    const std::vector<SystemAddressRow> links = ReadLocalLinks();
+    const auto line = [&](std::optional<std::size_t> number, const SearchResult& u) {
+        return m_texts.ChoiceLine(number, u, LinkNameFor(u.address, links));
+    };
+    if (m_command.yes) {
+        std::string text = m_texts.SeveralUnitsRefused(units.size());
+        for (const SearchResult& u : units) {
+            text += '\n' + line(std::nullopt, u);
+        }
+        m_console.Err(text);
+        return kExitSeveralUnits;
+    }
+    m_console.Out(m_texts.SeveralUnits(units.size()));
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        m_console.Out(line(i + 1, units[i]));
+    }
+    for (;;) {
+        m_console.Prompt(m_texts.WhichUnit(units.size()));
+        const std::optional<std::string> answer = ReadAnswer();
+        if (!answer || Trimmed(*answer).empty()) {
+            return NotUpdated();
+        }
+        const std::optional<std::size_t> number = ChoiceNumber(*answer, units.size());
+        if (number) {
+            unit = units[*number - 1];
+            return kExitDone;
+        }
+        m_console.Out(m_texts.NotAChoice(units.size()));
+    }
+}
+
+std::optional<std::string> SendCommand::ReadAnswer() {
     std::string answer;
     for (;;) {
         pollfd fds[2] = {{m_inputFd, POLLIN, 0}, {m_interruption.Handle(), POLLIN, 0}};
@@ -198,7 +267,7 @@ bool SendCommand::Confirm(const std::string& question) {
         }
         if (m_interruption.Requested()) {
             m_console.Out("");
-            return false;
+            return std::nullopt;
         }
         if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
             continue;
@@ -209,15 +278,15 @@ bool SendCommand::Confirm(const std::string& question) {
             continue;
         }
         if (n <= 0) {
-            m_console.Out(""); // end of input: no
-            return false;
+            m_console.Out(""); // end of input: no answer
+            return std::nullopt;
         }
         if (c == '\n' || answer.size() > kLongestAnswer) {
             break;
         }
         answer += c;
     }
-    return IsYes(answer);
+    return answer;
 }
 
 int SendCommand::Send(CZELUpdaterDoc& doc, std::uint32_t address) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CZELUpdaterDoc;
 class Console;
@@ -13,12 +14,13 @@ class Interruption;
 class TerminalTexts;
 struct TerminalCommand;
 
-// zel-update send: finds the base unit (the first valid reply, as the window does) or
-// probes the address named, asks unless told not to, sends the built-in image by the
-// document's block transfer with a progress line, reports the outcome, and with --verify
-// waits for the unit to come back with the new version. A unit that already runs the
-// image's version, or a newer one, is only updated when the user says so. Each transfer
-// is kept in the update history. Returns the exit status.
+// zel-update send: finds the base unit or probes the address named; when several base
+// units answer, the user chooses one (with --yes, none is taken and the run ends). It asks
+// unless told not to, sends the built-in image by the document's block transfer with a
+// progress line, reports the outcome, and with --verify waits for the unit to come back
+// with the new version. A unit that already runs the image's version, or a newer one, is
+// only updated when the user says so. Each transfer is kept in the update history.
+// Returns the exit status.
 class SendCommand {
 public:
     // `input` is where the answer to the question is read from.
@@ -28,12 +30,19 @@ public:
     int Run();
 
 private:
-    int Find(SearchResult& unit);
-    // Whether the update may go ahead: asked on the terminal, or with --yes by the options
-    // that allow a reinstall or an older version. The exit status when it may not.
-    std::optional<int> Approve(std::uint16_t imageVersion);
-    // Asks `question` on the terminal; true for yes.
-    bool Confirm(const std::string& question);
+    // The unit to update; `chosen` when the user picked it out of several.
+    int Find(SearchResult& unit, bool& chosen);
+    // Several base units answered: the user picks one on the terminal; with --yes, none.
+    int Choose(const std::vector<SearchResult>& units, SearchResult& unit);
+    // Whether the update may go ahead: asked on the terminal (for a unit the user chose,
+    // only about a reinstall or an older version), or with --yes by the options that allow
+    // those. The exit status when it may not.
+    std::optional<int> Approve(std::uint16_t imageVersion, bool chosen);
+    // One line typed on the terminal, without its line end; nothing at the end of the
+    // input or on a signal.
+    std::optional<std::string> ReadAnswer();
+    // No update: the signal's status, or "not updated" and 1.
+    int NotUpdated();
     int Send(CZELUpdaterDoc& doc, std::uint32_t address);
     int Verify(std::uint32_t address, std::uint16_t imageVersion);
 

@@ -244,6 +244,41 @@ std::string TerminalTexts::NotUpdated() const {
     return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts", "アップデートしませんでした。")));
 }
 
+std::string TerminalTexts::SeveralUnits(std::size_t count) const {
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "親機が %1 台応答しました。")).arg(count));
+}
+
+std::string TerminalTexts::ChoiceLine(std::optional<std::size_t> number, const SearchResult& unit,
+                                      const std::optional<std::string>& link) const {
+    QString line = number ? QStringLiteral("%1) ").arg(*number, 3) : QStringLiteral("  ");
+    line += Pad(AddressText(unit.address), 15) + QStringLiteral("  ") + VersionText(unit.version);
+    if (link) {
+        line += QStringLiteral("  ") + QString::fromStdString(*link);
+    }
+    return Printable(line);
+}
+
+std::string TerminalTexts::WhichUnit(std::size_t count) const {
+    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts", "どの親機をアップデートしますか？ "
+                                                           "[1-%1、Enter で中止] "))
+                         .arg(count));
+}
+
+std::string TerminalTexts::NotAChoice(std::size_t count) const {
+    return Printable(Tr(QT_TRANSLATE_NOOP("TerminalTexts", "1 から %1 までの番号を入力して"
+                                                           "ください（Enter で中止します）。"))
+                         .arg(count));
+}
+
+std::string TerminalTexts::SeveralUnitsRefused(std::size_t count) const {
+    return Printable(
+        Tr(QT_TRANSLATE_NOOP("TerminalTexts", "何も送信していません。親機が %1 台応答したため、"
+                                              "アップデートする親機を --address IP で指定して"
+                                              "ください:"))
+            .arg(count));
+}
+
 std::string TerminalTexts::UpdateRunning() const {
     return Printable(Tr(QT_TRANSLATE_NOOP(
         "TerminalTexts", "アップデート中です。途中で止めないでください。それでも中止する場合は、"

@@ -12,6 +12,7 @@
 #include "platform/TerminalText.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,6 +69,16 @@ public:
     std::string ReinstallRefused() const;
     std::string OlderRefused() const;
     std::string NotUpdated() const;
+    // Several base units answered the search: the header of their list, one line for each
+    // (numbered from 1 when `number` is given), the question which one, and what to type
+    // when the answer was none of the numbers. With --yes, nothing is sent: choose with
+    // --address.
+    std::string SeveralUnits(std::size_t count) const;
+    std::string ChoiceLine(std::optional<std::size_t> number, const SearchResult& unit,
+                           const std::optional<std::string>& link) const;
+    std::string WhichUnit(std::size_t count) const;
+    std::string NotAChoice(std::size_t count) const;
+    std::string SeveralUnitsRefused(std::size_t count) const;
     std::string UpdateRunning() const;
     // The status line of a transfer. Given the terminal's width in `columns`, it fits on
     // one row of it: the rate, then the amounts, then part of the bar go where it would not.

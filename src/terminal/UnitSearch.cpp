@@ -20,7 +20,9 @@ UnitSearch::End UnitSearch::Run(std::uint32_t searchFlags, std::uint16_t version
     for (;;) {
         m_finder.Start(searchFlags, versionBound, static_cast<std::int32_t>(targets.size()),
                        targets.empty() ? nullptr : targets.data());
-        while (m_finder.IsRunning() && Result().address == 0 && timeLeft()) {
+        // A unit found: the finder listens on for others a little and then ends by itself,
+        // even past the deadline, so that the list of units is whole.
+        while (m_finder.IsRunning() && (Result().address != 0 || timeLeft())) {
             if (m_interruption.Wait(kPollPeriod)) {
                 break;
             }

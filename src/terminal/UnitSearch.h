@@ -13,8 +13,9 @@
 class Interruption;
 
 // One search by the finder, waited for on the run's thread. It ends when the finder has
-// accepted a reply, at once on Ctrl+C, and otherwise when the deadline passes: the finder's
-// passes are run again as long as time is left. Without a deadline it ends with the passes.
+// accepted a unit and listened for the others that answer with it, at once on Ctrl+C, and
+// otherwise when the deadline passes: the finder's passes are run again as long as time is
+// left. Without a deadline it ends with the passes.
 class UnitSearch {
 public:
     using Clock = std::chrono::steady_clock;
@@ -34,8 +35,12 @@ public:
     End Run(std::uint32_t searchFlags, std::uint16_t versionBound,
             const std::vector<InterfaceAddress>& targets,
             std::optional<Clock::time_point> deadline);
-    // The unit accepted, address 0 while none was.
+    // The first unit accepted, address 0 while none was.
     SearchResult Result() const;
+    // Every unit accepted, in the order they answered.
+    std::vector<SearchResult> Units() const { return m_finder.GetFoundUnits(); }
+    // What came to the finder's port.
+    FinderTraffic Traffic() const { return m_finder.Traffic(); }
 
 private:
     const Interruption& m_interruption;

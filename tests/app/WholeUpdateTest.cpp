@@ -272,12 +272,12 @@ TEST_P(NoUnit, NotFoundAfterSevenSecondsPerInterfaceAndTheWindowStaysOpen) {
         });
     }
     const int expected = interfaces * CDlgProg::kTicksPerInterface * tickMs;
-    // A second local interface for the finder: a link with a network of its own, where
-    // nothing answers.
-    std::optional<zeltest::VethLink> second;
-    if (interfaces == 2) {
-        second.emplace("ztdum0", "10.78.0.1/24");
-        ASSERT_TRUE(second->Made());
+    // The test network has two interfaces to search, the unit's LAN and an empty one ahead
+    // of it; a third is a link with a network of its own, where nothing answers.
+    std::optional<zeltest::VethLink> third;
+    if (interfaces == 3) {
+        third.emplace("ztdum0", "10.78.0.1/24");
+        ASSERT_TRUE(third->Made());
     }
     zeltest::MessageBoxRecorder boxes;
     // The dialog runs its own modal loop: watch it from a timer.
@@ -333,10 +333,10 @@ TEST_P(NoUnit, NotFoundAfterSevenSecondsPerInterfaceAndTheWindowStaysOpen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Interfaces, NoUnit,
-                         ::testing::Values(NoUnitCase{1, 250, "RealTime1"},
-                                           NoUnitCase{2, 250, "RealTime2"},
-                                           NoUnitCase{1, 10, "Scaled1"},
-                                           NoUnitCase{2, 10, "Scaled2"}),
+                         ::testing::Values(NoUnitCase{2, 250, "RealTime2"},
+                                           NoUnitCase{3, 250, "RealTime3"},
+                                           NoUnitCase{2, 10, "Scaled2"},
+                                           NoUnitCase{3, 10, "Scaled3"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Once the unit has logged the request for block `block`, posts a call of `handler` to

@@ -5,7 +5,7 @@ zel_add_test(main_frame_test GUI LIBS zel_app SOURCES app/MainFrameTest.cpp)
 zel_add_test(whole_update_test GUI NETWORK LIBS zel_app SOURCES app/WholeUpdateTest.cpp)
 # A signal held back while a modal window holds the transfer, recorded from another thread.
 zel_add_test(held_back_signal_test GUI NETWORK LIBS zel_app SOURCES app/HeldBackSignalTest.cpp)
-# Not found after 7 s per interface at the real tick (one and two interfaces), and block 3
+# Not found after 7 s per interface at the real tick (two and three interfaces), and block 3
 # hanging for the real 12 s watchdog while the window answers; the Scaled rows of the same
 # tests run with a short tick in every stage.
 zel_discover_tests(whole_update_test LABELS realtime

@@ -1,5 +1,6 @@
 #include "discovery/InterfaceSubnet.h"
 
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,32 @@ TEST(InterfaceSubnet, AReplyMustComeFromTheSubnetOfAnInterface) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsOnInterfaceSubnet(c.source, c.interfaces), c.accepted) << c.why;
+    }
+}
+
+// Which of our addresses admitted the sender: the interface of the narrowest subnet that
+// holds it; 0 where no interface of ours is known.
+TEST(InterfaceSubnet, TheNarrowestSubnetNamesTheInterface) {
+    const std::vector<InterfaceAddress> nested = {
+        {0x0A000001, 0xFF000000}, // 10.0.0.1/8
+        {0x0A4D0001, 0xFFFFFF00}, // 10.77.0.1/24
+        {0x0A4D0009, 0xFFFFFF00}, // 10.77.0.9/24, a second address on the same subnet
+    };
+    const struct {
+        const char* why;
+        std::uint32_t source;
+        std::vector<InterfaceAddress> interfaces;
+        std::optional<std::uint32_t> admitted;
+    } cases[] = {
+        {"on the /24", 0x0A4D0002, nested, 0x0A4D0001},
+        {"only on the /8", 0x0A010101, nested, 0x0A000001},
+        {"on neither", 0xC0A80102, nested, std::nullopt},
+        {"a unit named by its address", 0x0A4D0002, {{0x0A4D0002, 0xFFFFFFFF}}, 0},
+        {"no interfaces", 0x0A4D0002, {}, 0},
+        {"the catch-all entry of a failed read", 0x0A4D0002, {{0, 0}}, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AdmittingInterface(c.source, c.interfaces), c.admitted) << c.why;
     }
 }
 

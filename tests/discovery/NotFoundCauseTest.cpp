@@ -195,7 +195,10 @@ TEST(PortHolder, AProcessOnThePortIsFoundInTheRealProc) {
     EXPECT_FALSE(FindUdpPortHolder(DiscoveryDatagram::kFinderPort).has_value());
 }
 
-TEST(NotFoundCause, PortThenInterfacesThenTheFirewall) {
+// Datagrams that came to the port but held no unit's reply (a flood of junk) rule out a
+// firewall that drops what comes in: the cause names them instead, after the port and the
+// interfaces.
+TEST(NotFoundCause, PortThenInterfacesThenOtherDatagramsThenTheFirewall) {
     const SystemAddressRow lan{{0xC0A80105, 0xFFFFFF00}, IFF_UP | IFF_RUNNING, "eth0"};
     const SystemAddressRow loopback{
         {0x7F000001, 0xFF000000}, IFF_UP | IFF_RUNNING | IFF_LOOPBACK, "lo"};
@@ -207,22 +210,41 @@ TEST(NotFoundCause, PortThenInterfacesThenTheFirewall) {
         int portError;
         int searched;
         std::vector<SystemAddressRow> links;
+        FinderTraffic traffic;
         Kind kind;
     } cases[] = {
-        {"the LAN is up", 0, 1, {loopback, lan}, Kind::Firewall},
-        {"only loopback", 0, 1, {loopback}, Kind::NoInterface},
-        {"no carrier, or down", 0, 2, {loopback, unplugged, down}, Kind::NoInterface},
-        {"nothing was searched", 0, 0, {lan}, Kind::NoInterface},
-        {"nothing listed", 0, 1, {}, Kind::NoInterface},
-        {"the port first", EADDRINUSE, 0, {}, Kind::PortInUse},
-        {"another failure of the socket is no port in use", EMFILE, 1, {lan}, Kind::Firewall},
+        {"the LAN is up", 0, 1, {loopback, lan}, {}, Kind::Firewall},
+        {"only loopback", 0, 1, {loopback}, {}, Kind::NoInterface},
+        {"no carrier, or down", 0, 2, {loopback, unplugged, down}, {}, Kind::NoInterface},
+        {"nothing was searched", 0, 0, {lan}, {}, Kind::NoInterface},
+        {"nothing listed", 0, 1, {}, {}, Kind::NoInterface},
+        {"the port first", EADDRINUSE, 0, {}, {}, Kind::PortInUse},
+        {"another failure of the socket is no port in use", EMFILE, 1, {lan}, {}, Kind::Firewall},
+        {"datagrams, none a unit's reply",
+         0,
+         1,
+         {loopback, lan},
+         {4000000, 0},
+         Kind::OnlyOtherDatagrams},
+        {"one datagram is enough", 0, 1, {lan}, {1, 0}, Kind::OnlyOtherDatagrams},
+        {"a unit's reply among them (a child unit, a stranger)",
+         0,
+         1,
+         {lan},
+         {4000, 1},
+         Kind::Firewall},
+        {"the port before what came", EADDRINUSE, 1, {lan}, {5, 0}, Kind::PortInUse},
+        {"the interfaces before what came", 0, 1, {loopback}, {5, 0}, Kind::NoInterface},
     };
     FakeProc empty;
     empty.Table("udp", "");
     for (const auto& c : cases) {
         const NotFoundCause cause =
-            NotFoundCause::Diagnose(c.portError, c.searched, c.links, empty.Root());
+            NotFoundCause::Diagnose(c.portError, c.searched, c.links, c.traffic, empty.Root());
         EXPECT_EQ(cause.kind, c.kind) << c.why;
+        EXPECT_EQ(cause.datagrams,
+                  c.kind == Kind::OnlyOtherDatagrams ? c.traffic.datagrams : std::uint64_t{0})
+            << c.why;
     }
     EXPECT_EQ(
         NotFoundHint("zel-update", {Kind::PortInUse, std::nullopt}, platform::TerminalText(false)),
@@ -232,6 +254,16 @@ TEST(NotFoundCause, PortThenInterfacesThenTheFirewall) {
                            platform::TerminalText(false)),
               "zel-update: No network interface is up with an IPv4 address, so nothing on the LAN "
               "can be reached. Check the network cable or the Wi-Fi connection.");
+    const NotFoundCause flood{Kind::OnlyOtherDatagrams, std::nullopt, 4000000};
+    EXPECT_EQ(NotFoundHint("zel-update", flood, platform::TerminalText(false)),
+              "zel-update: 4000000 datagrams came to UDP port 12104, but none was a unit's "
+              "answer. As they came in, no firewall stops them: another device on the network "
+              "sends to this port. Check that the base unit is on and connected to this LAN.");
+    EXPECT_EQ(
+        NotFoundHint("zel-updater", flood, platform::TerminalText(true)),
+        "zel-updater: UDPポート12104にデータグラムが 4000000 個届きましたが、親機の応答は"
+        "ありませんでした。届いているので、ファイアウォールは止めていません。ネットワーク上の"
+        "別の機器がこのポートに送っています。親機の電源と、このLANへの接続をご確認ください。");
 }
 
 TEST(LocalLinks, AUnitIsNamedByTheInterfaceWhoseSubnetHoldsItOrItsRoute) {

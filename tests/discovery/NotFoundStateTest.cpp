@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -270,6 +271,36 @@ TEST(NotFoundState, NoInterfaceToSearchIsTheCause) {
     EXPECT_EQ(cause, QStringLiteral("IPv4アドレスを持つネットワークインターフェースが有効になって"
                                     "いないため、LAN上の機器に届きません。LANケーブルやWi-Fiの"
                                     "接続をご確認ください。"));
+}
+
+// A noisy device on host B floods the finder's port and no unit answers: the cause is the
+// flood, with how many came, not a firewall; on standard error as well.
+TEST(NotFoundState, AFloodOfOtherDatagramsIsTheCauseNotAFirewall) {
+    SimulatedUnit flood({"--reply=silent", "--no-http",
+                         "--flood-to=" + zeltest::LanAddress() + ":12104", "--flood-every-ms=2"},
+                        UnitHost::B);
+    ASSERT_TRUE(flood.Ready());
+    const zeltest::StderrCapture stderrCapture;
+    CDlgProg dialog(1);
+    QString cause;
+    RunDialog(dialog, [&] {
+        if (NotFound(dialog)) {
+            cause = Cause(dialog);
+            Back(dialog)->click();
+        }
+    });
+    const QRegularExpression expected(QRegularExpression::anchoredPattern(
+        QStringLiteral("UDPポート12104にデータグラムが [1-9][0-9]* 個届きましたが、親機の応答は"
+                       "ありませんでした。届いているので、ファイアウォールは止めていません。"
+                       "ネットワーク上の別の機器がこのポートに送っています。親機の電源と、"
+                       "このLANへの接続をご確認ください。")));
+    EXPECT_TRUE(expected.match(cause).hasMatch()) << cause.toStdString();
+    const std::vector<std::string> lines = stderrCapture.Lines();
+    EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& line) {
+        return line.starts_with("zel-updater: UDPポート12104にデータグラムが");
+    }));
+    EXPECT_TRUE(std::ranges::none_of(
+        lines, [](const std::string& line) { return line.find("firewall") != std::string::npos; }));
 }
 
 // The additions show only in the not-found state, and a screen reader can name them.

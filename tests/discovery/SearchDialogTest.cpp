@@ -304,9 +304,11 @@ TEST(SearchDialog, BehindAHostFirewallTheUnitIsFoundAndOnlyANotFoundWritesTheHin
     }
 }
 
-// The test network lists a bridge with nothing on it and a /32 ahead of the LAN, as a
-// desktop with Docker and a VPN does. Neither costs a pass: the unit is found in the first
-// pass, and a search that finds nothing has the time limit of one interface.
+// The test network lists a bridge with nothing on it, a /32 and an empty LAN ahead of the
+// unit's LAN, as a desktop with Docker, a VPN and a virtual machine's network does. The
+// first two are not searched; the empty LAN is, but every round probes it and the unit's
+// LAN alike: the unit is found at the first tick, and a search that finds nothing has the
+// time limit of the two LANs.
 TEST(SearchDialog, InterfacesThatCannotReachAUnitCostNoTime) {
     const auto rows = ReadSystemAddressRows();
     ASSERT_TRUE(rows.has_value());
@@ -314,7 +316,7 @@ TEST(SearchDialog, InterfacesThatCannotReachAUnitCostNoTime) {
     for (const SystemAddressRow& row : *rows) {
         names.push_back(row.name);
     }
-    const std::vector<std::string> order = {"lo", "ztdock0", "ztvpn0", "ztbr0"};
+    const std::vector<std::string> order = {"lo", "ztdock0", "ztvpn0", "ztvm0", "ztbr0"};
     ASSERT_EQ(names, order) << "the test network does not have its decoys ahead of the LAN";
     {
         zeltest::SimulatedUnit unit;
@@ -328,12 +330,12 @@ TEST(SearchDialog, InterfacesThatCannotReachAUnitCostNoTime) {
                     static_cast<long long>(took));
         EXPECT_EQ(dialog.GetFoundAddress(), zeltest::SimulatedUnit::Address());
         EXPECT_LT(took, 1500);
-        EXPECT_EQ(dialog.TickLimit(), 28);
+        EXPECT_EQ(dialog.TickLimit(), 56);
         const auto received = unit.Events("received");
         ASSERT_FALSE(received.empty());
         EXPECT_EQ(received.front()["to"], "10.77.0.255");
     }
-    // Nobody answers: not found after 28 ticks, here of 10 ms (7 s at the real tick, as
+    // Nobody answers: not found after 2 × 28 ticks, here of 10 ms (14 s at the real tick, as
     // whole_update_test times it).
     CDlgProg dialog(1);
     dialog.SetTickPeriod(10ms);
@@ -351,10 +353,10 @@ TEST(SearchDialog, InterfacesThatCannotReachAUnitCostNoTime) {
     clock.start();
     dialog.exec();
     EXPECT_EQ(dialog.GetFoundAddress(), 0U);
-    EXPECT_EQ(dialog.TickLimit(), 28);
-    EXPECT_EQ(Bar(dialog)->maximum(), 28);
-    EXPECT_GE(notFoundAfter, 28 * 10 - 15);
-    EXPECT_LT(notFoundAfter, 56 * 10);
+    EXPECT_EQ(dialog.TickLimit(), 56);
+    EXPECT_EQ(Bar(dialog)->maximum(), 56);
+    EXPECT_GE(notFoundAfter, 56 * 10 - 15);
+    EXPECT_LT(notFoundAfter, 84 * 10);
 }
 
 } // namespace

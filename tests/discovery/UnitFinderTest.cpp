@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 #include <ostream>
+#include <sys/resource.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -18,7 +20,7 @@
 
 void PrintTo(const SearchResult& r, std::ostream* os) {
     *os << std::hex << "{address 0x" << r.address << ", type 0x" << r.unitType << ", version 0x"
-        << r.version << "}" << std::dec;
+        << r.version << ", interface 0x" << r.interfaceAddress << "}" << std::dec;
 }
 
 namespace {
@@ -216,51 +218,63 @@ TEST_F(UnitFinderTest, RejectedDatagramsAheadOfAValidOneAreReadAtOnce) {
 
 // A reply is taken only from a sender inside the subnet of one of the interfaces; one
 // from anywhere else is consumed like a wrong type, and a valid one behind it still wins.
+// Each unit taken names the interface that admitted it; an entry of one address alone
+// stands for a unit probed by its address, not for one of ours.
 TEST_F(UnitFinderTest, AReplyFromOutsideTheInterfacesSubnetsIsRejected) {
     const UdpPeer elsewhere(0x7F000002, 0); // 127.0.0.2
     ASSERT_TRUE(elsewhere.IsOpen());
     const struct {
         const char* why = nullptr;
-        InterfaceAddress entry;
-        SearchResult expected;
+        std::vector<InterfaceAddress> table;
+        std::vector<SearchResult> found;
     } cases[] = {
-        {"only 127.0.0.1 is on the subnet", {kLoopback, kHostMask}, {kLoopback, 0x80, 0x0130}},
-        {"both are on 127.0.0.0/8", {kLoopback, 0xFF000000}, {0x7F000002, 0x80, 0x0200}},
+        {"only 127.0.0.1 is on the subnet",
+         {{kLoopback, kHostMask}},
+         {{kLoopback, 0x80, 0x0130, 0}}},
+        {"both are on 127.0.0.0/8",
+         {{kLoopback, 0xFF000000}},
+         {{0x7F000002, 0x80, 0x0200, kLoopback}, {kLoopback, 0x80, 0x0130, kLoopback}}},
+        {"the narrowest subnet names the interface",
+         {{0x7F000005, 0xFF000000}, {0x7F000009, 0xFFFFFF00}},
+         {{0x7F000002, 0x80, 0x0200, 0x7F000009}, {kLoopback, 0x80, 0x0130, 0x7F000009}}},
     };
     for (const auto& c : cases) {
-        CUnitFinder finder(ProbesPerPass(1, c.entry.address | ~c.entry.mask));
+        SCOPED_TRACE(c.why);
+        const InterfaceAddress& first = c.table.front();
+        CUnitFinder finder(ProbesPerPass(1, first.address | ~first.mask));
         ASSERT_TRUE(elsewhere.SendTo(Reply(0x80, 0x0200), kLoopback, dd::kFinderPort));
         Queue(Reply(0x80, 0x0130));
-        const InterfaceAddress table[] = {c.entry};
-        finder.Start(0x1, 0, 1, table);
-        ASSERT_TRUE(Ends(finder)) << c.why;
-        EXPECT_EQ(ResultOf(finder), c.expected) << c.why;
+        finder.Start(0x1, 0, static_cast<std::int32_t>(c.table.size()), c.table.data());
+        ASSERT_TRUE(Ends(finder));
+        EXPECT_EQ(ResultOf(finder), c.found.front());
+        EXPECT_EQ(finder.GetFoundUnits(), c.found);
         TakeProbes(0ms);
     }
 }
 
-// Pass 0's clock moves one second with each of its probes: the pass ends when the clock
-// is 6 seconds on, after the sixth probe. Pass 1's clock is set back once its first probe
-// has gone out, so the pass runs to the cap of 20 probes, and then the search gives up.
-TEST_F(UnitFinderTest, PassesFollowTheInterfacesAndTheWholeSecondClock) {
+// Every round probes every interface, in the table's order, each broadcast address once.
+// The clock moves one second with each round: pass 0 ends when it is 6 seconds on, after
+// the sixth round. Then it is set back, so pass 1 runs to its cap of 20 rounds, and the
+// search gives up: one pass per interface, though each probed them all.
+TEST_F(UnitFinderTest, EveryRoundProbesEveryInterfaceAndPassesFollowTheClock) {
     CUnitFinder finder(Scaled([](const Probes& seen) -> std::int64_t {
-        if (CountTo(seen, 0x7F01FFFF) > 0) {
-            return 500;
-        }
-        return 1000 + static_cast<std::int64_t>(CountTo(seen, 0x7F0000FF));
+        const auto rounds = static_cast<std::int64_t>(CountTo(seen, 0x7F0000FF));
+        return rounds <= 6 ? 1000 + rounds : 500;
     }));
     const InterfaceAddress table[] = {
         {0x7F000001, 0xFFFFFF00}, // probes 127.0.0.255
         {0x7F010203, 0xFFFF0000}, // probes 127.1.255.255
+        {0x7F000002, 0xFFFFFF00}, // another address on 127.0.0.0/24: the same broadcast
     };
-    finder.Start(0x1, 0, 2, table);
+    finder.Start(0x1, 0, 3, table);
     ASSERT_TRUE(Ends(finder));
     EXPECT_EQ(ResultOf(finder).address, 0U);
 
+    // Pass 0 of 6 rounds, pass 1 set back, pass 2 (its clock still set back) to the cap.
     const Probes probes = TakeProbes();
-    ASSERT_EQ(probes.size(), 26U);
+    ASSERT_EQ(probes.size(), 2U * (6 + 20 + 20));
     for (std::size_t i = 0; i < probes.size(); ++i) {
-        EXPECT_EQ(probes[i].to, i < 6 ? 0x7F0000FFU : 0x7F01FFFFU) << "probe " << i;
+        EXPECT_EQ(probes[i].to, i % 2 == 0 ? 0x7F0000FFU : 0x7F01FFFFU) << "probe " << i;
         EXPECT_EQ(probes[i].bytes, kBaseProbe) << "probe " << i;
         EXPECT_EQ(probes[i].fromPort, dd::kFinderPort) << "probe " << i;
     }
@@ -413,11 +427,11 @@ TEST_F(UnitFinderTest, TheReplyObserverHearsEveryValidReplyFromAnAdmittedSender)
          0x0,
          {{kLoopback, 0x81, 0x0131}, {kLoopback, 0x80, 0x0120}, {kLoopback, 0x81, 0x0132}},
          {0, 0x80, 0}},
-        // The observer hears the child unit before the base unit is taken, and nothing
-        // after: the search is over.
+        // Once the base unit is taken the search listens on for the rest of the round,
+        // and the observer hears what comes meanwhile.
         {"accept base units",
          0x1,
-         {{kLoopback, 0x81, 0x0131}, {kLoopback, 0x80, 0x0120}},
+         {{kLoopback, 0x81, 0x0131}, {kLoopback, 0x80, 0x0120}, {kLoopback, 0x81, 0x0132}},
          {kLoopback, 0x80, 0x0120}},
     };
     for (const auto& c : cases) {
@@ -524,7 +538,7 @@ TEST_F(UnitFinderTest, ANeighboursAnswerToItsOwnProbeIsJudgedAsEveryReply) {
         Bytes reply;
         SearchResult expected;
     } cases[] = {
-        {"a base unit", Reply(0x80, 0x0130), {0x7F000007, 0x80, 0x0130}},
+        {"a base unit", Reply(0x80, 0x0130), {0x7F000007, 0x80, 0x0130, kLoopback}},
         {"a child unit while a base unit is wanted", Reply(0x81, 0x0130), {0, 0x80, 0}},
         {"17 bytes", Resized(Reply(0x80, 0x0130), 17), {0, 0x80, 0}},
         {"revision 0x0101", Reply(0x80, 0x0130, 0x0101), {0, 0x80, 0}},
@@ -592,6 +606,178 @@ TEST_F(UnitFinderTest, OfFiveHundredNeighboursAPassProbesSixtyFour) {
     std::vector<std::uint32_t> expected(many.begin(), many.begin() + 64);
     expected.insert(expected.end(), many.begin(), many.begin() + 64);
     EXPECT_EQ(unicast, expected);
+}
+
+// Units on 127.0.0.2 to .4 answer the first probe of a search, each after its own delay,
+// while the finder listens at its real pace (slots of 100 ms; a clock that stands still, so
+// only a unit found ends the search). After the first unit taken the finder listens to the
+// end of the round (500 ms) and at least 300 ms, keeps every other base unit that answers
+// meanwhile, and then ends by itself, after that one round.
+TEST_F(UnitFinderTest, EveryBaseUnitThatAnswersWithTheFirstIsKept) {
+    constexpr std::uint32_t kTwo = 0x7F000002, kThree = 0x7F000003, kFour = 0x7F000004;
+    const UdpPeer two(kTwo, 0), three(kThree, 0), four(kFour, 0);
+    ASSERT_TRUE(two.IsOpen() && three.IsOpen() && four.IsOpen());
+    const auto peer = [&](std::uint32_t address) -> const UdpPeer& {
+        return address == kTwo ? two : address == kThree ? three : four;
+    };
+    struct Answer {
+        std::uint32_t from;
+        std::chrono::milliseconds after; // the probe
+        Bytes reply;
+    };
+    const struct {
+        const char* why;
+        std::vector<Answer> answers;
+        std::vector<SearchResult> found;
+    } cases[] = {
+        {"a second unit 200 ms after the first",
+         {{kTwo, 0ms, Reply(0x80, 0x0120)}, {kThree, 200ms, Reply(0x80, 0x0130)}},
+         {{kTwo, 0x80, 0x0120, kLoopback}, {kThree, 0x80, 0x0130, kLoopback}}},
+        {"late in the round, after 300 ms",
+         {{kTwo, 0ms, Reply(0x80, 0x0120)}, {kThree, 400ms, Reply(0x80, 0x0130)}},
+         {{kTwo, 0x80, 0x0120, kLoopback}, {kThree, 0x80, 0x0130, kLoopback}}},
+        {"the first late in the round: 300 ms after it, beyond the round",
+         {{kTwo, 400ms, Reply(0x80, 0x0120)}, {kThree, 620ms, Reply(0x80, 0x0130)}},
+         {{kTwo, 0x80, 0x0120, kLoopback}, {kThree, 0x80, 0x0130, kLoopback}}},
+        {"after the round and the 300 ms",
+         {{kTwo, 0ms, Reply(0x80, 0x0120)}, {kThree, 850ms, Reply(0x80, 0x0130)}},
+         {{kTwo, 0x80, 0x0120, kLoopback}}},
+        {"a child unit, the first unit again, another unit",
+         {{kTwo, 0ms, Reply(0x80, 0x0120)},
+          {kThree, 100ms, Reply(0x81, 0x0130)},
+          {kTwo, 150ms, Reply(0x80, 0x0121)},
+          {kFour, 200ms, Reply(0x80, 0x0140)}},
+         {{kTwo, 0x80, 0x0120, kLoopback}, {kFour, 0x80, 0x0140, kLoopback}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        FinderRuntime runtime; // the real waits
+        runtime.wholeSeconds = [] { return std::int64_t{0}; };
+        CUnitFinder finder(runtime);
+        std::thread units([&] {
+            if (!m_unit.Receive(5s)) {
+                return;
+            }
+            const auto probed = std::chrono::steady_clock::now();
+            for (const Answer& a : c.answers) {
+                std::this_thread::sleep_until(probed + a.after);
+                peer(a.from).SendTo(a.reply, kLoopback, dd::kFinderPort);
+            }
+        });
+        const InterfaceAddress table[] = {{kLoopback, 0xFF000000}};
+        finder.Start(0x1, 0, 1, table);
+        const bool ended = Ends(finder);
+        units.join();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(ResultOf(finder), c.found.front());
+        EXPECT_EQ(finder.GetFoundUnits(), c.found);
+        EXPECT_TRUE(m_unit.ReceiveAll(0ms).empty()) << "a second round";
+        finder.Stop();
+    }
+}
+
+// Every datagram that comes to the port is counted, and of those the ones that are a
+// unit's reply, whoever sent it and whatever the search wants; over every search of the
+// finder.
+TEST_F(UnitFinderTest, WhatCameToThePortIsCounted) {
+    const UdpPeer elsewhere(0x7F000002, 0); // outside the /32 below
+    ASSERT_TRUE(elsewhere.IsOpen());
+    CUnitFinder finder(ProbesPerPass(1, kLoopback));
+    EXPECT_EQ(finder.Traffic().datagrams, 0U);
+    const InterfaceAddress table[] = {{kLoopback, kHostMask}};
+    Queue(Resized(Reply(0x80, 0x0130), 15));
+    Queue(Resized(Reply(0x80, 0x0130), 1500));
+    Queue(Bytes(dd::kSize, 0x41));
+    finder.Start(0x1, 0, 1, table);
+    ASSERT_TRUE(Ends(finder));
+    EXPECT_EQ(finder.Traffic().datagrams, 3U);
+    EXPECT_EQ(finder.Traffic().unitReplies, 0U);
+
+    Queue(Reply(0x81, 0x0130));
+    ASSERT_TRUE(elsewhere.SendTo(Reply(0x80, 0x0130), kLoopback, dd::kFinderPort));
+    Queue(Reply(0x80, 0x0130, 0x0101)); // a revision we do not know: no reply of ours
+    finder.Start(0x1, 0, 1, table);
+    ASSERT_TRUE(Ends(finder));
+    EXPECT_EQ(ResultOf(finder).address, 0U);
+    EXPECT_EQ(finder.Traffic().datagrams, 6U);
+    EXPECT_EQ(finder.Traffic().unitReplies, 2U);
+    TakeProbes(0ms);
+}
+
+// 300 interfaces, 127.1.0.1/24 to 127.2.49.1/24: each round probes their broadcast
+// addresses in the table's order, the rounds keep their pace (five slots of 100 ms between
+// them), the worker stays mostly idle, and Stop ends it at once. (A round's 300 probes come
+// faster than the stand-in reads them: the last of each may be dropped on its way in.)
+TEST_F(UnitFinderTest, ThreeHundredInterfacesAreProbedEveryRound) {
+    std::vector<InterfaceAddress> table;
+    table.reserve(300);
+    for (std::uint32_t i = 0; i < 300; ++i) {
+        table.push_back({0x7F000001 | (1 + i / 250) << 16 | (i % 250) << 8, 0xFFFFFF00});
+    }
+    const auto indexOf = [&table](std::uint32_t to) {
+        return std::ranges::find_if(
+                   table, [to](const InterfaceAddress& e) { return (e.address | ~e.mask) == to; }) -
+               table.begin();
+    };
+    std::atomic<std::int64_t> cpuUs{-1};
+    FinderRuntime runtime;
+    runtime.wholeSeconds = [] { return std::int64_t{0}; };
+    runtime.startThread = [&cpuUs](std::function<void()> work) {
+        return std::thread([&cpuUs, work = std::move(work)] {
+            work();
+            rusage usage{};
+            ::getrusage(RUSAGE_THREAD, &usage);
+            const auto us = [](const timeval& t) {
+                return std::int64_t{t.tv_sec} * 1000000 + t.tv_usec;
+            };
+            cpuUs.store(us(usage.ru_utime) + us(usage.ru_stime), std::memory_order_release);
+        });
+    };
+    CUnitFinder finder(runtime);
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    finder.Start(0x1, 0, static_cast<std::int32_t>(table.size()), table.data());
+    // Each round as the table indexes that arrived, and when its first one came.
+    std::vector<std::vector<std::ptrdiff_t>> rounds;
+    std::vector<Clock::time_point> began;
+    while (Clock::now() - start < 1300ms) {
+        const auto probe = m_unit.Receive(20ms);
+        if (!probe) {
+            continue;
+        }
+        const std::ptrdiff_t index = indexOf(probe->to);
+        ASSERT_LT(index, 300) << "a probe to " << std::hex << probe->to;
+        if (index == 0) {
+            rounds.emplace_back();
+            began.push_back(Clock::now());
+        }
+        ASSERT_FALSE(rounds.empty()) << "the first round did not begin with the first entry";
+        rounds.back().push_back(index);
+    }
+    ASSERT_TRUE(finder.IsRunning());
+    const auto before = Clock::now();
+    finder.Stop();
+    const auto stopped = Clock::now();
+    EXPECT_LT(stopped - before, 1s);
+    ASSERT_EQ(rounds.size(), 3U) << "rounds of 0.5 s in 1.3 s";
+    for (std::size_t r = 0; r < rounds.size(); ++r) {
+        EXPECT_TRUE(std::ranges::is_sorted(rounds[r]) &&
+                    std::ranges::adjacent_find(rounds[r]) == rounds[r].end())
+            << "round " << r << " out of the table's order";
+        EXPECT_GE(rounds[r].size(), 150U) << "round " << r;
+        if (r > 0) {
+            EXPECT_GE(began[r] - began[r - 1], 450ms) << "round " << r;
+        }
+    }
+    const auto cpu = std::chrono::microseconds(cpuUs.load(std::memory_order_acquire));
+    const auto elapsed = stopped - start;
+    std::printf(
+        "[ figures  ] 300 interfaces: worker CPU %lld ms over %lld ms\n",
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(cpu).count()),
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+    EXPECT_GE(cpu.count(), 0);
+    EXPECT_LT(cpu, elapsed / 4);
 }
 
 // The one search in real time: a pass over one silent network lasts 5 to 6.5 seconds

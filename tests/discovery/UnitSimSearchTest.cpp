@@ -1,7 +1,10 @@
 // The finder against the simulated unit on its own host of the test LAN: real broadcasts
-// over the private network, the unit's log for what arrived.
+// over the private network, the unit's log for what arrived. An empty LAN (a virtual
+// machine's host-only network) is listed ahead of the unit's, as on many desktops.
 #include "discovery/CLocalAddressTable.h"
 #include "discovery/CUnitFinder.h"
+#include "discovery/NotFoundCause.h"
+#include "discovery/SystemAddressList.h"
 #include "support/HostFirewall.h"
 #include "support/IpCommand.h"
 #include "support/ProbeCounter.h"
@@ -37,11 +40,18 @@ std::uint32_t HostB() {
     return zeltest::Ipv4(zeltest::HostAddress(UnitHost::B));
 }
 
+constexpr InterfaceAddress kEmptyLan{0xC0A83801, 0xFFFFFF00}; // ztvm0 192.168.56.1/24
+constexpr InterfaceAddress kLan{0x0A4D0001, 0xFFFFFF00};      // ztbr0 10.77.0.1/24
+
 // How many of the probes a unit logged went to the test LAN's broadcast address.
 std::size_t ToLan(const std::vector<zeltest::SimEvent>& received) {
     return static_cast<std::size_t>(
         std::count_if(received.begin(), received.end(),
                       [](const zeltest::SimEvent& e) { return e["to"] == "10.77.0.255"; }));
+}
+
+long long Ms(Clock::duration d) {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
 }
 
 SearchResult ResultOf(const CUnitFinder& finder) {
@@ -55,8 +65,9 @@ class LanSearch : public ::testing::Test {
 protected:
     void SetUp() override {
         m_table.Read(m_count, m_entries);
-        ASSERT_EQ(m_count, 1);
-        ASSERT_EQ(m_entries[0], (InterfaceAddress{0x0A4D0001, 0xFFFFFF00}));
+        ASSERT_EQ(m_count, 2);
+        ASSERT_EQ(m_entries[0], kEmptyLan);
+        ASSERT_EQ(m_entries[1], kLan);
     }
 
     // Searches until a unit is found or `limit` passes; the time it took, when found.
@@ -88,6 +99,9 @@ protected:
     const InterfaceAddress* m_entries = nullptr;
 };
 
+// The unit answers the first round, though an empty LAN is listed ahead of its own: each
+// round probes both. Found in well under a second, where a pass of its own for the empty
+// LAN would have cost five.
 TEST_F(LanSearch, FindsTheUnitOnItsHostByTheDirectedBroadcast) {
     const struct {
         std::uint32_t flags;
@@ -95,21 +109,23 @@ TEST_F(LanSearch, FindsTheUnitOnItsHostByTheDirectedBroadcast) {
         SearchResult expected;
         const char* probeHex;
     } cases[] = {
-        {0x1, {}, {HostA(), 0x80, 0x0130}, "5245504c590100010100ffffffffffff"},
+        {0x1, {}, {HostA(), 0x80, 0x0130, kLan.address}, "5245504c590100010100ffffffffffff"},
         {0x2,
          {"--unit-type=0x81", "--unit-version=0x0205"},
-         {HostA(), 0x81, 0x0205},
+         {HostA(), 0x81, 0x0205, kLan.address},
          "5245504c590100020100ffffffffffff"},
         {0x3,
          {"--unit-type=0x81", "--reply-revision=0x0000"},
-         {HostA(), 0x81, 0x0130},
+         {HostA(), 0x81, 0x0130, kLan.address},
          "5245504c590100000100ffffffffffff"},
     };
     for (const auto& c : cases) {
         SimulatedUnit unit(c.unitOptions, UnitHost::A);
         ASSERT_TRUE(unit.Ready());
         CUnitFinder finder;
-        ASSERT_TRUE(Search(finder, c.flags).has_value()) << "flags " << c.flags;
+        const auto took = Search(finder, c.flags);
+        ASSERT_TRUE(took.has_value()) << "flags " << c.flags;
+        EXPECT_LT(*took, 1s) << "flags " << c.flags;
         EXPECT_EQ(ResultOf(finder), c.expected) << "flags " << c.flags;
 
         const auto received = unit.Events("received");
@@ -183,18 +199,19 @@ TEST_F(LanSearch, AMisbehavingUnitIsNeverTaken) {
         finder.Start(0x1, 0, m_count, m_entries);
         ASSERT_TRUE(WaitUntil([&] { return !finder.IsRunning(); }, 10s)) << options.front();
         EXPECT_EQ(ResultOf(finder).address, 0U) << options.front();
-        // Each of the three broadcasts arrived. A unit that answers asks for our address
-        // first, so the kernel lists it and it gets one probe of its own in the pass; the
-        // silent one may be listed from before. All but the silent unit answered each.
+        // Each broadcast of the two passes of three rounds arrived. A unit that answers
+        // asks for our address first, so the kernel lists it and it gets one probe of its
+        // own in each pass; the silent one may be listed from before. All but the silent
+        // unit answered each.
         const auto received = unit.Events("received");
         const std::size_t broadcasts = ToLan(received);
         const std::size_t unicast = received.size() - broadcasts;
         const bool silent = options.front() == "--reply=silent";
-        EXPECT_EQ(broadcasts, 3U) << options.front();
+        EXPECT_EQ(broadcasts, 6U) << options.front();
         if (silent) {
-            EXPECT_LE(unicast, 1U) << options.front();
+            EXPECT_LE(unicast, 2U) << options.front();
         } else {
-            EXPECT_EQ(unicast, 1U) << options.front();
+            EXPECT_EQ(unicast, 2U) << options.front();
         }
         EXPECT_EQ(unit.Events("sent").size(), silent ? 0U : received.size()) << options.front();
     }
@@ -212,34 +229,119 @@ TEST_F(LanSearch, TheValidReplyBehindJunkOrAnotherUnitTypeIsTaken) {
         CUnitFinder finder;
         const bool child = options.back() == "--unit-type=0x81";
         ASSERT_TRUE(Search(finder, child ? 0x2 : 0x1).has_value()) << options.back();
-        EXPECT_EQ(ResultOf(finder), (SearchResult{HostA(), child ? 0x81 : 0x80, 0x0130}))
+        EXPECT_EQ(ResultOf(finder),
+                  (SearchResult{HostA(), child ? 0x81 : 0x80, 0x0130, kLan.address}))
             << options.back();
     }
 }
 
-TEST_F(LanSearch, OfSeveralUnitsTheFirstValidReplyWins) {
+// Both hosts answer the first round's broadcast: the first valid reply is the result, and
+// every base unit that answers within the rest of the round (at least 300 ms after the
+// first) is kept, in the order they answered; the search then ends by itself.
+TEST_F(LanSearch, OfSeveralUnitsTheFirstIsTheResultAndEveryOneIsKept) {
+    const SearchResult a{HostA(), 0x80, 0x0130, kLan.address};
+    const SearchResult b{HostB(), 0x80, 0x0200, kLan.address};
     const struct {
+        const char* why;
         std::vector<std::string> optionsA;
         std::vector<std::string> optionsB;
-        std::uint32_t expected;
+        std::vector<SearchResult> found;
     } cases[] = {
-        {{}, {"--reply-delay-ms=150", "--unit-version=0x0200"}, HostA()},
-        {{"--reply-delay-ms=150"}, {"--unit-version=0x0200"}, HostB()},
-        // A reply that is not valid does not win, however early.
-        {{"--unit-type=0x82"}, {"--reply-delay-ms=150", "--unit-version=0x0200"}, HostB()},
+        {"B 250 ms after A", {}, {"--reply-delay-ms=250", "--unit-version=0x0200"}, {a, b}},
+        {"A 150 ms after B", {"--reply-delay-ms=150"}, {"--unit-version=0x0200"}, {b, a}},
+        {"a reply that is not valid counts for nothing",
+         {"--unit-type=0x82"},
+         {"--reply-delay-ms=150", "--unit-version=0x0200"},
+         {b}},
+        {"a child unit is not taken",
+         {"--unit-type=0x81"},
+         {"--reply-delay-ms=150", "--unit-version=0x0200"},
+         {b}},
+        {"a unit that answers three times is one",
+         {"--reply-repeat=3"},
+         {"--reply-delay-ms=150", "--unit-version=0x0200"},
+         {a, b}},
+        {"B after the round and the 300 ms",
+         {},
+         {"--reply-delay-ms=900", "--unit-version=0x0200"},
+         {a}},
     };
     for (const auto& c : cases) {
-        SimulatedUnit a(c.optionsA, UnitHost::A);
-        SimulatedUnit b(c.optionsB, UnitHost::B);
-        ASSERT_TRUE(a.Ready() && b.Ready());
+        SCOPED_TRACE(c.why);
+        SimulatedUnit unitA(c.optionsA, UnitHost::A);
+        SimulatedUnit unitB(c.optionsB, UnitHost::B);
+        ASSERT_TRUE(unitA.Ready() && unitB.Ready());
         CUnitFinder finder;
-        ASSERT_TRUE(Search(finder, 0x1).has_value());
-        const SearchResult result = ResultOf(finder);
-        EXPECT_EQ(result.address, c.expected);
-        EXPECT_EQ(result.version, c.expected == HostA() ? 0x0130 : 0x0200);
-        EXPECT_EQ(a.Events("received").size(), 1U);
-        EXPECT_EQ(b.Events("received").size(), 1U);
+        finder.Start(0x1, 0, m_count, m_entries);
+        ASSERT_TRUE(WaitUntil([&] { return !finder.IsRunning(); }, 3s))
+            << "the search did not end by itself";
+        EXPECT_EQ(ResultOf(finder), c.found.front());
+        EXPECT_EQ(finder.GetFoundUnits(), c.found);
+        // One round: one broadcast to each host.
+        EXPECT_EQ(ToLan(unitA.Events("received")), 1U);
+        EXPECT_EQ(ToLan(unitB.Events("received")), 1U);
+        finder.Stop();
     }
+}
+
+// Nobody answers: the search lasts a pass for each interface, ten times faster than real
+// (5 to 6.5 of its seconds each), and every round probed both LANs, the empty one and the
+// unit's, counted where the probes leave the computer.
+TEST_F(LanSearch, WithNoUnitTheSearchLastsAPassPerInterfaceAndEveryRoundProbesBoth) {
+    const zeltest::ProbeCounter toEmptyLan("192.168.56.255");
+    const zeltest::ProbeCounter toLan("10.77.0.255");
+    ASSERT_TRUE(toEmptyLan.Active() && toLan.Active());
+    FinderRuntime runtime;
+    runtime.receiveWait = 10ms;
+    runtime.sendFailurePause = 10ms;
+    runtime.wholeSeconds = [] {
+        return static_cast<std::int64_t>(Clock::now().time_since_epoch() / 100ms);
+    };
+    CUnitFinder finder(runtime);
+    const auto start = Clock::now();
+    finder.Start(0x1, 0, m_count, m_entries);
+    ASSERT_TRUE(WaitUntil([&] { return !finder.IsRunning(); }, 5s));
+    const auto search = Clock::now() - start;
+    EXPECT_EQ(ResultOf(finder).address, 0U);
+    EXPECT_GE(search, 2 * 490ms);
+    EXPECT_LE(search, 2 * 750ms);
+    const long rounds = toLan.Count();
+    EXPECT_EQ(toEmptyLan.Count(), rounds);
+    EXPECT_GE(rounds, 2 * 6);
+    EXPECT_LE(rounds, 2 * 14);
+}
+
+// 300 interfaces with addresses, each a link of its own where nothing answers, and the
+// unit's LAN listed after them all: the unit answers the first round, which probed each
+// of them once.
+TEST_F(LanSearch, ThreeHundredInterfacesAheadOfTheUnitsLanDoNotDelayIt) {
+    const zeltest::VethLinks many("ztm", 300);
+    ASSERT_TRUE(many.Made());
+    const zeltest::ProbeCounter toThem("10.100.0.0/15");
+    ASSERT_TRUE(toThem.Active());
+    SimulatedUnit unit({}, UnitHost::A);
+    ASSERT_TRUE(unit.Ready());
+    // As the system would list them, with the unit's LAN last.
+    CLocalAddressTable system;
+    std::int32_t count = 0;
+    const InterfaceAddress* entries = nullptr;
+    system.Read(count, entries);
+    std::vector<InterfaceAddress> table(entries, entries + std::max(count, 0));
+    std::erase(table, kLan);
+    table.push_back(kLan);
+    ASSERT_EQ(table.size(), 302U);
+
+    CUnitFinder finder;
+    const auto start = Clock::now();
+    finder.Start(0x1, 0, static_cast<std::int32_t>(table.size()), table.data());
+    ASSERT_TRUE(WaitUntil([&] { return ResultOf(finder).address != 0; }, 10s));
+    const auto took = Clock::now() - start;
+    ASSERT_TRUE(WaitUntil([&] { return !finder.IsRunning(); }, 3s));
+    std::printf("[ figures  ] the unit's LAN after 301 others: found after %lld ms\n", Ms(took));
+    EXPECT_LT(took, 2s);
+    EXPECT_EQ(ResultOf(finder), (SearchResult{HostA(), 0x80, 0x0130, kLan.address}));
+    EXPECT_EQ(ToLan(unit.Events("received")), 1U) << "one round";
+    EXPECT_EQ(toThem.Count(), 300);
 }
 
 // Five child-unit replies to every probe (one unit on host B sends five copies) and the
@@ -256,9 +358,9 @@ TEST_F(LanSearch, ChildUnitsAnsweringEveryProbeDoNotHideTheBaseUnit) {
                 static_cast<long long>(
                     std::chrono::duration_cast<std::chrono::milliseconds>(*took).count()));
     EXPECT_LT(*took, 1500ms);
-    EXPECT_EQ(ResultOf(finder), (SearchResult{HostA(), 0x80, 0x0130}));
-    EXPECT_EQ(base.Events("received").size(), 1U) << "one probe was enough";
-    EXPECT_EQ(children.Events("sent").size(), 5U);
+    EXPECT_EQ(ResultOf(finder), (SearchResult{HostA(), 0x80, 0x0130, kLan.address}));
+    EXPECT_EQ(ToLan(base.Events("received")), 1U) << "one round was enough";
+    EXPECT_EQ(ToLan(children.Events("received")), 1U) << "one round was enough";
 }
 
 // Behind a stateful host firewall (tests/support/HostFirewall) the unit's answer to a
@@ -300,10 +402,6 @@ protected:
     const zeltest::HostFirewall m_firewall;
 };
 
-long long Ms(Clock::duration d) {
-    return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
-}
-
 TEST_F(BehindAFirewall, TheUnitIsFoundByAProbeToItsOwnAddress) {
     SimulatedUnit unit({}, UnitHost::A);
     ASSERT_TRUE(unit.Ready());
@@ -326,7 +424,7 @@ TEST_F(BehindAFirewall, TheUnitIsFoundByAProbeToItsOwnAddress) {
     ASSERT_TRUE(took.has_value()) << "the unit was not found behind the firewall";
     std::printf("[ figures  ] behind a stateful firewall: unit found after %lld ms\n", Ms(*took));
     EXPECT_LT(*took, 2s);
-    EXPECT_EQ(ResultOf(finder), (SearchResult{HostA(), 0x80, 0x0130}));
+    EXPECT_EQ(ResultOf(finder), (SearchResult{HostA(), 0x80, 0x0130, kLan.address}));
     // The broadcast came first; the probe to the unit's own address is the one answered.
     const auto received = unit.Events("received");
     ASSERT_GE(received.size(), before + 2);
@@ -363,7 +461,8 @@ TEST_F(BehindAFirewall, NeighboursThatAreNotUnitsCostNothing) {
 }
 
 // With nobody to find, neighbours that are not units leave a pass as long as any: ten
-// times faster than real, 5 to 6.5 of its seconds, broadcasts at least 4 slots apart.
+// times faster than real, 5 to 6.5 of its seconds for each of the two interfaces,
+// broadcasts at least 4 slots apart, and one probe of its own for B in each pass.
 TEST_F(BehindAFirewall, NeighboursThatAreNotUnitsLeaveThePassItsLength) {
     SimulatedUnit quiet({"--reply=silent"}, UnitHost::B);
     ASSERT_TRUE(quiet.Ready());
@@ -379,12 +478,12 @@ TEST_F(BehindAFirewall, NeighboursThatAreNotUnitsLeaveThePassItsLength) {
     const auto start = Clock::now();
     finder.Start(0x1, 0, m_count, m_entries);
     ASSERT_TRUE(WaitUntil([&] { return !finder.IsRunning(); }, 3s));
-    const auto pass = Clock::now() - start;
-    std::printf("[ figures  ] a pass at ten times the speed with 21 neighbours: %lld ms\n",
-                Ms(pass));
+    const auto search = Clock::now() - start;
+    std::printf("[ figures  ] two passes at ten times the speed with 21 neighbours: %lld ms\n",
+                Ms(search));
     EXPECT_EQ(ResultOf(finder).address, 0U);
-    EXPECT_GE(pass, 490ms);
-    EXPECT_LE(pass, 750ms);
+    EXPECT_GE(search, 2 * 490ms);
+    EXPECT_LE(search, 2 * 750ms);
     const auto atB = quiet.Events("received");
     std::vector<long long> broadcasts;
     for (const auto& e : atB) {
@@ -392,9 +491,9 @@ TEST_F(BehindAFirewall, NeighboursThatAreNotUnitsLeaveThePassItsLength) {
             broadcasts.push_back(std::stoll(e["time-ms"]));
         }
     }
-    EXPECT_EQ(atB.size() - broadcasts.size(), 1U) << "one probe of its own in the pass";
-    EXPECT_GE(broadcasts.size(), 6U);
-    EXPECT_LE(broadcasts.size(), 14U);
+    EXPECT_EQ(atB.size() - broadcasts.size(), 2U) << "one probe of its own in each pass";
+    EXPECT_GE(broadcasts.size(), 12U);
+    EXPECT_LE(broadcasts.size(), 28U);
     for (std::size_t i = 1; i < broadcasts.size(); ++i) {
         EXPECT_GE(broadcasts[i] - broadcasts[i - 1], 36) << "broadcasts " << i - 1 << " and " << i;
     }
@@ -514,7 +613,7 @@ TEST_P(LanFlood, AJunkFloodDoesNotHurryTheProbesAndALateUnitIsFound) {
     CUnitFinder finder(Runtime());
     const auto took = Search(finder, 0x1, At(6500ms) + 500ms);
     ASSERT_TRUE(took.has_value()) << "the base unit was not found";
-    EXPECT_EQ(ResultOf(finder), (SearchResult{HostA(), 0x80, 0x0130}));
+    EXPECT_EQ(ResultOf(finder), (SearchResult{HostA(), 0x80, 0x0130, kLan.address}));
     // The unit's clock started a little before the search: some of the 3 s went by first.
     EXPECT_GE(base.Events("unanswered").size(), 2U) << "found before the unit answered";
     const auto probes = ProbeTimes(base);
@@ -523,35 +622,47 @@ TEST_P(LanFlood, AJunkFloodDoesNotHurryTheProbesAndALateUnitIsFound) {
     EXPECT_GT(FloodSent(flood), At(3000ms) / 2ms / 2) << "the flood ran meanwhile";
 }
 
+// A search that finds nothing under the flood lasts its two passes, and the worker stays
+// mostly idle. The cause it gives is the flood, not a firewall: datagrams came in, so
+// nothing stopped them, but none was a unit's reply.
 TEST_P(LanFlood, UnderAJunkFloodAPassLastsItsTimeAndTheWorkerStaysMostlyIdle) {
     SimulatedUnit flood(FloodOptions(), UnitHost::B);
     ASSERT_TRUE(flood.Ready());
     CUnitFinder finder(Runtime());
     const auto start = Clock::now();
     finder.Start(0x1, 0, m_count, m_entries);
-    ASSERT_TRUE(WaitUntil([&] { return !finder.IsRunning(); }, At(10s) + 2s));
-    const auto pass = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    ASSERT_TRUE(WaitUntil([&] { return !finder.IsRunning(); }, At(20s) + 2s));
+    const auto search = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     finder.Stop(); // the worker has noted its CPU time once joined
     const auto cpu = std::chrono::microseconds(m_workerCpuUs.load(std::memory_order_acquire));
     const long sent = FloodSent(flood);
     std::printf(
-        "[ figures  ] %s: pass %lld ms under %ld junk datagrams, worker CPU %lld ms\n",
-        GetParam().name, static_cast<long long>(pass.count()), sent,
+        "[ figures  ] %s: two passes %lld ms under %ld junk datagrams, worker CPU %lld ms\n",
+        GetParam().name, static_cast<long long>(search.count()), sent,
         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(cpu).count()));
     EXPECT_EQ(ResultOf(finder).address, 0U);
-    EXPECT_GE(pass, At(4900ms));
-    EXPECT_LE(pass, At(7500ms));
-    EXPECT_GT(sent, pass / 2ms / 2) << "the flood ran meanwhile";
-    // A worker that spun on the flood would use about the whole pass.
+    EXPECT_GE(search, 2 * At(4900ms));
+    EXPECT_LE(search, 2 * At(7500ms));
+    EXPECT_GT(sent, search / 2ms / 2) << "the flood ran meanwhile";
+    // A worker that spun on the flood would use about the whole search.
     EXPECT_GE(cpu.count(), 0);
-    EXPECT_LT(cpu, pass / 4);
-    // At least four receive waits lie between two probes, so a pass of this length holds
+    EXPECT_LT(cpu, search / 4);
+    // At least four receive waits lie between two rounds, so a pass of this length holds
     // at most 14. In scaled time under a sanitizer each wait also pays for the junk it
-    // reads, so fewer come (8 seen); fewer than 6 would mean waits far beyond their time.
+    // reads, so fewer come (8 a pass seen); fewer than 6 would mean waits far beyond their
+    // time.
     const auto probes = ProbeTimes(flood);
-    EXPECT_GE(probes.size(), 6U);
-    EXPECT_LE(probes.size(), 14U);
+    EXPECT_GE(probes.size(), 2 * 6U);
+    EXPECT_LE(probes.size(), 2 * 14U);
     ExpectProbesApart(probes);
+
+    const NotFoundCause cause =
+        NotFoundCause::Diagnose(finder.PortError(), m_count, ReadLocalLinks(), finder.Traffic());
+    EXPECT_EQ(cause.kind, NotFoundCause::Kind::OnlyOtherDatagrams);
+    EXPECT_EQ(finder.Traffic().unitReplies, 0U);
+    // Read while the finder listened: all but those that came after it ended.
+    EXPECT_GT(cause.datagrams, static_cast<std::uint64_t>(sent) / 2);
+    EXPECT_LE(cause.datagrams, static_cast<std::uint64_t>(sent));
 }
 
 // The worker looks at the stop flag between any two reads, so a flood does not delay it.

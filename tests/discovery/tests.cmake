@@ -8,7 +8,7 @@ zel_add_test(discovery_system_list_test NETWORK SOURCES discovery/SystemAddressL
     LABELS tsan)
 zel_add_test(discovery_finder_test NETWORK SOURCES discovery/UnitFinderTest.cpp ${discovery_libs} LABELS tsan)
 # A pass over a silent network at the real clock; the sanitizer stages run the same
-# passes in scaled time (PassesFollowTheInterfacesAndTheWholeSecondClock).
+# passes in scaled time (EveryRoundProbesEveryInterfaceAndPassesFollowTheClock).
 zel_discover_tests(discovery_finder_test
     FILTER "UnitFinderTest.ARealPassWithoutAnswerLastsAboutSixSeconds" LABELS realtime)
 zel_add_test(discovery_unit_sim_test NETWORK SOURCES discovery/UnitSimSearchTest.cpp ${discovery_libs} LABELS tsan)
@@ -16,7 +16,8 @@ zel_add_test(discovery_unit_sim_test NETWORK SOURCES discovery/UnitSimSearchTest
 # in every stage. The three share one entry (zel_split_test: one process, one network).
 zel_split_test(discovery_unit_sim_test real_flood FILTER "Timing/LanFlood.*/RealTime" LABELS realtime)
 zel_add_test(discovery_interface_subnet_test
-    SOURCES discovery/InterfaceSubnetTest.cpp discovery/PassNeighboursTest.cpp ${discovery_libs}
+    SOURCES discovery/InterfaceSubnetTest.cpp discovery/PassNeighboursTest.cpp
+            discovery/ProbeRoundTest.cpp ${discovery_libs}
     LABELS tsan)
 zel_add_test(discovery_neighbour_table_test NETWORK SOURCES discovery/NeighbourTableTest.cpp
     ${discovery_libs} LABELS tsan)

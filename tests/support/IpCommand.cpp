@@ -115,4 +115,31 @@ VethLink::~VethLink() {
     }
 }
 
+VethLinks::VethLinks(std::string prefix, int count) : m_prefix(std::move(prefix)), m_count(count) {
+    std::vector<std::string> lines;
+    const std::string group = " group " + std::to_string(kGroup);
+    for (int i = 0; i < m_count; ++i) {
+        const std::string name = m_prefix + std::to_string(i);
+        std::string add = "link add " + name;
+        add += group;
+        add += " type veth peer name ";
+        add += name;
+        add += "p";
+        add += group;
+        lines.push_back(add);
+        lines.push_back("addr add 10." + std::to_string(100 + i / 250) + "." +
+                        std::to_string(i % 250) + ".1/24 dev " + name);
+        lines.push_back("link set " + name + "p up");
+        lines.push_back("link set " + name + " up");
+    }
+    m_made = IpBatch(lines);
+}
+
+VethLinks::~VethLinks() {
+    // All at once: one by one, each link's removal waits for the kernel, some 40 ms.
+    if (m_made) {
+        (void)Ip({"link", "delete", "group", std::to_string(kGroup)});
+    }
+}
+
 } // namespace zeltest

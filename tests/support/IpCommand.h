@@ -53,4 +53,27 @@ private:
     bool m_made = false;
 };
 
+// `count` veth pairs as VethLink makes them, `prefix`0 to `prefix`N-1 with the addresses
+// 10.100.0.1/24 and up (250 subnets to each /16), made in one go: many interfaces with a
+// carrier and a network of their own, where nothing answers. Removed when destroyed, as
+// one link group: one at a time.
+class VethLinks {
+public:
+    static constexpr int kGroup = 77;
+
+    VethLinks(std::string prefix, int count);
+    ~VethLinks();
+    VethLinks(const VethLinks&) = delete;
+    VethLinks& operator=(const VethLinks&) = delete;
+    VethLinks(VethLinks&&) = delete;
+    VethLinks& operator=(VethLinks&&) = delete;
+
+    bool Made() const { return m_made; }
+
+private:
+    std::string m_prefix;
+    int m_count;
+    bool m_made = false;
+};
+
 } // namespace zeltest

@@ -4,6 +4,7 @@
 #include "support/Subprocess.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -15,8 +16,6 @@
 
 namespace zeltest {
 namespace {
-
-constexpr const char* kTable = "zel_probe_counter";
 
 std::optional<std::vector<std::string>> Nft(const std::vector<std::string>& args) {
     std::vector<std::string> command = {"nft"};
@@ -37,13 +36,22 @@ std::optional<std::vector<std::string>> Nft(const std::vector<std::string>& args
 } // namespace
 
 ProbeCounter::ProbeCounter(const std::string& prefix, const std::string& broadcast) {
-    const std::string path = ::testing::TempDir() + "probe-counter.nft";
+    Add("ip daddr " + prefix + " ip daddr != " + broadcast);
+}
+
+ProbeCounter::ProbeCounter(const std::string& destinations) {
+    Add("ip daddr " + destinations);
+}
+
+void ProbeCounter::Add(const std::string& match) {
+    // A table of its own for each counter.
+    m_table = "zel_probe_counter_" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+    const std::string path = ::testing::TempDir() + m_table + ".nft";
     std::ofstream rules(path);
-    rules << "table ip " << kTable << " {\n"
+    rules << "table ip " << m_table << " {\n"
           << "  chain output {\n"
           << "    type filter hook output priority 0; policy accept;\n"
-          << "    ip daddr " << prefix << " ip daddr != " << broadcast << " udp dport "
-          << DiscoveryDatagram::kUnitPort << " counter\n"
+          << "    " << match << " udp dport " << DiscoveryDatagram::kUnitPort << " counter\n"
           << "  }\n}\n";
     rules.close();
     m_active = Nft({"-f", path}).has_value();
@@ -51,12 +59,12 @@ ProbeCounter::ProbeCounter(const std::string& prefix, const std::string& broadca
 
 ProbeCounter::~ProbeCounter() {
     if (m_active) {
-        (void)Nft({"delete", "table", "ip", kTable});
+        (void)Nft({"delete", "table", "ip", m_table});
     }
 }
 
 long ProbeCounter::Count() const {
-    const auto lines = Nft({"list", "table", "ip", kTable});
+    const auto lines = Nft({"list", "table", "ip", m_table});
     if (!lines) {
         return -1;
     }

@@ -7,10 +7,13 @@ namespace zeltest {
 
 // Counts, in the program side's output path, the UDP datagrams to the units' port 12103
 // that go to hosts of `prefix` (e.g. "10.79.0.0/16") other than `broadcast`: the unicast
-// probes a search sends there, whether or not anything answers. Removed when destroyed.
+// probes a search sends there, whether or not anything answers. Or, with one argument,
+// every probe to `destinations` (an address or a prefix), broadcasts included. Removed
+// when destroyed; several may count at once.
 class ProbeCounter {
 public:
     ProbeCounter(const std::string& prefix, const std::string& broadcast);
+    explicit ProbeCounter(const std::string& destinations);
     ~ProbeCounter();
     ProbeCounter(const ProbeCounter&) = delete;
     ProbeCounter& operator=(const ProbeCounter&) = delete;
@@ -22,6 +25,9 @@ public:
     long Count() const;
 
 private:
+    void Add(const std::string& match);
+
+    std::string m_table;
     bool m_active = false;
 };
 

@@ -437,6 +437,12 @@ TEST(TerminalTexts, EveryTextOfAnAsciiTerminalIsAscii) {
             ascii.ReinstallRefused(),
             ascii.OlderRefused(),
             ascii.NotUpdated(),
+            ascii.NotFound({NotFoundCause::Kind::OnlyOtherDatagrams, std::nullopt, 9}, {}),
+            ascii.SeveralUnits(2),
+            ascii.ChoiceLine(2, {1, 0x80, 0x0120}, "wlp1s0é"),
+            ascii.WhichUnit(2),
+            ascii.NotAChoice(2),
+            ascii.SeveralUnitsRefused(2),
             ascii.NotVerified(1, 0x0130, 3s, 0x0130, false),
             ascii.NoSleepLock({platform::SleepLockFailure::Kind::NoBus, QStringLiteral("ß")}),
             ascii.HistoryHeader(),
@@ -527,6 +533,25 @@ TEST(TerminalTexts, TheLockedMessageNamesTheHolderWhereKnown) {
     for (const auto& c : cases) {
         EXPECT_EQ(texts.Locked(c.holder), c.english);
     }
+}
+
+// Several base units answered send: a numbered list to choose from, and with --yes the
+// same units, unnumbered, under the refusal.
+TEST(TerminalTexts, SeveralUnitsAreListedToChooseFrom) {
+    const SearchResult a{0x0A4D0002, 0x80, 0x0120, 0x0A4D0001};
+    const SearchResult b{0xC0A80114, 0x80, 0x0101, 0};
+    const TerminalTexts texts(true);
+    EXPECT_EQ(texts.SeveralUnits(2), "親機が 2 台応答しました。");
+    EXPECT_EQ(texts.ChoiceLine(1, a, "ztbr0"), "  1) 10.77.0.2        Ver.1.20  ztbr0");
+    EXPECT_EQ(texts.ChoiceLine(12, b, std::nullopt), " 12) 192.168.1.20     Ver.1.01");
+    EXPECT_EQ(texts.ChoiceLine(std::nullopt, a, "ztbr0"), "  10.77.0.2        Ver.1.20  ztbr0");
+    EXPECT_EQ(texts.WhichUnit(2), "どの親機をアップデートしますか？ [1-2、Enter で中止] ");
+    const ScopedCatalogs english(kEnglish);
+    EXPECT_EQ(texts.SeveralUnits(3), "3 base units answered:");
+    EXPECT_EQ(texts.WhichUnit(3), "Which one should be updated? [1-3, Enter for none] ");
+    EXPECT_EQ(texts.NotAChoice(3), "Type a number from 1 to 3, or only Enter to update none.");
+    EXPECT_EQ(texts.SeveralUnitsRefused(3),
+              "nothing sent: 3 base units answered; choose the one to update with --address IP:");
 }
 
 TEST(TerminalTexts, AProbeSaysHowLongItListens) {

@@ -111,6 +111,38 @@ TEST_F(SearchTime, AUnitThatAnswersLateInTheSearchTimeIsFound) {
     EXPECT_EQ(heard.Units().size(), 1U);
 }
 
+// A unit found does not end the run at once: it waits for the finder, which listens on for
+// the other units that answer with it, even where that goes past the deadline; and then it
+// has them all. 127.0.0.1 answers at once, 127.0.0.2 200 ms later.
+TEST_F(SearchTime, AFoundUnitWaitsForTheOthersThatAnswerWithIt) {
+    const UdpPeer second(0x7F000002, 0);
+    ASSERT_TRUE(second.IsOpen());
+    FinderRuntime runtime; // the real waits: slots of 100 ms
+    UnitSearch search(m_interruption, runtime);
+    std::thread units([&] {
+        if (m_unit.Receive(5s)) {
+            m_unit.SendTo(BaseUnitReply(), kLoopback, dd::kFinderPort);
+            std::this_thread::sleep_for(200ms);
+            second.SendTo(BaseUnitReply(), kLoopback, dd::kFinderPort);
+        }
+    });
+    const std::vector<InterfaceAddress> targets = {UnicastTarget(kLoopback),
+                                                   UnicastTarget(0x7F000002)};
+    const auto start = Clock::now();
+    const auto end = search.Run(dd::kAcceptBaseUnit, 0, targets, start + 100ms);
+    const auto took = Clock::now() - start;
+    units.join();
+    EXPECT_EQ(end, UnitSearch::End::Found);
+    EXPECT_EQ(search.Result().address, kLoopback);
+    const std::vector<SearchResult> found = search.Units();
+    ASSERT_EQ(found.size(), 2U);
+    EXPECT_EQ(found[0].address, kLoopback);
+    EXPECT_EQ(found[1].address, 0x7F000002U);
+    // The round's listening, 500 ms, and not much more.
+    EXPECT_GE(took, 450ms);
+    EXPECT_LT(took, 2s);
+}
+
 // Ctrl+C between passes ends the search at once.
 TEST_F(SearchTime, AnInterruptEndsTheSearchBetweenPasses) {
     UnitSearch search(m_interruption, ShortPasses());

@@ -46,8 +46,11 @@ using Clock = std::chrono::steady_clock;
 
 using namespace zeltest::update_status;
 
-// A search pass lasts 5 to 6.5 s; a whole update to the simulated unit well under 20 s.
+// A search pass lasts 5 to 6.5 s; a whole update to the simulated unit well under 20 s. A
+// search without --timeout has a pass for each of the test network's two LANs: the unit's
+// and an empty one listed ahead of it.
 constexpr auto kPass = 8s;
+constexpr auto kSearch = 2 * kPass;
 constexpr auto kUpdate = 30s;
 
 // Every zel-update of a test shares one private runtime directory, as one user's session,
@@ -86,9 +89,9 @@ TEST_F(UpdateRun, ProbeListsEveryUnitWithKindAndVersionAsTextAndJson) {
 
     const auto start = Clock::now();
     auto text = Run({"probe"});
-    ASSERT_EQ(Finish(*text, kPass), kDone) << Trace(*text);
-    // Every unit answers the first probe, and still the pass runs its course.
-    EXPECT_GE(Clock::now() - start, 4500ms);
+    ASSERT_EQ(Finish(*text, kSearch), kDone) << Trace(*text);
+    // Every unit answers the first probe, and still both passes run their course.
+    EXPECT_GE(Clock::now() - start, 2 * 4500ms);
     // Each with the interface it answered on.
     const std::vector<std::string> expected = {
         "10.77.0.2        base unit   Ver.1.20  ztbr0",
@@ -260,16 +263,19 @@ TEST_F(UpdateRun, RealTimeAStopLongerThanTheWatchdogLosesNoAnswer) {
     }
 }
 
-// Nobody answers: the run ends with status 3 once the pass is over, says why the unit may
-// be hidden, and points to --address.
+// Nobody answers: the run ends with status 3 once the passes are over, one for each of the
+// two LANs though every round probed both, within the 7 s each that the window gives; it
+// says why the unit may be hidden, and points to --address.
 TEST_F(UpdateRun, NoUnitEndsWithStatusThreeWithinTheSearchTime) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"send", "--yes"}, std::vector<std::string>{"probe"}}) {
         SCOPED_TRACE(args.front());
         const auto start = Clock::now();
         auto run = Run(args);
-        ASSERT_EQ(Finish(*run, kPass), kNotFound) << Trace(*run);
-        EXPECT_LT(Clock::now() - start, kPass);
+        ASSERT_EQ(Finish(*run, kSearch), kNotFound) << Trace(*run);
+        const auto took = Clock::now() - start;
+        EXPECT_GE(took, 2 * 4900ms);
+        EXPECT_LT(took, 2 * 7s);
         EXPECT_NE(run->Err().find("zel-update: The base unit was not found.\nA firewall on this "
                                   "computer may be dropping the answers that come to UDP port "
                                   "12104. To let them in, run one of these as root:\nufw allow "
@@ -280,6 +286,29 @@ TEST_F(UpdateRun, NoUnitEndsWithStatusThreeWithinTheSearchTime) {
         EXPECT_EQ(run->Err().find("zel-updater:"), std::string::npos) << Trace(*run);
         EXPECT_NE(run->Err().find("--address"), std::string::npos) << Trace(*run);
         EXPECT_EQ(run->Out(), "");
+    }
+}
+
+// A noisy device on host B floods the finder's port with junk, and no unit answers: the
+// cause is the flood, not a firewall, whose commands are not offered.
+TEST_F(UpdateRun, UnderAJunkFloodTheCauseIsTheFloodNotAFirewall) {
+    SimulatedUnit flood(
+        {"--reply=silent", "--flood-to=" + zeltest::LanAddress() + ":12104", "--flood-every-ms=2"},
+        UnitHost::B);
+    ASSERT_TRUE(flood.Ready());
+    const QRegularExpression cause(
+        QStringLiteral("zel-update: The base unit was not found.\n[0-9]+ datagrams came to UDP "
+                       "port 12104, but none was a unit's answer. As they came in, no firewall "
+                       "stops them: another device on the network sends to this port. Check "
+                       "that the base unit is on and connected to this LAN.\n"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"send", "--yes", "--timeout=2"},
+          std::vector<std::string>{"probe", "--timeout=2"}}) {
+        SCOPED_TRACE(args.front());
+        auto run = Run(args);
+        ASSERT_EQ(Finish(*run, kPass), kNotFound) << Trace(*run);
+        EXPECT_TRUE(cause.match(QString::fromStdString(run->Err())).hasMatch()) << Trace(*run);
+        EXPECT_EQ(run->Err().find("firewall-cmd"), std::string::npos) << Trace(*run);
     }
 }
 
@@ -384,6 +413,120 @@ TEST_F(UpdateRun, BehindAHostFirewallTheUnitIsFoundAndUpdated) {
     ASSERT_EQ(Finish(*byAddress, kUpdate), kDone) << Trace(*byAddress);
     EXPECT_EQ(ReceivedPayload(unit), zeltest::EmbeddedPayloadSha256());
     EXPECT_EQ(unit.Events("http-payload").size(), 2U);
+}
+
+// ---- several base units -----------------------------------------------------------------
+
+// Two base units answer, A (Ver.1.20) first and B (Ver.1.10) 100 ms later.
+std::vector<std::string> UnitB(const char* version) {
+    return {std::string("--unit-version=") + version, "--reply-delay-ms=100"};
+}
+
+// With --yes a script never gets one of them: nothing goes to either, the run names both
+// and ends with status 8. --address names the one to update, and only that one is.
+TEST_F(UpdateRun, SeveralBaseUnitsAreNeverChosenOnAScriptsWord) {
+    SimulatedUnit a({"--unit-version=0x0120"}, UnitHost::A);
+    SimulatedUnit b(UnitB("0x0110"), UnitHost::B);
+    ASSERT_TRUE(a.Ready() && b.Ready());
+    auto send = Run({"send", "--yes"});
+    ASSERT_EQ(Finish(*send, kPass), kSeveralUnits) << Trace(*send);
+    EXPECT_NE(send->Err().find("zel-update: nothing sent: 2 base units answered; choose the one "
+                               "to update with --address IP:\n"
+                               "  10.77.0.2        Ver.1.20  ztbr0\n"
+                               "  10.77.0.3        Ver.1.10  ztbr0\n"),
+              std::string::npos)
+        << Trace(*send);
+    EXPECT_EQ(send->Out(), "") << Trace(*send);
+    EXPECT_TRUE(a.Events("http-request").empty());
+    EXPECT_TRUE(b.Events("http-request").empty());
+
+    auto chosen = Run({"send", "--yes", "--address", "10.77.0.3"});
+    ASSERT_EQ(Finish(*chosen, kUpdate), kDone) << Trace(*chosen);
+    EXPECT_EQ(Lines(chosen->Out()).front(), "10.77.0.3: Ver.1.10 → Ver.1.30") << Trace(*chosen);
+    EXPECT_EQ(ReceivedPayload(b), zeltest::EmbeddedPayloadSha256());
+    EXPECT_TRUE(a.Events("http-request").empty());
+
+    // The history holds the one update, of the unit that was updated.
+    auto history = Run({"history", "--json"});
+    ASSERT_EQ(Finish(*history, 5s), kDone) << Trace(*history);
+    const auto lines = Lines(history->Out());
+    ASSERT_EQ(lines.size(), 1U) << Trace(*history);
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(lines[0])).object();
+    EXPECT_EQ(o.value("address").toString(), QStringLiteral("10.77.0.3"));
+    EXPECT_EQ(o.value("version_before").toString(), QStringLiteral("Ver.1.10"));
+    EXPECT_EQ(o.value("outcome").toString(), QStringLiteral("done"));
+}
+
+// On a terminal the run lists them, numbered, and asks which one; an answer that names
+// none is asked again, an empty one updates none. The unit chosen is updated without a
+// second question, unless it already runs the image's version.
+TEST_F(UpdateRun, OnATerminalTheUserChoosesOneOfSeveralBaseUnits) {
+    const struct {
+        const char* why;
+        const char* versionB;
+        const char* listedB;
+        std::vector<std::pair<std::string, std::string>> steps; // what is asked, the answer
+        int status;
+        bool updatesB;
+    } cases[] = {
+        {"a number that names none, then the second",
+         "0x0110",
+         "Ver.1.10",
+         {{"Which one should be updated? [1-2, Enter for none] ", "3\n"},
+          {"Type a number from 1 to 2, or only Enter to update none.\r\n"
+           "Which one should be updated? [1-2, Enter for none] ",
+           "2\n"}},
+         kDone,
+         true},
+        {"Enter alone",
+         "0x0110",
+         "Ver.1.10",
+         {{"Which one should be updated? [1-2, Enter for none] ", "\n"}},
+         kFailed,
+         false},
+        {"the second already runs the image's version",
+         "0x0130",
+         "Ver.1.30",
+         {{"Which one should be updated? [1-2, Enter for none] ", " 2 \n"},
+          {"Install Ver.1.30 again? [y/N] ", "n\n"}},
+         kFailed,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SimulatedUnit a({"--unit-version=0x0120"}, UnitHost::A);
+        SimulatedUnit b(UnitB(c.versionB), UnitHost::B);
+        ASSERT_TRUE(a.Ready() && b.Ready());
+        auto send = Run({"send"}, {.env = {}, .terminal = true});
+        for (const auto& [asked, answer] : c.steps) {
+            ASSERT_TRUE(send->WaitForOut(asked, kPass)) << Trace(*send);
+            send->Type(answer);
+        }
+        ASSERT_EQ(Finish(*send, kUpdate), c.status) << Trace(*send);
+        const std::string out = send->Out();
+        const std::string listed = std::string("2 base units answered:\r\n"
+                                               "  1) 10.77.0.2        Ver.1.20  ztbr0\r\n"
+                                               "  2) 10.77.0.3        ") +
+                                   c.listedB + "  ztbr0\r\n";
+        EXPECT_NE(out.find(listed), std::string::npos) << Trace(*send);
+        EXPECT_EQ(out.find("Update? [y/N]"), std::string::npos) << Trace(*send);
+        EXPECT_TRUE(a.Events("http-request").empty());
+        if (c.updatesB) {
+            EXPECT_NE(out.find("10.77.0.3: Ver.1.10 → Ver.1.30"), std::string::npos);
+            EXPECT_EQ(ReceivedPayload(b), zeltest::EmbeddedPayloadSha256());
+        } else {
+            EXPECT_NE(out.find("Not updated."), std::string::npos) << Trace(*send);
+            EXPECT_TRUE(b.Events("http-request").empty());
+        }
+    }
+    // The one update is the chosen unit's.
+    auto history = Run({"history", "--json"});
+    ASSERT_EQ(Finish(*history, 5s), kDone) << Trace(*history);
+    const auto lines = Lines(history->Out());
+    ASSERT_EQ(lines.size(), 1U) << Trace(*history);
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(lines[0])).object();
+    EXPECT_EQ(o.value("address").toString(), QStringLiteral("10.77.0.3"));
+    EXPECT_EQ(o.value("version_before").toString(), QStringLiteral("Ver.1.10"));
 }
 
 // ---- --verify ---------------------------------------------------------------------------

@@ -23,6 +23,7 @@ inline constexpr int kNotFound = 3;
 inline constexpr int kLocked = 4;
 inline constexpr int kNotVerified = 5;
 inline constexpr int kPortInUse = 6;
+inline constexpr int kSeveralUnits = 8;
 inline constexpr int kInterrupted = 130;
 } // namespace update_status
 

@@ -33,7 +33,8 @@ foreach(split IN ITEMS
         "question:WithoutATerminal*:OnATerminalAnAnswer*"
         "interrupt:ASecondInterrupt*:AnInterruptDuringTheSearch*"
         "language:TheOutcomeFollowsTheLanguage*:EveryTextFollowsTheLanguage*"
-        "lock:TwoCopiesNeverUpdate*:WhereTheSystemRefusesTheLock*")
+        "lock:TwoCopiesNeverUpdate*:WhereTheSystemRefusesTheLock*"
+        "several:SeveralBaseUnits*:OnATerminalTheUserChooses*:UnderAJunkFlood*")
     string(REPLACE ":" ";" parts "${split}")
     list(POP_FRONT parts name)
     list(TRANSFORM parts PREPEND "UpdateRun.")
