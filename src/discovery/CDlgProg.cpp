@@ -180,6 +180,11 @@ void CDlgProg::TakeUnits(const SearchResult& first) {
     const auto now = std::chrono::steady_clock::now();
     if (!m_firstHeard) {
         m_firstHeard = now;
+        // Looked at more often until then: the finder ends a few slots after the answer.
+        if (m_pFinder->IsRunning()) {
+            StopTimer();
+            m_nTimerId = startTimer(std::min(m_tickPeriod, kSettlePoll), Qt::PreciseTimer);
+        }
     }
     if (m_pFinder->IsRunning() && now - *m_firstHeard < kLongestSettle) {
         return;

@@ -68,6 +68,8 @@ public:
     // How long the dialog waits, after the first unit, for the finder to hear the others
     // and end; the units heard by then are what it goes on with.
     static constexpr std::chrono::milliseconds kLongestSettle{2000};
+    // How often it looks meanwhile.
+    static constexpr std::chrono::milliseconds kSettlePoll{25};
 
     // Runs on every path that ends the dialog: cancel button, Escape, the close box.
     void reject() override;
