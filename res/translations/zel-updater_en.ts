@@ -59,10 +59,6 @@
         <translation>How much of the time allowed for the search has passed</translation>
     </message>
     <message>
-        <source>検索をやめて元のウィンドウに戻ります</source>
-        <translation>Stops the search and returns to the main window</translation>
-    </message>
-    <message>
         <source>キャンセル</source>
         <translation>Cancel</translation>
     </message>
@@ -97,6 +93,34 @@
     <message>
         <source>アドレスについてのお知らせ</source>
         <translation>About the address</translation>
+    </message>
+    <message>
+        <source>見つかった親機</source>
+        <translation>Base units found</translation>
+    </message>
+    <message>
+        <source>応答した親機の一覧。アップデートする親機を選びます</source>
+        <translation>The base units that answered; choose the one to update</translation>
+    </message>
+    <message>
+        <source>もう一度はじめから親機を探し、見つかればアップデートします</source>
+        <translation>Searches for the base unit again from the start, and updates it when it is found</translation>
+    </message>
+    <message>
+        <source>アップデート</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>一覧で選んだ親機をアップデートします</source>
+        <translation>Updates the base unit chosen in the list</translation>
+    </message>
+    <message>
+        <source>この親機をアップデート</source>
+        <translation>Update this unit</translation>
+    </message>
+    <message>
+        <source>何も送らずに元のウィンドウに戻ります</source>
+        <translation>Returns to the main window without sending anything</translation>
     </message>
 </context>
 <context>
@@ -417,6 +441,10 @@ program is damaged (nothing sent); 8 several base units answered (send --yes
 without --address); 130 interrupted; 128+N ended by signal N.
 history: 0 listed (also when empty); 1 the history could not be read.
 </translation>
+    </message>
+    <message>
+        <source>このコンピューター自身のアドレスです</source>
+        <translation>that is this computer&apos;s own address</translation>
     </message>
 </context>
 <context>
@@ -758,11 +786,11 @@ Update file</translation>
     </message>
     <message>
         <source>ボタンを押すと元のウィンドウに戻ります。</source>
-        <translation>Press the button to return to the main window.</translation>
+        <translation>Press Back to return to the main window.</translation>
     </message>
     <message>
         <source>親機を接続したら、再度アップデートボタンを押してください。</source>
-        <translation>Once the base unit is connected, press the update button again.</translation>
+        <translation>Once the base unit is connected, press the Update button again.</translation>
     </message>
     <message>
         <source>戻る</source>
@@ -790,7 +818,7 @@ Update file</translation>
     </message>
     <message>
         <source>子機を接続したら、再度アップデートボタンを押してください。</source>
-        <translation>Once the child unit is connected, press the update button again.</translation>
+        <translation>Once the child unit is connected, press the Update button again.</translation>
     </message>
     <message>
         <source>ZEL-K720T  </source>
@@ -1091,6 +1119,42 @@ Update file</translation>
     <message>
         <source>UDPポート%1にデータグラムが %2 個届きましたが、親機の応答はありませんでした。届いているので、ファイアウォールは止めていません。ネットワーク上の別の機器がこのポートに送っています。親機の電源と、このLANへの接続をご確認ください。</source>
         <translation>%2 datagrams came to UDP port %1, but none was a unit&apos;s answer. As they came in, no firewall stops them: another device on the network sends to this port. Check that the base unit is on and connected to this LAN.</translation>
+    </message>
+    <message>
+        <source>%1 に問い合わせています…</source>
+        <translation>Asking %1…</translation>
+    </message>
+    <message>
+        <source>%1 はこのコンピューター自身のアドレスです。親機のアドレスを入力してください。</source>
+        <translation>%1 is this computer&apos;s own address. Type the unit&apos;s address.</translation>
+    </message>
+    <message>
+        <source>複数の親機が見つかりました。</source>
+        <translation>Several base units were found.</translation>
+    </message>
+    <message>
+        <source>複数の親機が見つかりました。アップデートする親機を選んでください。</source>
+        <translation>Several base units answered. Choose the one to update.</translation>
+    </message>
+    <message>
+        <source>IPアドレス</source>
+        <translation>IP address</translation>
+    </message>
+    <message>
+        <source>ファームウェア</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>インターフェース</source>
+        <translation>Interface</translation>
+    </message>
+    <message>
+        <source>親機 %1、ファームウェア %2、インターフェース %3</source>
+        <translation>Base unit %1, firmware %2, interface %3</translation>
+    </message>
+    <message>
+        <source>親機を探してアップデート(&amp;U)</source>
+        <translation>&amp;Find the unit and update</translation>
     </message>
 </context>
 </TS>

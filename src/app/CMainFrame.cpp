@@ -56,6 +56,12 @@ void CMainFrame::CreateMenu() {
     menuBar()->setNativeMenuBar(false);
     QMenu* file = menuBar()->addMenu(Tr(Text::FileMenu));
     file->setObjectName(QStringLiteral("menuFile"));
+    // After a search that found nothing, or a list left: the whole sequence again.
+    m_findAndUpdate = file->addAction(Tr(Text::FindAndUpdateItem));
+    m_findAndUpdate->setObjectName(QStringLiteral("actionFindAndUpdate"));
+    m_findAndUpdate->setEnabled(m_view->CanSearchAgain());
+    connect(m_findAndUpdate, &QAction::triggered, m_view, &CZELUpdaterView::SearchAgain);
+    file->addSeparator();
     QAction* exit = file->addAction(Tr(Text::ExitItem));
     exit->setObjectName(QStringLiteral("actionExit"));
     connect(exit, &QAction::triggered, this, [this] { OnCommand(ID_APP_EXIT); });
@@ -79,6 +85,7 @@ void CMainFrame::EnableCommands(bool updating) {
     for (QAction* action : m_offWhileUpdating) {
         action->setEnabled(!updating);
     }
+    m_findAndUpdate->setEnabled(m_view->CanSearchAgain());
 }
 
 void CMainFrame::CreateAccelerators() {

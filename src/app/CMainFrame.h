@@ -49,4 +49,6 @@ private:
 
     CZELUpdaterView* m_view;
     std::vector<QAction*> m_offWhileUpdating;
+    // File > Find the unit and update: on only while the view may search again.
+    QAction* m_findAndUpdate = nullptr;
 };

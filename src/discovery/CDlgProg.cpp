@@ -5,6 +5,8 @@
 #include "discovery/SearchResult.h"
 #include "discovery/SystemAddressList.h"
 #include "discovery/UnitAddress.h"
+#include "discovery/UnitChoice.h"
+#include "platform/AddressText.h"
 #include "platform/DialogFrame.h"
 #include "platform/TerminalText.h"
 #include "platform/Texts.h"
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTimerEvent>
 
@@ -23,6 +26,8 @@ namespace {
 constexpr std::uint32_t kBaseUnit = 1;
 constexpr std::uint32_t kChildUnit = 2;
 constexpr const char* kProgram = "zel-updater";
+constexpr int kColumnGap = 24; // pixels
+constexpr int kListedRows = 6;
 using platform::Text;
 using platform::Tr;
 } // namespace
@@ -33,12 +38,18 @@ CDlgProg::CDlgProg(std::uint32_t mode, QWidget* parent, CLocalAddressTable::Sour
     setObjectName(QStringLiteral("searchDialog"));
     m_searchingCaption = windowTitle();
     m_searchingButton = ui->cancelButton->text();
-    ui->notFoundPanel->hide();
     platform::UseDialogFrame(*this);
     connect(ui->cancelButton, &QPushButton::clicked, this, &CDlgProg::reject);
+    connect(ui->retryButton, &QPushButton::clicked, this, &CDlgProg::OnSearchAgain);
     connect(ui->addressButton, &QPushButton::clicked, this, &CDlgProg::OnSearchAddress);
-    connect(ui->addressField, &QLineEdit::returnPressed, this, &CDlgProg::OnSearchAddress);
+    connect(ui->chooseButton, &QPushButton::clicked, this, &CDlgProg::OnChoose);
+    ui->unitList->setHeaderLabels(
+        {Tr(Text::UnitAddressColumn), Tr(Text::UnitVersionColumn), Tr(Text::UnitInterfaceColumn)});
+    connect(ui->unitList, &QTreeWidget::itemDoubleClicked, this, &CDlgProg::OnChoose);
+    // Enter in the field searches its address and goes no further: not to the default.
+    ui->addressField->installEventFilter(this);
     connect(ui->addressField, &QLineEdit::textEdited, ui->addressMessage, &QLabel::clear);
+    ShowState();
     if (mode == kBaseUnit) {
         m_strLine2 = Tr(Text::SearchingBaseUnit);
     } else if (mode == kChildUnit) {
@@ -64,30 +75,56 @@ void CDlgProg::showEvent(QShowEvent* event) {
     // Once per dialog, when it first appears, as the dialog's initialisation.
     if (!m_bInitialised) {
         m_bInitialised = true;
+        // The focus ring shows from the start, not only after the first Tab.
+        setAttribute(Qt::WA_KeyboardFocusChange);
         OnInitDialog();
     }
 }
 
+bool CDlgProg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->addressField && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OnSearchAddress();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 bool CDlgProg::OnInitDialog() {
     UpdateData();
+    SearchEveryInterface();
+    return true;
+}
+
+void CDlgProg::SearchEveryInterface() {
     m_pAddressTable->Read(m_nInterfaceCount, m_pInterfaceTable);
+    m_nTickLimit = kTicksPerInterface;
     if (m_nInterfaceCount > 0) {
         // Kept in 16 bits: past 1170 interfaces the product would not fit.
         m_nTickLimit = static_cast<std::int16_t>(std::min<std::int64_t>(
             std::int64_t{m_nInterfaceCount} * kTicksPerInterface, kLongestTickLimit));
     }
+    m_typedSearch = false;
     BeginSearch(m_nInterfaceCount, m_pInterfaceTable);
-    return true;
 }
 
 void CDlgProg::BeginSearch(std::int32_t count, const InterfaceAddress* table) {
     m_nTickCount = 0;
+    m_firstHeard.reset();
     m_searchedCount = count;
     ui->progressBar->setRange(0, m_nTickLimit);
     ui->progressBar->setValue(0);
     // Precise: the ticks add up to the time limit.
     m_nTimerId = startTimer(m_tickPeriod, Qt::PreciseTimer);
     m_pFinder->Start(m_nMode, 0, count, table);
+}
+
+void CDlgProg::RenewFinder() {
+    m_pFinder->Stop();
+    m_pFinder.reset();
+    m_pFinder = std::make_unique<CUnitFinder>();
 }
 
 void CDlgProg::timerEvent(QTimerEvent* event) {
@@ -108,11 +145,7 @@ void CDlgProg::OnTimer() {
     SearchResult result;
     m_pFinder->GetResult(result);
     if (result.address != 0) {
-        m_nFoundAddress = result.address;
-        StopTimer();
-        // Queued, not called: the cancel path takes the lock this handler holds.
-        QCoreApplication::postEvent(
-            this, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        TakeUnits(result);
     } else {
         ui->progressBar->setValue(ui->progressBar->value() + 1);
         ++m_nTickCount;
@@ -135,10 +168,80 @@ void CDlgProg::OnTimer() {
             }
             setWindowTitle(caption);
             UpdateData();
+            m_state = State::NotFound;
             ShowNotFound();
         }
     }
     m_lock.release();
+}
+
+void CDlgProg::TakeUnits(const SearchResult& first) {
+    // Other units may answer the same round: the finder hears them and then ends.
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_firstHeard) {
+        m_firstHeard = now;
+        // Looked at more often until then: the finder ends a few slots after the answer.
+        if (m_pFinder->IsRunning()) {
+            StopTimer();
+            m_nTimerId = startTimer(std::min(m_tickPeriod, kSettlePoll), Qt::PreciseTimer);
+        }
+    }
+    if (m_pFinder->IsRunning() && now - *m_firstHeard < kLongestSettle) {
+        return;
+    }
+    StopTimer();
+    std::vector<SearchResult> units = m_pFinder->GetFoundUnits();
+    if (units.size() > 1) {
+        ShowChoice(std::move(units));
+        return;
+    }
+    m_foundUnit = first;
+    m_nFoundAddress = first.address;
+    // Queued, not called: the cancel path takes the lock this handler holds.
+    QCoreApplication::postEvent(this,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+}
+
+void CDlgProg::ShowChoice(std::vector<SearchResult> units) {
+    m_state = State::Choosing;
+    m_units = std::move(units);
+    ui->unitList->clear();
+    const std::vector<SystemAddressRow> links = ReadLocalLinks();
+    for (const UnitChoiceRow& row : UnitChoiceRows(m_units, links)) {
+        auto* item = new QTreeWidgetItem(ui->unitList, // the list owns its rows
+                                         QStringList{row.address, row.version, row.interfaceName});
+        item->setData(0, Qt::AccessibleTextRole, row.spoken);
+    }
+    // Room between the columns; the last one takes the rest.
+    for (int column = 0; column + 1 < ui->unitList->columnCount(); ++column) {
+        ui->unitList->resizeColumnToContents(column);
+        ui->unitList->setColumnWidth(column, ui->unitList->columnWidth(column) + kColumnGap);
+    }
+    // As tall as its rows, up to a few; more scroll.
+    const int shown = std::min(static_cast<int>(m_units.size()), kListedRows);
+    ui->unitList->setFixedHeight(ui->unitList->header()->sizeHint().height() +
+                                 shown * ui->unitList->sizeHintForRow(0) +
+                                 2 * ui->unitList->frameWidth());
+    ui->unitList->setCurrentItem(ui->unitList->topLevelItem(0));
+    m_strLine1 = Tr(Text::SeveralUnitsAnswered);
+    m_strLine2.clear();
+    m_strLine3.clear();
+    setWindowTitle(Tr(Text::SeveralUnitsCaption));
+    ui->cancelButton->setText(Tr(Text::GoBack));
+    UpdateData();
+    ShowState();
+    adjustSize();
+    platform::CentreOverMainWindow(*this);
+}
+
+void CDlgProg::OnChoose() {
+    const int row = ui->unitList->indexOfTopLevelItem(ui->unitList->currentItem());
+    if (m_state != State::Choosing || row < 0 || static_cast<std::size_t>(row) >= m_units.size()) {
+        return;
+    }
+    m_foundUnit = m_units[static_cast<std::size_t>(row)];
+    m_nFoundAddress = m_foundUnit.address;
+    OnCancel();
 }
 
 void CDlgProg::ShowNotFound() {
@@ -149,7 +252,7 @@ void CDlgProg::ShowNotFound() {
     if (m_typedSearch) {
         ui->addressMessage->setText(NoAnswerMessage(m_typedTarget.address));
     }
-    ui->notFoundPanel->show();
+    ShowState();
     // The panel makes the dialog taller: centred again, as when it opened.
     adjustSize();
     platform::CentreOverMainWindow(*this);
@@ -159,13 +262,62 @@ void CDlgProg::ShowNotFound() {
     std::fputs(hint.c_str(), stderr);
 }
 
-void CDlgProg::OnSearchAddress() {
-    // Only the not-found state offers the field; the lock keeps a tick out meanwhile.
-    if (m_nTimerId != 0 || ui->notFoundPanel->isHidden()) {
+void CDlgProg::ShowState() {
+    const bool notFound = m_state == State::NotFound;
+    const bool choosing = m_state == State::Choosing;
+    ui->notFoundPanel->setVisible(notFound);
+    ui->retryButton->setVisible(notFound);
+    ui->choicePanel->setVisible(choosing);
+    ui->chooseButton->setVisible(choosing);
+    ui->lineLabel2->setVisible(!choosing);
+    ui->lineLabel3->setVisible(!choosing);
+    ui->progressBar->setVisible(!choosing);
+    QPushButton* byDefault = notFound   ? ui->retryButton
+                             : choosing ? ui->chooseButton
+                                        : ui->cancelButton;
+    byDefault->setDefault(true);
+    // In the list the arrows choose the row; Enter goes on to the default button.
+    if (choosing) {
+        ui->unitList->setFocus();
+    } else {
+        byDefault->setFocus();
+    }
+}
+
+void CDlgProg::ShowSearching(const QString& line1) {
+    m_state = State::Searching;
+    ui->addressMessage->clear();
+    m_strLine1 = line1;
+    m_strLine2 = m_nMode == kBaseUnit    ? Tr(Text::SearchingBaseUnit)
+                 : m_nMode == kChildUnit ? Tr(Text::SearchingChildUnit)
+                                         : QString();
+    m_strLine3 = Tr(Text::PleaseWait);
+    setWindowTitle(m_searchingCaption);
+    ui->cancelButton->setText(m_searchingButton);
+    UpdateData();
+    ShowState();
+    adjustSize();
+    platform::CentreOverMainWindow(*this);
+}
+
+void CDlgProg::OnSearchAgain() {
+    if (m_state != State::NotFound) {
         return;
     }
     m_lock.acquire();
-    // The computer's own subnets, and the table's for a table that stands in for them.
+    RenewFinder();
+    ShowSearching({});
+    SearchEveryInterface();
+    m_lock.release();
+}
+
+void CDlgProg::OnSearchAddress() {
+    // Only the not-found state offers the field; the lock keeps a tick out meanwhile.
+    if (m_state != State::NotFound) {
+        return;
+    }
+    m_lock.acquire();
+    // The computer's own interfaces, and the table's for a table that stands in for them.
     std::vector<InterfaceAddress> subnets(m_pInterfaceTable,
                                           m_pInterfaceTable + std::max(m_nInterfaceCount, 0));
     const std::vector<InterfaceAddress> own = AddressesOf(ReadLocalLinks());
@@ -180,37 +332,15 @@ void CDlgProg::OnSearchAddress() {
         m_lock.release();
         return;
     }
-    // A new finder: whatever the last one took in after the time was up is never taken
-    // over, and its worker is gone before the new socket takes the port.
-    m_pFinder->Stop();
-    m_pFinder.reset();
-    m_pFinder = std::make_unique<CUnitFinder>();
+    RenewFinder();
     m_typedTarget = UnicastTarget(check.address);
     m_typedSearch = true;
 
-    // The searching state again, as for one interface.
-    ui->notFoundPanel->hide();
-    ui->addressMessage->clear();
-    m_strLine1.clear();
-    m_strLine2 = m_nMode == kBaseUnit    ? Tr(Text::SearchingBaseUnit)
-                 : m_nMode == kChildUnit ? Tr(Text::SearchingChildUnit)
-                                         : QString();
-    m_strLine3 = Tr(Text::PleaseWait);
-    setWindowTitle(m_searchingCaption);
-    ui->cancelButton->setText(m_searchingButton);
-    UpdateData();
-    adjustSize();
+    // The searching state again, as for one interface, naming the address asked.
+    ShowSearching(Tr(Text::AskingAddress).arg(platform::AddressText(check.address)));
     m_nTickLimit = kTicksPerInterface;
     BeginSearch(1, &m_typedTarget);
     m_lock.release();
-}
-
-SearchResult CDlgProg::GetFoundUnit() const {
-    SearchResult unit;
-    if (m_nFoundAddress != 0) {
-        m_pFinder->GetResult(unit);
-    }
-    return unit;
 }
 
 void CDlgProg::reject() {

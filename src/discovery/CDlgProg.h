@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <QDialog>
 #include <QSemaphore>
@@ -22,10 +24,18 @@ class CDlgProg;
 // and polls it every tick; it closes itself as soon as a unit has answered, and after
 // 28 ticks per interface it shows the not-found texts and waits for the user.
 //
-// Below the not-found texts it names the likely cause and offers a field for the unit's
-// address: a typed address that can be a unit's is probed by unicast, as one more search
-// of 28 ticks, which closes the dialog with that address when the unit answers and comes
-// back to the not-found state when it does not.
+// The not-found state offers the whole search again ("アップデート", its default button).
+// Below the texts it names the likely cause and offers a field for the unit's address: a
+// typed address that can be a unit's is probed by unicast, as one more search of 28
+// ticks, which closes the dialog with that address when the unit answers and comes back
+// to the not-found state when it does not.
+//
+// When several base units answer, it lists them (address, version, interface) and waits
+// for the user to choose one; nothing is sent before. "戻る" or Escape there ends the
+// dialog with no unit. One unit alone closes the dialog as soon as it is known.
+//
+// Each state has its default button, which Enter presses: cancel while searching, the
+// search again when nothing was found, the update of the selected unit in the list.
 class CDlgProg : public QDialog {
     Q_OBJECT
 public:
@@ -38,11 +48,11 @@ public:
     CDlgProg(CDlgProg&&) = delete;
     CDlgProg& operator=(CDlgProg&&) = delete;
 
-    // The unit's address, host byte order; 0 when none was found or the search was
-    // cancelled.
+    // The unit's address, host byte order; 0 when none was found, none was chosen, or the
+    // search was cancelled.
     std::uint32_t GetFoundAddress() const { return m_nFoundAddress; }
-    // The unit found, with its type and version; address 0 as above.
-    SearchResult GetFoundUnit() const;
+    // The unit found or chosen, with its type, version and interface; address 0 as above.
+    SearchResult GetFoundUnit() const { return m_foundUnit; }
 
     // Time between two ticks; set before the dialog runs (tests shorten it).
     void SetTickPeriod(std::chrono::milliseconds period) { m_tickPeriod = period; }
@@ -55,6 +65,11 @@ public:
     // The tick limit is kept in 16 bits: with more than 1170 interfaces it stops here.
     static constexpr std::int16_t kLongestTickLimit = 32767;
     static constexpr std::chrono::milliseconds kTickPeriod{250};
+    // How long the dialog waits, after the first unit, for the finder to hear the others
+    // and end; the units heard by then are what it goes on with.
+    static constexpr std::chrono::milliseconds kLongestSettle{2000};
+    // How often it looks meanwhile.
+    static constexpr std::chrono::milliseconds kSettlePoll{25};
 
     // Runs on every path that ends the dialog: cancel button, Escape, the close box.
     void reject() override;
@@ -62,6 +77,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool OnInitDialog();
@@ -70,12 +86,32 @@ private:
     void StopTimer();
     // Members to controls only.
     void UpdateData();
+    // Reads the interfaces, sets the tick limit by them and searches them all.
+    void SearchEveryInterface();
     // Starts the timer and the finder over `count` entries of `table`.
     void BeginSearch(std::int32_t count, const InterfaceAddress* table);
+    // A finder of its own for the next search: what the last one took in after the time
+    // was up is never taken over, and its worker is gone before the new socket binds.
+    void RenewFinder();
+    // The searching texts, caption and button again; `line1` names what is asked.
+    void ShowSearching(const QString& line1);
     // The not-found texts, then the cause and the address field below them.
     void ShowNotFound();
+    // Which controls show, and the default button, for the state the dialog is in.
+    void ShowState();
+    // The search again ("アップデート").
+    void OnSearchAgain();
+    // A unit has answered and the finder has heard the rest: one goes on, several are
+    // listed.
+    void TakeUnits(const SearchResult& first);
+    // The list of the units that answered, the first selected.
+    void ShowChoice(std::vector<SearchResult> units);
+    // The list's button, Enter in it, or a double click on a row.
+    void OnChoose();
     // The address field's button (or Enter in the field).
     void OnSearchAddress();
+
+    enum class State { Searching, NotFound, Choosing };
 
     QSemaphore m_lock{1};
     std::unique_ptr<Ui::CDlgProg> ui; // progress bar, button and the three lines
@@ -93,6 +129,11 @@ private:
     const InterfaceAddress* m_pInterfaceTable = nullptr; // borrowed from the table
     std::chrono::milliseconds m_tickPeriod = kTickPeriod;
     bool m_bInitialised = false;
+    State m_state = State::Searching;
+    SearchResult m_foundUnit;
+    std::vector<SearchResult> m_units; // the list's, in its order
+    // When the running search's first unit was seen; unset until then.
+    std::optional<std::chrono::steady_clock::time_point> m_firstHeard;
 
     // The typed address's search: its one target, read by the finder's worker.
     InterfaceAddress m_typedTarget;

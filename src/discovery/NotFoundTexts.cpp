@@ -82,6 +82,8 @@ QString UnitAddressMessage(const UnitAddressCheck& check) {
         return Tr(Text::AddressIsNetwork).arg(address);
     case UnitAddressProblem::Loopback:
         return Tr(Text::AddressIsLoopback).arg(address);
+    case UnitAddressProblem::OwnAddress:
+        return Tr(Text::AddressIsOwn).arg(address);
     case UnitAddressProblem::ThisNetwork:
     case UnitAddressProblem::Multicast:
     case UnitAddressProblem::Reserved:

@@ -1,5 +1,6 @@
 #include "discovery/UnitAddress.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <string>
 
@@ -30,6 +31,10 @@ UnitAddressCheck CheckUnitAddress(std::string_view text,
         check.problem = UnitAddressProblem::LimitedBroadcast;
     } else if ((a >> 28) == 0xF) {
         check.problem = UnitAddressProblem::Reserved;
+    } else if (std::ranges::any_of(interfaces,
+                                   [a](const InterfaceAddress& i) { return i.address == a; })) {
+        // This computer is not the unit: a probe there would reach only itself.
+        check.problem = UnitAddressProblem::OwnAddress;
     } else {
         check.problem = UnitAddressProblem::None;
         for (const InterfaceAddress& i : interfaces) {

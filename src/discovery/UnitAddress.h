@@ -18,6 +18,7 @@ enum class UnitAddressProblem {
     LimitedBroadcast, // 255.255.255.255
     SubnetBroadcast,  // the broadcast address of a local subnet
     SubnetNetwork,    // the network address of a local subnet
+    OwnAddress,       // an address of one of this computer's interfaces
 };
 
 struct UnitAddressCheck {
@@ -26,8 +27,9 @@ struct UnitAddressCheck {
     InterfaceAddress subnet; // the local subnet a Subnet... problem concerns
 };
 
-// Checks `text` against the fixed ranges and against the subnets of `interfaces` (the
-// computer's own). A subnet of /31 or /32 has no network or broadcast address to refuse.
+// Checks `text` against the fixed ranges and against `interfaces` (the computer's own):
+// their own addresses, and their subnets' network and broadcast addresses. A subnet of /31
+// or /32 has no network or broadcast address to refuse, but its own address is refused.
 UnitAddressCheck CheckUnitAddress(std::string_view text,
                                   std::span<const InterfaceAddress> interfaces);
 

@@ -247,6 +247,26 @@ const char* SourceText(Text id) {
                                           "ファイアウォールは止めていません。ネットワーク上の"
                                           "別の機器がこのポートに送っています。親機の電源と、"
                                           "このLANへの接続をご確認ください。");
+    case Text::AskingAddress:
+        return QT_TRANSLATE_NOOP("Texts", "%1 に問い合わせています…");
+    case Text::AddressIsOwn:
+        return QT_TRANSLATE_NOOP("Texts", "%1 はこのコンピューター自身のアドレスです。"
+                                          "親機のアドレスを入力してください。");
+    case Text::SeveralUnitsCaption:
+        return QT_TRANSLATE_NOOP("Texts", "複数の親機が見つかりました。");
+    case Text::SeveralUnitsAnswered:
+        return QT_TRANSLATE_NOOP(
+            "Texts", "複数の親機が見つかりました。アップデートする親機を選んでください。");
+    case Text::UnitAddressColumn:
+        return QT_TRANSLATE_NOOP("Texts", "IPアドレス");
+    case Text::UnitVersionColumn:
+        return QT_TRANSLATE_NOOP("Texts", "ファームウェア");
+    case Text::UnitInterfaceColumn:
+        return QT_TRANSLATE_NOOP("Texts", "インターフェース");
+    case Text::UnitRow:
+        return QT_TRANSLATE_NOOP("Texts", "親機 %1、ファームウェア %2、インターフェース %3");
+    case Text::FindAndUpdateItem:
+        return QT_TRANSLATE_NOOP("Texts", "親機を探してアップデート(&U)");
     }
     return "";
 }

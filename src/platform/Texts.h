@@ -128,6 +128,19 @@ enum class Text : unsigned {
     // Searching every interface at once: the not-found cause when datagrams came to the
     // finder's port but none was a unit's reply (%1 the port, %2 how many came).
     OnlyOtherDatagrams,
+    // Searching again and choosing among several units: the address a typed search asks
+    // (%1), a typed address of this computer's own (%1), the list of base units that
+    // answered (its caption and label, its columns, a row's spoken text: %1 address, %2
+    // version, %3 interface) and the File menu's entry that searches again.
+    AskingAddress,
+    AddressIsOwn,
+    SeveralUnitsCaption,
+    SeveralUnitsAnswered,
+    UnitAddressColumn,
+    UnitVersionColumn,
+    UnitInterfaceColumn,
+    UnitRow,
+    FindAndUpdateItem,
 };
 
 // The text in the user's language: the installed catalog's translation, else the

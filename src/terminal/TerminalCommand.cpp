@@ -58,6 +58,9 @@ QString AddressRefusal(const QString& text, const UnitAddressCheck& check) {
         why = Tr(QT_TRANSLATE_NOOP("TerminalCommand", "%1 のネットワークアドレスです"))
                   .arg(Subnet(check.subnet));
         break;
+    case UnitAddressProblem::OwnAddress:
+        why = Tr(QT_TRANSLATE_NOOP("TerminalCommand", "このコンピューター自身のアドレスです"));
+        break;
     }
     if (why.isEmpty()) {
         return Tr(QT_TRANSLATE_NOOP("TerminalCommand",

@@ -126,6 +126,16 @@ void CZELUpdaterView::OnDraw() {
     UpdateData();
 }
 
+void CZELUpdaterView::SearchAgain() {
+    if (!CanSearchAgain()) {
+        return;
+    }
+    // Running from now on: the menu's commands are off, close requests refused.
+    SetSequenceRunning(true);
+    // Not inside the menu's own handling: the dialog's modal loop comes after it.
+    QTimer::singleShot(0, this, &CZELUpdaterView::RunUpdateSequence);
+}
+
 SearchResult CZELUpdaterView::SearchWithDialog() {
     CDlgProg dialog(kBaseUnit, nullptr);
     dialog.exec();
@@ -159,11 +169,13 @@ void CZELUpdaterView::RunUpdateSequence() {
     }
     // Nothing between the gate and the first block lets a message through.
     if (m_transferGate && !m_transferGate()) {
+        m_closing = true;
         SetSequenceRunning(false);
         return; // the program ends; it sends nothing now
     }
     m_doc.SendImage(address);
     // Queued: handled once the sequence has returned, by the main loop.
+    m_closing = true;
     QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
     SetSequenceRunning(false);
 }
@@ -182,6 +194,7 @@ bool CZELUpdaterView::MayUpdate(std::uint32_t address) {
                                      ChangeOf(m_foundUnit.version, m_doc.GetVersion())));
     VersionQuestion::TellNothingSent();
     // As after an update: the window closes once the sequence has returned.
+    m_closing = true;
     QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
     return false;
 }

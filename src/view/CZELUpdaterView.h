@@ -48,6 +48,12 @@ public:
     // From the first paint, which schedules the sequence, until the sequence returns.
     bool IsSequenceRunning() const { return m_bSequenceRunning; }
     bool IsSequenceStarted() const { return m_bSequenceStarted; }
+    // Whether the sequence may run again from its search (the File menu's entry): it has
+    // run, found nothing or was left, nothing runs now, and the window is not closing.
+    bool CanSearchAgain() const { return m_bSequenceStarted && !m_bSequenceRunning && !m_closing; }
+    // Runs the sequence again, search dialog first, from the main loop right after this
+    // call; nothing when CanSearchAgain is false. No paint starts it: the first one only.
+    void SearchAgain();
     // How often the view has had its initial update.
     int InitialUpdateCount() const { return m_initialUpdates; }
 
@@ -121,6 +127,7 @@ private:
     std::function<bool()> m_ending;
     QTimer m_closeRefused;
     bool m_transferBegun = false;
+    bool m_closing = false; // the sequence has asked the window to close
     bool m_sending = false;
     int m_initialUpdates = 0;
 };

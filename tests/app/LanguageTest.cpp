@@ -6,8 +6,10 @@
 #include "app/CZELUpdaterApp.h"
 #include "discovery/CDlgProg.h"
 #include "discovery/NotFoundTexts.h"
+#include "discovery/UnitChoice.h"
 #include "image/CZELUpdaterDoc.h"
 #include "platform/QtMessageBoxPresenter.h"
+#include "platform/Texts.h"
 #include "platform/Translations.h"
 #include "support/CannedClient.h"
 #include "support/Fixtures.h"
@@ -28,6 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,7 @@ void ReadMainWindow(Shown& shown) {
     shown["main.caption"] = frame.windowTitle();
     shown["main.fileMenu"] = Child<QMenu>(frame, "menuFile")->title();
     shown["main.exitItem"] = Child<QAction>(frame, "actionExit")->text();
+    shown["main.findAndUpdateItem"] = Child<QAction>(frame, "actionFindAndUpdate")->text();
     shown["main.helpMenu"] = Child<QMenu>(frame, "menuHelp")->title();
     shown["main.aboutItem"] = Child<QAction>(frame, "actionAbout")->text();
     shown["main.group"] = Child<QGroupBox>(frame, "firmwareGroup")->title();
@@ -142,6 +146,14 @@ void ReadSearchDialog(std::uint32_t mode, Shown& shown) {
             // Below the texts: the cause (no interface to search here) and the field.
             const std::string more = key + ".notFound.";
             shown[more + "cause"] = Child<QLabel>(dialog, "causeLabel")->text();
+            shown[more + "retryButton"] = Child<QPushButton>(dialog, "retryButton")->text();
+            // The list of several units, hidden here: its button, name and columns.
+            shown[key + ".chooseButton"] = Child<QPushButton>(dialog, "chooseButton")->text();
+            auto* list = Child<QTreeWidget>(dialog, "unitList");
+            shown[key + ".list.name"] = list->accessibleName();
+            const QTreeWidgetItem* header = list->headerItem();
+            shown[key + ".list.columns"] =
+                header->text(0) + " | " + header->text(1) + " | " + header->text(2);
             shown[more + "addressLabel"] = Child<QLabel>(dialog, "addressLabel")->text();
             auto* field = Child<QLineEdit>(dialog, "addressField");
             shown[more + "addressField.name"] = field->accessibleName();
@@ -175,6 +187,13 @@ void ReadNotFoundTexts(Shown& shown) {
     shown["address.loopback"] = message(UnitAddressProblem::Loopback);
     shown["address.unusable"] = message(UnitAddressProblem::Multicast);
     shown["address.noAnswer"] = NoAnswerMessage(0x0A4D0009);
+    shown["address.own"] = message(UnitAddressProblem::OwnAddress);
+    shown["address.asking"] = platform::Tr(platform::Text::AskingAddress).arg("10.77.0.9");
+    shown["choice.caption"] = platform::Tr(platform::Text::SeveralUnitsCaption);
+    shown["choice.label"] = platform::Tr(platform::Text::SeveralUnitsAnswered);
+    const SearchResult unit{0x0A4D0003, 0x80, 0x0120, 0x0A4D0001};
+    const SystemAddressRow lan{{0x0A4D0001, 0xFFFFFF00}, 0, "eth0"};
+    shown["choice.row"] = UnitChoiceRows({&unit, 1}, {&lan, 1}).front().spoken;
 }
 
 void ReadMessageBoxes(Shown& shown) {
@@ -226,6 +245,7 @@ const Row kRows[] = {
     {"main.caption", "ZEL-K720T firmware updater", "ZEL-K720T firmware updater"},
     {"main.fileMenu", "ファイル(&F)", "&File"},
     {"main.exitItem", "アプリケーションの終了(&X)", "E&xit"},
+    {"main.findAndUpdateItem", "親機を探してアップデート(&U)", "&Find the unit and update"},
     {"main.helpMenu", "ヘルプ(&H)", "&Help"},
     {"main.aboutItem", "バージョン情報(&A)...", "&About..."},
     {"main.group", "ファームウェア情報", "Firmware"},
@@ -273,9 +293,9 @@ const Row kRows[] = {
      "親機が見つかりませんでした。親機がLANに接続されているかご確認ください。",
      "The base unit was not found. Check that the base unit is connected to the LAN."},
     {"search1.notFound.lineLabel2", "ボタンを押すと元のウィンドウに戻ります。",
-     "Press the button to return to the main window."},
+     "Press Back to return to the main window."},
     {"search1.notFound.lineLabel3", "親機を接続したら、再度アップデートボタンを押してください。",
-     "Once the base unit is connected, press the update button again."},
+     "Once the base unit is connected, press the Update button again."},
     {"search1.notFound.button", "戻る", "Back"},
     {"search1.notFound.cause",
      "IPv4アドレスを持つネットワークインターフェースが有効になっていないため、LAN上の機器に"
@@ -331,13 +351,27 @@ const Row kRows[] = {
     {"address.noAnswer",
      "10.77.0.9 から応答がありませんでした。アドレスと親機の電源をご確認ください。",
      "No answer came from 10.77.0.9. Check the address and that the unit is switched on."},
+    {"search1.notFound.retryButton", "アップデート", "Update"},
+    {"search1.chooseButton", "この親機をアップデート", "Update this unit"},
+    {"search1.list.name", "見つかった親機", "Base units found"},
+    {"search1.list.columns", "IPアドレス | ファームウェア | インターフェース",
+     "IP address | Firmware | Interface"},
+    {"address.own",
+     "10.77.0.255 はこのコンピューター自身のアドレスです。親機のアドレスを入力してください。",
+     "10.77.0.255 is this computer's own address. Type the unit's address."},
+    {"address.asking", "10.77.0.9 に問い合わせています…", "Asking 10.77.0.9…"},
+    {"choice.caption", "複数の親機が見つかりました。", "Several base units were found."},
+    {"choice.label", "複数の親機が見つかりました。アップデートする親機を選んでください。",
+     "Several base units answered. Choose the one to update."},
+    {"choice.row", "親機 10.77.0.3、ファームウェア Ver.1.20、インターフェース eth0",
+     "Base unit 10.77.0.3, firmware Ver.1.20, interface eth0"},
     {"search2.searching.lineLabel2", "子機を探しています。", "Looking for the child unit."},
     {"search2.notFound.caption", "子機が見つかりませんでした。", "The child unit was not found."},
     {"search2.notFound.lineLabel1",
      "子機が見つかりませんでした。子機が接続されているかご確認ください。",
      "The child unit was not found. Check that the child unit is connected."},
     {"search2.notFound.lineLabel3", "子機を接続したら、再度アップデートボタンを押してください。",
-     "Once the child unit is connected, press the update button again."},
+     "Once the child unit is connected, press the Update button again."},
     {"box.done.text", "アップデートを完了しました。", "The update is complete."},
     {"box.done.caption", "アップデート完了", "Update complete"},
     {"box.failed.text", "アップデートできませんでした。\r\nStatus = 500",

@@ -4,6 +4,7 @@
 #include "app/VersionInfo.h"
 #include "image/CZELUpdaterDoc.h"
 #include "support/Fixtures.h"
+#include "support/Keyboard.h"
 #include "support/MessageBoxRecorder.h"
 #include "view/CZELUpdaterView.h"
 
@@ -73,6 +74,9 @@ protected:
         // window stays open.
         m_app->SetSearchStep([this] {
             ++m_searches;
+            if (m_duringSearch) {
+                m_duringSearch();
+            }
             return 0U;
         });
         ASSERT_TRUE(m_app->InitInstance());
@@ -104,6 +108,7 @@ protected:
     std::unique_ptr<CZELUpdaterApp> m_app;
     CMainFrame* m_frame = nullptr;
     int m_searches = 0;
+    std::function<void()> m_duringSearch; // runs inside each search
 };
 
 // The window as the window system gets it: the buttons on its caption, the sizes it may
@@ -173,12 +178,15 @@ TEST_F(MainFrame, FixedWindowWithMinimiseButNoMaximise) {
 // underlined letter, as the user sees them.
 TEST_F(MainFrame, MenuTexts) {
     const struct {
-        Qt::Key letter;
-        const char* title;
-        const char* item;
+        Qt::Key letter = Qt::Key_unknown;
+        const char* title = nullptr;
+        QStringList items; // a separator as "-"
     } menus[] = {
-        {Qt::Key_F, "ファイル(&F)", "アプリケーションの終了(&X)"},
-        {Qt::Key_H, "ヘルプ(&H)", "バージョン情報(&A)..."},
+        {Qt::Key_F,
+         "ファイル(&F)",
+         {QStringLiteral("親機を探してアップデート(&U)"), QStringLiteral("-"),
+          QStringLiteral("アプリケーションの終了(&X)")}},
+        {Qt::Key_H, "ヘルプ(&H)", {QStringLiteral("バージョン情報(&A)...")}},
     };
     QMenuBar* bar = m_frame->menuBar();
     const QList<QAction*> titles = bar->actions();
@@ -198,10 +206,10 @@ TEST_F(MainFrame, MenuTexts) {
         QStringList items;
         for (const QAction* item : open->actions()) {
             if (item->isVisible()) {
-                items << item->text();
+                items << (item->isSeparator() ? QStringLiteral("-") : item->text());
             }
         }
-        EXPECT_EQ(items, QStringList{QString::fromUtf8(menus[i].item)});
+        EXPECT_EQ(items.join(u'|').toStdString(), menus[i].items.join(u'|').toStdString());
         const QPoint under = bar->mapToGlobal(bar->actionGeometry(titles[i]).bottomLeft());
         EXPECT_LE((open->pos() - under).manhattanLength(), 2);
         QTest::keyClick(open, Qt::Key_Escape);
@@ -360,6 +368,62 @@ TEST_F(MainFrame, CopyKeysCopyNothingFromTheReadOnlyFields) {
         RunPendingEvents();
         EXPECT_EQ(clipboard->text(), QStringLiteral("before")) << name;
     }
+}
+
+// After a search that found nothing, File > "親機を探してアップデート" runs the sequence again
+// from its search, by the keyboard (Alt+F, then its letter) as by the mouse. While it
+// runs, the entry and Exit are off, the window does not close and Ctrl+N does nothing;
+// then the entry is on again.
+TEST_F(MainFrame, FindAndUpdateSearchesAgainAndKeepsTheGuardsWhileItRuns) {
+    EXPECT_TRUE(Action("actionFindAndUpdate")->isEnabled());
+    CZELUpdaterView* view = m_frame->GetActiveView();
+    struct {
+        bool entryOn = true;
+        bool exitOn = true;
+        bool closed = true;
+        int initialUpdatesBefore = -1;
+        int initialUpdatesAfter = -2;
+        bool again = true;
+    } seen;
+    m_duringSearch = [&] {
+        seen.entryOn = Action("actionFindAndUpdate")->isEnabled();
+        seen.exitOn = Action("actionExit")->isEnabled();
+        seen.closed = m_frame->close();
+        seen.initialUpdatesBefore = view->InitialUpdateCount();
+        const auto ctrlN = QKeyCombination(Qt::CTRL | Qt::Key_N).toCombined();
+        Action(QStringLiteral("accelerator%1").arg(ctrlN).toLatin1().constData())->trigger();
+        seen.initialUpdatesAfter = view->InitialUpdateCount();
+        // Asked for again meanwhile: no second sequence inside this one.
+        view->SearchAgain();
+        seen.again = view->CanSearchAgain();
+    };
+    ASSERT_TRUE(zeltest::ChooseFromMenu(*m_frame, Qt::Key_F, Qt::Key_U));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_searches == 2 && !view->IsSequenceRunning(); }));
+    EXPECT_FALSE(seen.entryOn);
+    EXPECT_FALSE(seen.exitOn);
+    EXPECT_FALSE(seen.closed);
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_EQ(seen.initialUpdatesAfter, seen.initialUpdatesBefore);
+    EXPECT_FALSE(seen.again);
+    EXPECT_TRUE(Action("actionFindAndUpdate")->isEnabled());
+    EXPECT_TRUE(Action("actionExit")->isEnabled());
+    // And once more, by the mouse's way: the action itself.
+    m_duringSearch = nullptr;
+    Action("actionFindAndUpdate")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_searches == 3 && !view->IsSequenceRunning(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(m_searches, 3) << "one request, one search";
+    EXPECT_TRUE(m_boxes.Calls().empty());
+}
+
+// Before the first paint has begun the sequence there is nothing to search again.
+TEST(FindAndUpdate, IsOffBeforeTheFirstSearch) {
+    CZELUpdaterDoc doc;
+    const CMainFrame frame(doc);
+    const auto* entry = frame.findChild<QAction*>(QStringLiteral("actionFindAndUpdate"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->isEnabled());
+    EXPECT_FALSE(frame.GetActiveView()->CanSearchAgain());
 }
 
 TEST_F(MainFrame, FileExitClosesAnIdleWindowWithoutAQuestion) {

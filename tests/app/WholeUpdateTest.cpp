@@ -549,7 +549,8 @@ private:
 };
 
 // Against a unit that takes 200 ms per answer, while block 3 waits for its answer: Help >
-// About and File > Exit are off and open nothing, however they are asked for; a dropped
+// About, File > Exit and the search again are off and open nothing, however they are
+// asked for; a dropped
 // file is refused; Ctrl+N does nothing; the close box is refused and the status line
 // says so for a while. None of it holds the next block back for longer than the unit's
 // own answer; the transfer goes on to its end.
@@ -565,7 +566,7 @@ TEST_F(WholeUpdate, DuringTheTransferNothingOpensAWindowOrHoldsABlock) {
     });
     ASSERT_TRUE(m_app.InitInstance());
     m_frame = m_app.GetMainWnd();
-    const CZELUpdaterView* view = m_frame->GetActiveView();
+    CZELUpdaterView* view = m_frame->GetActiveView();
     const CZELUpdaterDoc& doc = *m_app.GetDocument();
 
     // Whatever opens now would hold the transfer: each is named and closed after 5 s.
@@ -585,6 +586,7 @@ TEST_F(WholeUpdate, DuringTheTransferNothingOpensAWindowOrHoldsABlock) {
         QString status;
         bool aboutOn = true;
         bool exitOn = true;
+        bool findOn = true;
         bool dragTaken = true;
         bool dropTaken = true;
         bool closed = true;
@@ -599,10 +601,13 @@ TEST_F(WholeUpdate, DuringTheTransferNothingOpensAWindowOrHoldsABlock) {
         seen.status = Status();
         seen.aboutOn = Action("actionAbout")->isEnabled();
         seen.exitOn = Action("actionExit")->isEnabled();
+        seen.findOn = Action("actionFindAndUpdate")->isEnabled();
         seen.initialUpdatesBefore = view->InitialUpdateCount();
         closer.start();
         Action("actionAbout")->trigger();
         Action("actionExit")->trigger();
+        // A search again asked for all the same: no search dialog over the transfer.
+        view->SearchAgain();
         m_frame->OnCommand(ID_APP_ABOUT);
         // Help by its letter, then the About item's.
         QTest::keyClick(m_frame, Qt::Key_H, Qt::AltModifier);
@@ -636,6 +641,7 @@ TEST_F(WholeUpdate, DuringTheTransferNothingOpensAWindowOrHoldsABlock) {
     EXPECT_EQ(seen.status, QStringLiteral("ブロック 4/32　電源を切らないでください"));
     EXPECT_FALSE(seen.aboutOn);
     EXPECT_FALSE(seen.exitOn);
+    EXPECT_FALSE(seen.findOn);
     closer.stop();
     EXPECT_TRUE(modalsSeen.isEmpty()) << modalsSeen.join(u' ').toStdString() << " opened";
     EXPECT_FALSE(seen.dragTaken);

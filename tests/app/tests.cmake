@@ -3,6 +3,9 @@
 zel_add_test(app_startup_test GUI LIBS zel_app SOURCES app/AppStartupTest.cpp app/DocumentFileTest.cpp)
 zel_add_test(main_frame_test GUI LIBS zel_app SOURCES app/MainFrameTest.cpp)
 zel_add_test(whole_update_test GUI NETWORK LIBS zel_app SOURCES app/WholeUpdateTest.cpp)
+# Two base units: the window lists them and updates the one chosen; the search again.
+zel_add_test(window_search_test GUI NETWORK LIBS zel_app
+    SOURCES app/ChooseUnitTest.cpp app/SearchAgainTest.cpp)
 # A signal held back while a modal window holds the transfer, recorded from another thread.
 zel_add_test(held_back_signal_test GUI NETWORK LIBS zel_app SOURCES app/HeldBackSignalTest.cpp)
 # Not found after 7 s per interface at the real tick (two and three interfaces), and block 3

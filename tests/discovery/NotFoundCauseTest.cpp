@@ -28,6 +28,7 @@ using namespace std::chrono_literals;
 using Problem = UnitAddressProblem;
 namespace fs = std::filesystem;
 
+// The computer's own addresses are refused too, on a /31 or /32 as well.
 TEST(UnitAddress, FixedRangesAndTheLocalSubnetsEdgesAreRefused) {
     const std::vector<InterfaceAddress> subnets = {
         {0xC0A80105, 0xFFFFFF00}, // 192.168.1.5/24
@@ -42,16 +43,18 @@ TEST(UnitAddress, FixedRangesAndTheLocalSubnetsEdgesAreRefused) {
         InterfaceAddress subnet;
     } cases[] = {
         {"192.168.1.20", 0xC0A80114, Problem::None, {}},
-        {"192.168.1.5", 0xC0A80105, Problem::None, {}},
+        {"192.168.1.5", 0xC0A80105, Problem::OwnAddress, {}},
         {"192.168.1.255", 0xC0A801FF, Problem::SubnetBroadcast, {0xC0A80100, 0xFFFFFF00}},
         {"192.168.1.0", 0xC0A80100, Problem::SubnetNetwork, {0xC0A80100, 0xFFFFFF00}},
         {"192.168.2.255", 0xC0A802FF, Problem::None, {}},
         {"172.16.0.3", 0xAC100003, Problem::SubnetBroadcast, {0xAC100000, 0xFFFFFFFC}},
         {"172.16.0.0", 0xAC100000, Problem::SubnetNetwork, {0xAC100000, 0xFFFFFFFC}},
         {"172.16.0.2", 0xAC100002, Problem::None, {}},
-        {"172.16.1.2", 0xAC100102, Problem::None, {}},
+        {"172.16.1.2", 0xAC100102, Problem::OwnAddress, {}},
+        {"172.16.0.1", 0xAC100001, Problem::OwnAddress, {}},
         {"172.16.1.3", 0xAC100103, Problem::None, {}},
-        {"10.8.0.1", 0x0A080001, Problem::None, {}},
+        {"10.8.0.1", 0x0A080001, Problem::OwnAddress, {}},
+        {"10.8.0.2", 0x0A080002, Problem::None, {}},
         {"0.0.0.0", 0, Problem::ThisNetwork, {}},
         {"0.255.1.2", 0x00FF0102, Problem::ThisNetwork, {}},
         {"127.0.0.1", 0x7F000001, Problem::Loopback, {}},

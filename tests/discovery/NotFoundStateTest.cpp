@@ -1,10 +1,13 @@
 // The search dialog's not-found state: below the texts it names the likely cause and takes
 // the unit's address, which it probes by unicast.
 #include "discovery/CDlgProg.h"
+#include "discovery/DiscoveryDatagram.h"
+#include "support/Keyboard.h"
 #include "support/PrivateNetwork.h"
 #include "support/SimulatedUnit.h"
 #include "support/StderrCapture.h"
 #include "support/Subprocess.h"
+#include "support/UdpPeer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,17 +26,18 @@
 namespace {
 
 using namespace std::chrono_literals;
+using zeltest::Child;
 using zeltest::SimulatedUnit;
 using zeltest::UnitHost;
 
-template <typename W> W* Child(const CDlgProg& d, const char* name) {
-    return d.findChild<W*>(QString::fromLatin1(name));
-}
 QString Line(const CDlgProg& d, const char* name) {
     return Child<QLabel>(d, name)->text();
 }
 QPushButton* Back(const CDlgProg& d) {
     return Child<QPushButton>(d, "cancelButton");
+}
+QPushButton* SearchAgain(const CDlgProg& d) {
+    return Child<QPushButton>(d, "retryButton");
 }
 QLineEdit* Field(const CDlgProg& d) {
     return Child<QLineEdit>(d, "addressField");
@@ -80,18 +84,24 @@ const QString kFirewallCause = QStringLiteral(
     "できます）を下に入力してください。");
 
 // Addresses that cannot be a unit's get a message under the field, and nothing is sent:
-// neither unit on the test LAN hears a thing. Then a unit's own address, typed with spaces
-// around it, is probed and the dialog closes with it.
+// neither unit on the test LAN hears a thing, nor a socket on this computer's side that
+// hears the units' port on every local address. Then a unit's own address, typed with
+// spaces around it, is probed and the dialog closes with it.
 TEST(NotFoundState, AnAddressThatCannotBeAUnitsGetsAMessageAndNothingIsSent) {
     SimulatedUnit a({}, UnitHost::A);
     SimulatedUnit b({"--no-http"}, UnitHost::B);
     ASSERT_TRUE(a.Ready() && b.Ready());
+    // A probe to one of this computer's own addresses would end here.
+    const zeltest::UdpPeer here(0, DiscoveryDatagram::kUnitPort);
+    ASSERT_TRUE(here.IsOpen());
     const QString broadcast = QStringLiteral(" はブロードキャストアドレスです。"
                                              "親機そのもののアドレスを入力してください。");
     const QString notIpv4 = QStringLiteral("IPv4アドレスを「192.168.1.20」のような形で入力して"
                                            "ください。");
     const QString unusable = QStringLiteral(" は機器に割り当てられるアドレスではありません。"
                                             "親機のアドレスを入力してください。");
+    const QString own = QStringLiteral(" はこのコンピューター自身のアドレスです。"
+                                       "親機のアドレスを入力してください。");
     const struct {
         const char* typed;
         QString message;
@@ -104,6 +114,10 @@ TEST(NotFoundState, AnAddressThatCannotBeAUnitsGetsAMessageAndNothingIsSent) {
         {"255.255.255.255", QStringLiteral("255.255.255.255") + broadcast},
         {"127.0.0.1", QStringLiteral("127.0.0.1 はこのコンピューター自身を指すアドレスです。"
                                      "親機のアドレスを入力してください。")},
+        // This computer's own: on the test LAN, the table's, and the VPN's /32.
+        {"10.77.0.1", QStringLiteral("10.77.0.1") + own},
+        {"10.99.0.1", QStringLiteral("10.99.0.1") + own},
+        {"10.8.0.6", QStringLiteral("10.8.0.6") + own},
         {"0.0.0.0", QStringLiteral("0.0.0.0") + unusable},
         {"224.0.0.251", QStringLiteral("224.0.0.251") + unusable},
         {"hello", notIpv4},
@@ -114,11 +128,14 @@ TEST(NotFoundState, AnAddressThatCannotBeAUnitsGetsAMessageAndNothingIsSent) {
     CDlgProg dialog(1, nullptr, Elsewhere());
     bool checked = false;
     bool silence = false;
+    std::size_t heardHere = 0;
     RunDialog(dialog, [&] {
         if (checked || !NotFound(dialog)) {
             return;
         }
         checked = true;
+        // Whatever the search itself sent is not counted.
+        here.ReceiveAll(0ms);
         bool enter = false;
         for (const auto& c : cases) {
             SCOPED_TRACE(c.typed);
@@ -138,11 +155,13 @@ TEST(NotFoundState, AnAddressThatCannotBeAUnitsGetsAMessageAndNothingIsSent) {
         QTest::keyClicks(Field(dialog), QStringLiteral("x"));
         EXPECT_EQ(Message(dialog), QString());
         silence = a.Events("received", 300ms).empty() && b.Events("received", 0ms).empty();
+        heardHere = here.ReceiveAll(0ms).size();
         Field(dialog)->setText(QStringLiteral("  10.77.0.2 "));
         SearchButton(dialog)->click();
     });
     EXPECT_TRUE(checked);
     EXPECT_TRUE(silence) << "a refused address was probed";
+    EXPECT_EQ(heardHere, 0U) << "one of this computer's own addresses was probed";
     EXPECT_EQ(dialog.GetFoundAddress(), SimulatedUnit::Address(UnitHost::A));
     const auto probes = a.Events("received");
     ASSERT_FALSE(probes.empty());
@@ -151,6 +170,63 @@ TEST(NotFoundState, AnAddressThatCannotBeAUnitsGetsAMessageAndNothingIsSent) {
         EXPECT_EQ(p["bytes"], "5245504c590100010100ffffffffffff");
     }
     EXPECT_TRUE(b.Events("received").empty());
+}
+
+// Nothing answered; then the unit comes up, and "アップデート" (clicked, or Enter, which
+// presses it as the default) runs the whole search again: the searching texts, a fresh
+// time limit of the same length, a broadcast on the LAN, and the dialog closes with the
+// unit.
+TEST(NotFoundState, SearchAgainFindsAUnitThatCameUpMeanwhile) {
+    for (const bool enter : {false, true}) {
+        SCOPED_TRACE(enter ? "Enter" : "click");
+        std::unique_ptr<SimulatedUnit> unit;
+        CDlgProg dialog(1); // the system's interfaces: the test LAN
+        QStringList searching;
+        QList<int> bar;
+        int firstLimit = -1;
+        bool pressed = false;
+        dialog.SetTickPeriod(20ms);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (pressed || !NotFound(dialog)) {
+                return;
+            }
+            pressed = true;
+            firstLimit = dialog.TickLimit();
+            unit = std::make_unique<SimulatedUnit>(std::vector<std::string>{"--no-http"});
+            ASSERT_TRUE(unit->Ready());
+            if (enter) {
+                QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+            } else {
+                SearchAgain(dialog)->click();
+            }
+            searching = {dialog.windowTitle(), Line(dialog, "lineLabel1"),
+                         Line(dialog, "lineLabel2"), Line(dialog, "lineLabel3"),
+                         Back(dialog)->text()};
+            const auto* progress = Child<QProgressBar>(dialog, "progressBar");
+            bar = {dialog.TickLimit(), progress->maximum(), progress->value()};
+            EXPECT_NE(dialog.TimerId(), 0);
+            EXPECT_FALSE(PanelShown(dialog));
+            EXPECT_FALSE(SearchAgain(dialog)->isVisible());
+        });
+        poll.start(2);
+        dialog.exec();
+        ASSERT_TRUE(pressed);
+        EXPECT_EQ(dialog.GetFoundAddress(), SimulatedUnit::Address());
+        EXPECT_EQ(searching,
+                  QStringList({QStringLiteral("アップデート対象を探しています。"), QString(),
+                               QStringLiteral("LANに接続されている親機を探しています。"),
+                               QStringLiteral("しばらくお待ちください。"),
+                               QStringLiteral("キャンセル")}));
+        // One interface's 28 ticks for each of the system's, as the first search had.
+        EXPECT_EQ(firstLimit % 28, 0);
+        EXPECT_GE(firstLimit, 28);
+        EXPECT_EQ(bar, QList<int>({firstLimit, firstLimit, 0}));
+        const auto probes = unit->Events("received");
+        EXPECT_TRUE(std::ranges::any_of(probes, [](const auto& p) {
+            return p["to"] == "10.77.0.255";
+        })) << "the search again did not broadcast on the LAN";
+    }
 }
 
 // A typed address where nothing answers: the searching state again, one interface's time,
@@ -203,7 +279,9 @@ TEST(NotFoundState, AnAddressThatDoesNotAnswerLeadsBackToTheNotFoundState) {
                 Qt::TextSelectableByMouse);
     EXPECT_TRUE(Child<QLabel>(dialog, "causeLabel")->textInteractionFlags() &
                 Qt::TextSelectableByKeyboard);
-    EXPECT_EQ(searching, QStringList({QStringLiteral("アップデート対象を探しています。"), QString(),
+    // While it asks, line 1 names the address.
+    EXPECT_EQ(searching, QStringList({QStringLiteral("アップデート対象を探しています。"),
+                                      QStringLiteral("10.77.0.3 に問い合わせています…"),
                                       QStringLiteral("LANに接続されている親機を探しています。"),
                                       QStringLiteral("しばらくお待ちください。"),
                                       QStringLiteral("キャンセル")}));
@@ -308,14 +386,18 @@ TEST(NotFoundState, TheFieldAndTheButtonAreNamedAndShowOnlyWhenNothingWasFound) 
     CDlgProg dialog(1, nullptr, Elsewhere());
     bool hiddenWhileSearching = false;
     bool shown = false;
+    bool againHiddenWhileSearching = false;
     QString causeShown;
     QString causeHeard;
-    QTimer::singleShot(0, &dialog, [&] { hiddenWhileSearching = !PanelShown(dialog); });
+    QTimer::singleShot(0, &dialog, [&] {
+        hiddenWhileSearching = !PanelShown(dialog);
+        againHiddenWhileSearching = !SearchAgain(dialog)->isVisible();
+    });
     RunDialog(dialog, [&] {
         if (NotFound(dialog)) {
             auto* cause = Child<QLabel>(dialog, "causeLabel");
             shown = Field(dialog)->isVisible() && SearchButton(dialog)->isVisible() &&
-                    cause->isVisible();
+                    cause->isVisible() && SearchAgain(dialog)->isVisible();
             causeShown = cause->text();
             causeHeard = QAccessible::queryAccessibleInterface(cause)->text(QAccessible::Name);
             Back(dialog)->click();
@@ -323,6 +405,7 @@ TEST(NotFoundState, TheFieldAndTheButtonAreNamedAndShowOnlyWhenNothingWasFound) 
     });
     EXPECT_TRUE(hiddenWhileSearching);
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(againHiddenWhileSearching);
     EXPECT_EQ(SearchButton(dialog)->text(), QStringLiteral("アドレスを指定して探す"));
     EXPECT_EQ(SearchButton(dialog)->accessibleName(), QStringLiteral("アドレスを指定して探す"));
     EXPECT_FALSE(SearchButton(dialog)->accessibleDescription().isEmpty());
@@ -332,8 +415,9 @@ TEST(NotFoundState, TheFieldAndTheButtonAreNamedAndShowOnlyWhenNothingWasFound) 
     // The cause is what a screen reader says of its label, not a heading in its place.
     EXPECT_EQ(causeHeard, causeShown);
     EXPECT_FALSE(causeShown.isEmpty());
-    // Tab goes from the button the dialog opens with to the field, then to its button.
-    EXPECT_EQ(Back(dialog)->nextInFocusChain(), Field(dialog));
+    // The way to search again stands beside the way back.
+    EXPECT_EQ(SearchAgain(dialog)->text(), QStringLiteral("アップデート"));
+    EXPECT_FALSE(SearchAgain(dialog)->accessibleDescription().isEmpty());
 }
 
 } // namespace

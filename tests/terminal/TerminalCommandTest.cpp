@@ -121,6 +121,10 @@ TEST(TerminalCommand, RefusesWhatMakesNoSenseAndSaysWhy) {
         {{"probe", "--address", "255.255.255.255"}, "that is the broadcast address"},
         {{"probe", "--address", "224.0.0.1"}, "that is a multicast address"},
         {{"probe", "--address", "250.1.2.3"}, "that is a reserved address"},
+        // This computer's own, on a LAN and on a VPN's /32.
+        {{"send", "--address", "192.168.1.5"},
+         "not '192.168.1.5': that is this computer's own address"},
+        {{"probe", "--address", "10.8.0.1"}, "that is this computer's own address"},
         {{"probe", "--timeout=0"}, "--timeout wants seconds"},
         {{"probe", "--timeout=-1"}, "--timeout wants seconds"},
         {{"probe", "--timeout=soon"}, "--timeout wants seconds"},
@@ -171,13 +175,13 @@ TEST(TerminalCommand, SaysWhyInJapanese) {
     }
 }
 
-// In a /31 or /32 network every address is a host's; the host part of a wider network,
-// and an address on no local network at all, may be a unit's.
+// In a /31 network both addresses are hosts', and the one that is not this computer's may
+// be a unit's; so may the host part of a wider network, and an address on no local network
+// at all.
 TEST(TerminalCommand, TakesEveryAddressThatMayBeAUnits) {
     for (const auto& [text, address] : std::vector<std::pair<const char*, std::uint32_t>>{
-             {"172.16.1.2", 0xAC100102},
              {"172.16.1.3", 0xAC100103},
-             {"10.8.0.1", 0x0A080001},
+             {"10.8.0.2", 0x0A080002},
              {"172.16.0.2", 0xAC100002},
              {"192.168.1.254", 0xC0A801FE},
              {"192.168.2.255", 0xC0A802FF},

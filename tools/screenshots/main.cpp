@@ -9,8 +9,9 @@
 //   reinstall a unit on the image's version: the question, answered no, and the box that
 //             says nothing was sent
 //   downgrade a unit on a newer version: the question, answered no
-//   notfound  no unit answers: the search dialog's not-found state, with the likely cause
-//             and the address field
+//   notfound  no unit answers: the search dialog's not-found state, with the search again,
+//             the likely cause and the address field
+//   choice    two base units answer: the search dialog's list to choose from
 #include "WindowPicture.h"
 #include "app/CAboutBox.h"
 #include "app/CMainFrame.h"
@@ -26,6 +27,7 @@
 #include "view/CZELUpdaterView.h"
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include <QApplication>
@@ -133,28 +135,40 @@ int ShotUpdate(const QString& dir) {
     });
 }
 
-// The not-found state with the likely cause and the address field below its texts.
-int ShotNotFound(const QString& dir) {
+// The search dialog once `shown` holds for it, pictured as `name`; then "戻る", so
+// nothing is sent, and the window closes once the sequence has returned.
+int ShotDialogState(const QString& dir, const QString& name,
+                    const std::function<bool(QWidget*)>& shown) {
     bool saved = false;
     return RunProgram(dir, {}, [&] {
         QWidget* dialog = SearchDialog();
         if (saved) {
-            // Once the dialog is gone the sequence has returned, and the window may close.
             if (dialog == nullptr && !MainFrame()->GetActiveView()->IsSequenceRunning()) {
                 MainFrame()->close();
             }
             return;
         }
-        if (dialog == nullptr) {
-            return;
+        if (dialog != nullptr && shown(dialog)) {
+            saved = SavePicture(dialog, dir, name);
+            dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
         }
+    });
+}
+
+// The not-found state: search again or go back, the likely cause and the address field.
+int ShotNotFound(const QString& dir) {
+    return ShotDialogState(dir, QStringLiteral("search-not-found"), [](QWidget* dialog) {
         // Once shown, the dialog's tick timer stops only when the time is up.
-        auto* search = qobject_cast<CDlgProg*>(dialog);
-        auto* button = dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"));
-        if (search != nullptr && search->TimerId() == 0) {
-            saved = SavePicture(dialog, dir, QStringLiteral("search-not-found"));
-            button->click();
-        }
+        const auto* search = qobject_cast<CDlgProg*>(dialog);
+        return search != nullptr && search->TimerId() == 0;
+    });
+}
+
+// The list of two base units that answered.
+int ShotChoice(const QString& dir) {
+    return ShotDialogState(dir, QStringLiteral("search-choice"), [](QWidget* dialog) {
+        const auto* list = dialog->findChild<QWidget*>(QStringLiteral("unitList"));
+        return list != nullptr && list->isVisible();
     });
 }
 
@@ -168,8 +182,8 @@ int main(int argc, char** argv) {
     platform::InstallFontSubstitutes();
     const QStringList args = QApplication::arguments();
     if (args.size() != 3) {
-        return Fail(
-            "usage: zel-screenshots OUTDIR about|update|failure|reinstall|downgrade|notfound");
+        return Fail("usage: zel-screenshots OUTDIR "
+                    "about|update|failure|reinstall|downgrade|notfound|choice");
     }
     const QString& dir = args[1];
     const QString& scene = args[2];
@@ -193,6 +207,9 @@ int main(int argc, char** argv) {
     }
     if (scene == QLatin1String("notfound")) {
         return ShotNotFound(dir);
+    }
+    if (scene == QLatin1String("choice")) {
+        return ShotChoice(dir);
     }
     return Fail("unknown scene");
 }
