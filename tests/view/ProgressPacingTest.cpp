@@ -193,7 +193,7 @@ TEST_F(PacedView, TheStatusLineChangesWithTheBarsPaintsOnly) {
         // to the full bar, painted after the end, which the line has told already.
         {"AllWithinOneFrame", 0ms, {1, 2}},
         // Every move painted, the one after the last block too.
-        {"AFramePerBlock", 16ms, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+        {"AFramePerBlock", 16ms, {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
                                   17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32}},
     };
     auto* line = m_view.findChild<QLineEdit*>(QStringLiteral("transferStatusEdit"));
