@@ -22,7 +22,7 @@ the compositor keeps a window where it mapped it, so one that grew afterwards co
 off the screen. On Wayland (ZEL_WAYLAND_PROTOCOL names weston's protocol dump) it also
 checks what the compositor was told: every window fixed in size, every dialog and box
 attached to the main window. With ZEL_SCREENSHOTS set to a folder, weston's screenshooter
-leaves a picture of each moment there.
+leaves a picture of each moment there (wayland-CASE-MOMENT.png).
 
 usage: screen_reader_test.py update|not-found|choice|question
 """
@@ -118,7 +118,8 @@ NOTHING_SENT_CONTROLS = [NOTHING_SENT, DONE_CONTROLS[-1]]
 class Run:
     """The simulated units, the program and what each of them said."""
 
-    def __init__(self):
+    def __init__(self, case: str):
+        self.case = case
         self.work = Path(tempfile.mkdtemp(prefix="zel-screen-reader."))
         self.units = []
         self.program = None
@@ -143,7 +144,7 @@ class Run:
         subprocess.run(["weston-screenshooter"], cwd=self.work, check=True, capture_output=True)
         taken = sorted(self.work.glob("wayland-screenshot-*.png"))[-1]
         Path(self.shots).mkdir(parents=True, exist_ok=True)
-        shutil.move(taken, Path(self.shots) / ("wayland-%s.png" % moment))
+        shutil.move(taken, Path(self.shots) / ("wayland-%s-%s.png" % (self.case, moment)))
 
     def check_on_screen(self, reader: ScreenReader, title: str):
         """Every window of the program lies within the screen as the display server shows
@@ -231,6 +232,7 @@ def not_found(run: Run):
     reader = run.start_program()
     reader.wait_window(*SEARCHING, 10)
     run.check_on_screen(reader, SEARCHING[1])
+    run.screenshot("searching")
     # 7 s for each of the two interfaces searched.
     dialog = reader.wait_window(*NOT_FOUND, 20)
     reader.expect(dialog, NOT_FOUND_CONTROLS)
@@ -270,7 +272,7 @@ def choice(run: Run):
     rows = [Heard("table cell", "親機 %s、ファームウェア Ver.%s、インターフェース ztbr0" % row)
             for row in [("10.77.0.2", "1.20"), ("10.77.0.3", "1.10")]]
     reader.expect(dialog, CHOICE_CONTROLS + rows)
-    # The dialog's list is taller than what it showed while it searched.
+    # A state of its own: all of the dialog still on the screen.
     run.check_on_screen(reader, CHOICE[1])
     run.screenshot("choice")
     selected = reader.wait(lambda: next((acc for acc in descendants(dialog)
@@ -344,7 +346,7 @@ def main() -> int:
     if case not in cases:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2
-    run = Run()
+    run = Run(case)
     try:
         cases[case](run)
         print("shown:\n  " + "\n  ".join(run.placed))
