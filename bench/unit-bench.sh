@@ -7,7 +7,7 @@
 #
 #   run_curl                     one curl transfer; prints its process time in us
 #   start_xvfb                   an X server on the clients' CPU, for the window; sets
-#                                DISPLAY and a private XDG_RUNTIME_DIR (the program's lock)
+#                                DISPLAY and a private XDG_RUNTIME_DIR (for Qt's runtime files)
 #   now_us, median               helpers
 #   take_turns REPS A B [C ...]  runs run_A, run_B, ... (each prints its process time in
 #                                us) once to warm up, then REPS times in turn; checks that

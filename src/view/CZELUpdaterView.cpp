@@ -203,9 +203,10 @@ void CZELUpdaterView::RefreshProgress() {
     // The bar moves at every refresh but is painted at most once a display frame, and at
     // once when it is full; the events between blocks are let through every time.
     const std::uint32_t sent = m_doc.GetSentBytes();
+    // The status line follows the bar: it is set when the bar is painted, not at every
+    // block, as each new text costs a paint of its own.
     m_progressPacer.Move(*ui->progressBar, static_cast<int>(sent),
                          sent >= UpdateImage::kPayloadSize);
-    UpdateStatusLine();
     PumpMessages();
 }
 
@@ -233,6 +234,7 @@ void CZELUpdaterView::ShowCloseRefused() {
 }
 
 void CZELUpdaterView::PaintProgress(const QRect& area) {
+    UpdateStatusLine();
     // The view's own part of this paint finds the flag and draws nothing; the bar shows
     // its new position.
     m_bSkipNextDraw = true;

@@ -17,6 +17,7 @@
 #include "view/CZELUpdaterView.h"
 #include "view/VersionQuestion.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,16 +81,20 @@ void ReadMainWindow(Shown& shown) {
 }
 
 // The status line once 12 blocks are in (the client here gives no moment while a block
-// is on its way), and after a close request it refused.
+// is on its way; each block comes a display frame after the one before, so the line is
+// set with every move of the bar), and after a close request it refused.
 void ReadStatusLine(Shown& shown) {
     CZELUpdaterDoc doc;
     CMainFrame frame(doc);
     // Shown below: its first paint must start no search.
     frame.GetActiveView()->SetSearchStep([] { return 0U; });
     frame.GetActiveView()->OnInitialUpdate();
+    auto now = std::chrono::steady_clock::now();
+    frame.GetActiveView()->SetFrameClock([&now] { return now; });
     auto* status = Child<QLineEdit>(frame, "transferStatusEdit");
     zeltest::CannedClient client(32);
     client.OnRequest([&](const zeltest::CannedClient::Asked& asked) {
+        now += ProgressPacer::kFrame;
         if (asked.block == 12) {
             shown["status.sending"] = status->text();
             frame.close();

@@ -3,12 +3,11 @@
 // places them (Wayland), the dialog keeps the size of its largest state from the start,
 // and every state fits in it.
 #include "discovery/CDlgProg.h"
-#include "platform/Translations.h"
 #include "support/Keyboard.h"
+#include "support/ScopedCatalogs.h"
 #include "support/SimulatedUnit.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTranslator>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -129,17 +127,12 @@ std::vector<Seen> EveryStateOfASearchThatFindsNothing(CDlgProg& dialog) {
     return seen;
 }
 
-// With the size of its largest state, kept from the start, every state fits: in both
-// languages, through every state of a search that finds nothing, and in the list.
+// With the size of its largest state, kept from the start, every state of a search that
+// finds nothing fits, in both languages.
 TEST(SearchDialogSize, TheSizeKeptHoldsEveryState) {
-    for (const bool english : {false, true}) {
-        SCOPED_TRACE(english ? "English" : "Japanese");
-        const std::unique_ptr<QTranslator> catalog =
-            english ? platform::LoadEnglishCatalog() : nullptr;
-        if (english) {
-            ASSERT_NE(catalog, nullptr);
-            QCoreApplication::installTranslator(catalog.get());
-        }
+    for (const QString& language : {QStringLiteral("ja"), QStringLiteral("en")}) {
+        SCOPED_TRACE(language.toStdString());
+        const zeltest::ScopedCatalogs catalogs({language});
         CDlgProg dialog(1, nullptr, Elsewhere());
         dialog.KeepLargestSize();
         const QSize kept = dialog.size();
@@ -147,16 +140,14 @@ TEST(SearchDialogSize, TheSizeKeptHoldsEveryState) {
             EXPECT_EQ(s.size, kept) << s.state;
             EXPECT_EQ(s.leftOut, std::vector<std::string>{}) << s.state;
         }
-        // Less than it is: more than any state needs is no more use than room.
+        // More than the search alone needs: the room of the states after it.
         CDlgProg bare(1, nullptr, Elsewhere());
         bare.adjustSize();
         EXPECT_GT(kept.height(), bare.height());
-        if (english) {
-            QCoreApplication::removeTranslator(catalog.get());
-        }
     }
 }
 
+// And so does the list of two units.
 TEST(SearchDialogSize, TheListFitsTheSizeKept) {
     SimulatedUnit a({"--unit-version=0x0120", "--no-http"}, UnitHost::A);
     SimulatedUnit b({"--unit-version=0x0110", "--no-http"}, UnitHost::B);

@@ -5,6 +5,11 @@
 zel_register_test(names_check_test TIMEOUT 60 LABELS script
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check_names_test.sh" "${PROJECT_SOURCE_DIR}")
 
+# scripts/check-links, which lint runs: a relative link of the Markdown files that names no
+# file or no heading fails it.
+zel_register_test(links_check_test TIMEOUT 60 LABELS script
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check_links_test.sh" "${PROJECT_SOURCE_DIR}")
+
 # scripts/demo: the real program, headless under Xvfb, updates the simulated unit and ends by
 # itself once the test answers its message box.
 zel_register_test(demo_update_test NETWORK TIMEOUT 120

@@ -18,8 +18,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QProgressBar>
+#include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -176,6 +178,46 @@ INSTANTIATE_TEST_SUITE_P(
         PacingCase{"Block5RefusedAFramePerBlock", 5, 16ms, Steps(kBlock, 4 * kBlock), 4 * kBlock},
         PacingCase{"Block1RefusedNothingMoved", 1, 0ms, {}, 0}),
     [](const ::testing::TestParamInfo<PacingCase>& info) { return std::string(info.param.name); });
+
+// The status line under the bar changes with the bar's paints, not at every block: a new
+// text costs a paint of its own. Before the outcome is shown it tells where the transfer
+// ended.
+TEST_F(PacedView, TheStatusLineChangesWithTheBarsPaintsOnly) {
+    const QString sending = QStringLiteral("ブロック %1/32　電源を切らないでください");
+    const struct {
+        const char* name;
+        FrameClock::duration perBlock;
+        std::vector<int> shown; // the block numbers the line named while blocks went out
+    } cases[] = {
+        // Started, then the first move, painted at once; the moves after it are held back
+        // to the full bar, painted after the end, which the line has told already.
+        {"AllWithinOneFrame", 0ms, {1, 2}},
+        // Every move painted, the one after the last block too.
+        {"AFramePerBlock", 16ms, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                  17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32}},
+    };
+    auto* line = m_view.findChild<QLineEdit*>(QStringLiteral("transferStatusEdit"));
+    ASSERT_NE(line, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList texts;
+        const QMetaObject::Connection changes = QObject::connect(
+            line, &QLineEdit::textChanged, [&texts](const QString& text) { texts << text; });
+        QString atTheBox;
+        const zeltest::MessageBoxRecorder boxes(
+            [&](const platform::MessageBoxCall&) { atTheBox = line->text(); });
+        Transfer(32, c.perBlock);
+        QObject::disconnect(changes);
+        QStringList expected;
+        for (const int block : c.shown) {
+            expected << sending.arg(block);
+        }
+        expected << QStringLiteral("ブロック 32/32");
+        EXPECT_EQ(texts, expected);
+        EXPECT_EQ(atTheBox, QStringLiteral("ブロック 32/32"));
+        m_now += 1s;
+    }
+}
 
 TEST_F(PacedView, NoTwoPaintsOfTheBarFallInOneFrameButTheLast) {
     // Blocks of 5 ms each: the bar may be painted at once or at a frame's end, but never

@@ -7,6 +7,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "view/CZELUpdaterView.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <utility>
 
@@ -259,9 +260,12 @@ QString StatusLine(const QWidget& view) {
 
 // The status line under the bar: empty until a transfer begins; while blocks go out, the
 // block on its way and the warning; after the end the block it ended at, without the
-// warning. Each transfer runs through a client that answers at once.
+// warning. Each transfer runs through a client that answers at once, each block a display
+// frame after the one before, so that every move of the bar is painted with its line.
 TEST_F(IdleView, TheStatusLineTellsTheBlockAndWarnsWhileBlocksGoOut) {
     CZELUpdaterView& view = m_view;
+    auto now = std::chrono::steady_clock::now();
+    view.SetFrameClock([&now] { return now; });
     EXPECT_TRUE(StatusLine(view).isEmpty());
     const struct {
         int accepted;
@@ -282,6 +286,7 @@ TEST_F(IdleView, TheStatusLineTellsTheBlockAndWarnsWhileBlocksGoOut) {
         QString atTheEnd;
         zeltest::CannedClient client(c.accepted);
         client.OnRequest([&](const zeltest::CannedClient::Asked& asked) {
+            now += ProgressPacer::kFrame;
             if (asked.block == 0) {
                 atBlock0 = StatusLine(view);
             } else if (asked.block == 3) {
@@ -302,12 +307,16 @@ TEST_F(IdleView, TheStatusLineTellsTheBlockAndWarnsWhileBlocksGoOut) {
 // says what it said before.
 TEST_F(IdleView, ARefusedCloseIsSaidForAFewSecondsThenTheLineIsBack) {
     CZELUpdaterView& view = m_view;
+    // A display frame per block: the line is set with every move of the bar.
+    auto now = std::chrono::steady_clock::now();
+    view.SetFrameClock([&now] { return now; });
     QElapsedTimer shown;
     QString said;
     QString before;
     bool back = false;
     zeltest::CannedClient client(32);
     client.OnRequest([&](const zeltest::CannedClient::Asked& asked) {
+        now += ProgressPacer::kFrame;
         if (asked.block != 7) {
             return;
         }

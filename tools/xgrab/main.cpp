@@ -1,5 +1,4 @@
-// Saves a picture of an X window (or of the whole screen) as PNG, for the demo and the
-// README's pictures under Xvfb.
+// Saves a picture of an X window (or of the whole screen) as PNG, for the demo under Xvfb.
 //
 // usage: zel-xgrab OUT.png [WINDOW-ID]
 #include <cstdio>
