@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QTimerEvent>
 
 namespace {
@@ -59,6 +60,9 @@ CDlgProg::CDlgProg(std::uint32_t mode, QWidget* parent, CLocalAddressTable::Sour
     m_pFinder = std::make_unique<CUnitFinder>();
     m_pAddressTable = interfaces ? std::make_unique<CLocalAddressTable>(std::move(interfaces))
                                  : std::make_unique<CLocalAddressTable>();
+    if (!platform::CanPlaceWindows()) {
+        KeepLargestSize();
+    }
 }
 
 CDlgProg::~CDlgProg() {
@@ -151,28 +155,32 @@ void CDlgProg::OnTimer() {
         ++m_nTickCount;
         if (m_nTickCount >= m_nTickLimit) {
             StopTimer();
-            m_strLine2 = Tr(Text::PressToGoBack);
-            ui->cancelButton->setText(Tr(Text::GoBack));
-            QString caption;
-            if (m_nMode == kBaseUnit) {
-                m_strLine1 = Tr(Text::BaseUnitNotFound);
-                m_strLine3 = Tr(Text::ConnectBaseUnitAndRetry);
-                caption = Tr(Text::BaseUnitNotFoundCaption);
-            } else if (m_nMode == kChildUnit) {
-                m_strLine1 = Tr(Text::ChildUnitNotFound);
-                m_strLine3 = Tr(Text::ConnectChildUnitAndRetry);
-                caption = Tr(Text::ChildUnitNotFoundCaption);
-            } else {
-                m_strLine1.clear();
-                m_strLine3.clear();
-            }
-            setWindowTitle(caption);
-            UpdateData();
+            SetNotFoundTexts();
             m_state = State::NotFound;
             ShowNotFound();
         }
     }
     m_lock.release();
+}
+
+void CDlgProg::SetNotFoundTexts() {
+    m_strLine2 = Tr(Text::PressToGoBack);
+    ui->cancelButton->setText(Tr(Text::GoBack));
+    QString caption;
+    if (m_nMode == kBaseUnit) {
+        m_strLine1 = Tr(Text::BaseUnitNotFound);
+        m_strLine3 = Tr(Text::ConnectBaseUnitAndRetry);
+        caption = Tr(Text::BaseUnitNotFoundCaption);
+    } else if (m_nMode == kChildUnit) {
+        m_strLine1 = Tr(Text::ChildUnitNotFound);
+        m_strLine3 = Tr(Text::ConnectChildUnitAndRetry);
+        caption = Tr(Text::ChildUnitNotFoundCaption);
+    } else {
+        m_strLine1.clear();
+        m_strLine3.clear();
+    }
+    setWindowTitle(caption);
+    UpdateData();
 }
 
 void CDlgProg::TakeUnits(const SearchResult& first) {
@@ -205,9 +213,15 @@ void CDlgProg::TakeUnits(const SearchResult& first) {
 void CDlgProg::ShowChoice(std::vector<SearchResult> units) {
     m_state = State::Choosing;
     m_units = std::move(units);
+    ListRows(UnitChoiceRows(m_units, ReadLocalLinks()));
+    SetChoiceTexts();
+    ShowState();
+    FitToState();
+}
+
+void CDlgProg::ListRows(const std::vector<UnitChoiceRow>& rows) {
     ui->unitList->clear();
-    const std::vector<SystemAddressRow> links = ReadLocalLinks();
-    for (const UnitChoiceRow& row : UnitChoiceRows(m_units, links)) {
+    for (const UnitChoiceRow& row : rows) {
         auto* item = new QTreeWidgetItem(ui->unitList, // the list owns its rows
                                          QStringList{row.address, row.version, row.interfaceName});
         item->setData(0, Qt::AccessibleTextRole, row.spoken);
@@ -218,20 +232,20 @@ void CDlgProg::ShowChoice(std::vector<SearchResult> units) {
         ui->unitList->setColumnWidth(column, ui->unitList->columnWidth(column) + kColumnGap);
     }
     // As tall as its rows, up to a few; more scroll.
-    const int shown = std::min(static_cast<int>(m_units.size()), kListedRows);
+    const int shown = std::min(static_cast<int>(rows.size()), kListedRows);
     ui->unitList->setFixedHeight(ui->unitList->header()->sizeHint().height() +
                                  shown * ui->unitList->sizeHintForRow(0) +
                                  2 * ui->unitList->frameWidth());
     ui->unitList->setCurrentItem(ui->unitList->topLevelItem(0));
+}
+
+void CDlgProg::SetChoiceTexts() {
     m_strLine1 = Tr(Text::SeveralUnitsAnswered);
     m_strLine2.clear();
     m_strLine3.clear();
     setWindowTitle(Tr(Text::SeveralUnitsCaption));
     ui->cancelButton->setText(Tr(Text::GoBack));
     UpdateData();
-    ShowState();
-    adjustSize();
-    platform::CentreOverMainWindow(*this);
 }
 
 void CDlgProg::OnChoose() {
@@ -253,9 +267,8 @@ void CDlgProg::ShowNotFound() {
         ui->addressMessage->setText(NoAnswerMessage(m_typedTarget.address));
     }
     ShowState();
-    // The panel makes the dialog taller: centred again, as when it opened.
-    adjustSize();
-    platform::CentreOverMainWindow(*this);
+    // The panel makes the dialog taller.
+    FitToState();
     // Also for a user who started the program from a terminal, in one write.
     const std::string hint =
         NotFoundHint(kProgram, m_cause, platform::TerminalText(platform::LocaleIsUtf8())) + '\n';
@@ -287,6 +300,12 @@ void CDlgProg::ShowState() {
 void CDlgProg::ShowSearching(const QString& line1) {
     m_state = State::Searching;
     ui->addressMessage->clear();
+    SetSearchingTexts(line1);
+    ShowState();
+    FitToState();
+}
+
+void CDlgProg::SetSearchingTexts(const QString& line1) {
     m_strLine1 = line1;
     m_strLine2 = m_nMode == kBaseUnit    ? Tr(Text::SearchingBaseUnit)
                  : m_nMode == kChildUnit ? Tr(Text::SearchingChildUnit)
@@ -295,9 +314,64 @@ void CDlgProg::ShowSearching(const QString& line1) {
     setWindowTitle(m_searchingCaption);
     ui->cancelButton->setText(m_searchingButton);
     UpdateData();
-    ShowState();
+}
+
+void CDlgProg::FitToState() {
     adjustSize();
     platform::CentreOverMainWindow(*this);
+}
+
+QSize CDlgProg::StateSize() {
+    ShowState();
+    // The panels lay out what they hold now, so that the dialog's hint counts it.
+    ui->notFoundPanel->layout()->activate();
+    ui->choicePanel->layout()->activate();
+    return sizeHint();
+}
+
+void CDlgProg::KeepLargestSize() {
+    // Searching, and asking at the widest address.
+    SetSearchingTexts({});
+    QSize largest = StateSize();
+    SetSearchingTexts(Tr(Text::AskingAddress).arg(platform::AddressText(0xFFFFFFFFU)));
+    largest = largest.expandedTo(StateSize());
+    // Nothing found: the tallest cause, and under it each message of the address field.
+    m_state = State::NotFound;
+    SetNotFoundTexts();
+    QString tallest;
+    int tallestHeight = 0;
+    for (const QString& cause : CauseTextsOfEveryKind()) {
+        ui->causeLabel->setText(cause);
+        const QSize size = StateSize();
+        largest = largest.expandedTo(size);
+        if (size.height() > tallestHeight) {
+            tallestHeight = size.height();
+            tallest = cause;
+        }
+    }
+    ui->causeLabel->setText(tallest);
+    for (const QString& message : AddressMessagesOfEveryKind()) {
+        ui->addressMessage->setText(message);
+        largest = largest.expandedTo(StateSize());
+    }
+    // The list with as many rows as it shows.
+    m_state = State::Choosing;
+    const UnitChoiceRow wide{
+        platform::AddressText(0xFFFFFFFFU), QStringLiteral("Ver.99.99"), QString(15, u'W'), {}};
+    ListRows(std::vector<UnitChoiceRow>(kListedRows, wide));
+    SetChoiceTexts();
+    largest = largest.expandedTo(StateSize());
+
+    // Back to the state it opens in, in the size kept.
+    ui->unitList->clear();
+    ui->causeLabel->clear();
+    ui->addressMessage->clear();
+    m_state = State::Searching;
+    SetSearchingTexts({});
+    ShowState();
+    // The layout sizes the dialog no more: the room a state leaves goes to its bottom.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    setFixedSize(largest);
 }
 
 void CDlgProg::OnSearchAgain() {

@@ -16,6 +16,7 @@
 #include <QString>
 
 class CUnitFinder;
+struct UnitChoiceRow;
 namespace Ui {
 class CDlgProg;
 }
@@ -57,6 +58,13 @@ public:
     // Time between two ticks; set before the dialog runs (tests shorten it).
     void SetTickPeriod(std::chrono::milliseconds period) { m_tickPeriod = period; }
 
+    // Gives the dialog one size for all its states, that of the largest: each state laid
+    // out in turn with the longest texts it can hold. Called before the dialog runs; the
+    // constructor calls it where the program cannot place its windows (Wayland): there
+    // the compositor finds room for the dialog when it maps it, and a dialog that grew
+    // afterwards would run off the screen.
+    void KeepLargestSize();
+
     std::int16_t TickLimit() const { return m_nTickLimit; }
     // The id of the running tick timer, 0 when none runs.
     int TimerId() const { return m_nTimerId; }
@@ -95,6 +103,17 @@ private:
     void RenewFinder();
     // The searching texts, caption and button again; `line1` names what is asked.
     void ShowSearching(const QString& line1);
+    void SetSearchingTexts(const QString& line1);
+    // The not-found texts, caption and button.
+    void SetNotFoundTexts();
+    // The list's line, caption and button.
+    void SetChoiceTexts();
+    // The list's rows, the first selected; the list as tall as its rows, up to a few.
+    void ListRows(const std::vector<UnitChoiceRow>& rows);
+    // Sized to the state it shows and centred over the main window again, as it opened.
+    void FitToState();
+    // The size the state it is in asks for, with what its controls hold now.
+    QSize StateSize();
     // The not-found texts, then the cause and the address field below them.
     void ShowNotFound();
     // Which controls show, and the default button, for the state the dialog is in.

@@ -6,6 +6,7 @@
 #include "platform/Texts.h"
 
 #include <functional>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -94,4 +95,37 @@ QString UnitAddressMessage(const UnitAddressCheck& check) {
 
 QString NoAnswerMessage(std::uint32_t address) {
     return Tr(Text::NoAnswerAtAddress).arg(platform::AddressText(address));
+}
+
+std::vector<QString> CauseTextsOfEveryKind() {
+    using Kind = NotFoundCause::Kind;
+    const PortHolder program{::getuid(), 4194304, std::string(15, 'W')};
+    // A user the system has no name for: "uid N", at its longest.
+    const PortHolder ofAnotherUser{std::numeric_limits<uid_t>::max() - 1, 0, {}};
+    const NotFoundCause causes[] = {
+        {Kind::PortInUse, program, 0},
+        {Kind::PortInUse, ofAnotherUser, 0},
+        {Kind::PortInUse, std::nullopt, 0},
+        {Kind::NoInterface, std::nullopt, 0},
+        {Kind::OnlyOtherDatagrams, std::nullopt, std::numeric_limits<std::uint64_t>::max()},
+        {Kind::Firewall, std::nullopt, 0},
+    };
+    std::vector<QString> texts;
+    for (const NotFoundCause& cause : causes) {
+        texts.push_back(NotFoundCauseText(cause));
+    }
+    return texts;
+}
+
+std::vector<QString> AddressMessagesOfEveryKind() {
+    using Problem = UnitAddressProblem;
+    constexpr std::uint32_t widest = 0xFFFFFFFFU; // 255.255.255.255
+    std::vector<QString> texts{NoAnswerMessage(widest)};
+    for (const Problem problem :
+         {Problem::NotAnAddress, Problem::ThisNetwork, Problem::Loopback, Problem::Multicast,
+          Problem::Reserved, Problem::LimitedBroadcast, Problem::SubnetBroadcast,
+          Problem::SubnetNetwork, Problem::OwnAddress}) {
+        texts.push_back(UnitAddressMessage({widest, problem, {}}));
+    }
+    return texts;
 }

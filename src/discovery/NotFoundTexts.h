@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QString>
 
@@ -25,6 +26,12 @@ QString FirewallCauseText();
 QString UnitAddressMessage(const UnitAddressCheck& check);
 // No unit answered the probes sent to `address` (host byte order).
 QString NoAnswerMessage(std::uint32_t address);
+
+// One cause of each kind, and one message under the address field of each kind, with long
+// words in them (a program name of the kernel's 15 characters, a seven-digit process id,
+// the widest dotted address): what the search dialog keeps room for.
+std::vector<QString> CauseTextsOfEveryKind();
+std::vector<QString> AddressMessagesOfEveryKind();
 
 // The likely cause as a program writes it to standard error: "PROGRAM: ", then the cause
 // in the terminal's words (`text`), the firewall's commands on lines of their own. No line

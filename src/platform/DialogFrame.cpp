@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
@@ -77,6 +78,11 @@ void CentreOverMainWindow(QWidget& window) {
                                  std::max(room.top(), room.bottom() + 1 - frame.height())));
     }
     window.move(frame.topLeft());
+}
+
+bool CanPlaceWindows() {
+    // "wayland", "wayland-egl" and the like: the plugins of the Wayland platform.
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 } // namespace platform

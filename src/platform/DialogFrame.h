@@ -15,7 +15,12 @@ void UseDialogFrame(QDialog& dialog);
 QWidget* MainWindow();
 
 // Moves the top-level `window` so that it is centred over the main window, kept on the
-// main window's screen; without a main window it stays where it is.
+// main window's screen; without a main window it stays where it is. Where the program
+// cannot place its windows (CanPlaceWindows), the move does nothing.
 void CentreOverMainWindow(QWidget& window);
+
+// Whether the program places its own windows: not on Wayland, where the compositor places
+// a window when it maps it and keeps it there, however its size changes later.
+bool CanPlaceWindows();
 
 } // namespace platform

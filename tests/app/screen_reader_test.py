@@ -11,14 +11,20 @@ simulated unit in the private network. Runs inside tests/support/desktop-session
   not-found  no unit answers: the not-found state with its cause; an address that names
              no unit typed into the field is refused in words heard; the address of a
              unit that has come up meanwhile is typed, and the update runs to its end.
+  choice     two base units answer (Ver.1.20 and Ver.1.10): the dialog lists both, the
+             first row is chosen, and that unit, and only that one, gets the update.
+  question   the unit already runs Ver.1.30: the question is answered no, the box that
+             says nothing was sent is answered, the program ends, and the unit got nothing.
 
-On Wayland (ZEL_WAYLAND_PROTOCOL names weston's protocol dump) it also checks what the
-compositor was told: every window fixed in size, every dialog and box attached to the
-main window (a Wayland client cannot place its windows: the compositor places a dialog
-over the window it belongs to). With ZEL_SCREENSHOTS set to a folder, weston's
-screenshooter leaves a picture of each moment there.
+At each moment, every window the display server shows of the program lies within the
+screen (tests/support/window_places.py): a Wayland client cannot place its windows, and
+the compositor keeps a window where it mapped it, so one that grew afterwards could run
+off the screen. On Wayland (ZEL_WAYLAND_PROTOCOL names weston's protocol dump) it also
+checks what the compositor was told: every window fixed in size, every dialog and box
+attached to the main window. With ZEL_SCREENSHOTS set to a folder, weston's screenshooter
+leaves a picture of each moment there (wayland-CASE-MOMENT.png).
 
-usage: screen_reader_test.py update|not-found
+usage: screen_reader_test.py update|not-found|choice|question
 """
 
 import os
@@ -31,10 +37,11 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
-from screen_reader import (KEY_RETURN, Atspi, Heard, ScreenReader, press,  # noqa: E402
-                           press_key, type_text)
+from screen_reader import (KEY_RETURN, Atspi, Heard, ScreenReader, descendants,  # noqa: E402
+                           has_state, press, press_key, type_text)
 from simulated_units import (PAYLOAD_SIZE, built_in_payload_sha256, start_unit,  # noqa: E402
                              stored_payloads)
+from window_places import screen_and_windows  # noqa: E402
 
 WAYLAND = os.environ.get("QT_QPA_PLATFORM") == "wayland"
 # A headless compositor has no keyboard, so nothing there ever has the focus.
@@ -89,16 +96,35 @@ DONE_CONTROLS = [
     Heard("label", "アップデートを完了しました。"),
     Heard("push button", "OK", focused=KEYBOARD),
 ]
+CHOICE = ("dialog", "複数の親機が見つかりました。")
+CHOOSE_BUTTON = Heard("push button", "この親機をアップデート")
+CHOICE_CONTROLS = [
+    Heard("label", "複数の親機が見つかりました。アップデートする親機を選んでください。"),
+    CHOOSE_BUTTON,
+    Heard("push button", "戻る"),
+]
+# The box before a reinstall and the one after its no; both carry the program's name.
+QUESTION_BOX = ("alert", "ZELUpdater")
+NO_BUTTON = Heard("push button", "いいえ", focused=KEYBOARD)
+QUESTION_CONTROLS = [
+    Heard("label", "この親機はすでに Ver.1.30 です。もう一度アップデートしますか？"),
+    Heard("push button", "はい"),
+    NO_BUTTON,
+]
+NOTHING_SENT = Heard("label", "何も送信していません。")
+NOTHING_SENT_CONTROLS = [NOTHING_SENT, DONE_CONTROLS[-1]]
 
 
 class Run:
     """The simulated units, the program and what each of them said."""
 
-    def __init__(self):
+    def __init__(self, case: str):
+        self.case = case
         self.work = Path(tempfile.mkdtemp(prefix="zel-screen-reader."))
         self.units = []
         self.program = None
         self.shots = os.environ.get("ZEL_SCREENSHOTS")
+        self.placed = []  # what was shown where, moment by moment
 
     def start_unit(self, host: str, *options: str) -> Path:
         process, log = start_unit(self.work, host, *options)
@@ -107,9 +133,14 @@ class Run:
 
     def start_program(self) -> ScreenReader:
         self.errors = self.work / "program.err"
+        env = dict(os.environ)
+        if "ASAN_OPTIONS" in env:
+            # Whole stacks: Qt is built without frame pointers, and the suppressions
+            # (tests/sanitizers/lsan.supp) name frames below its own.
+            env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
         with open(self.errors, "wb") as err:
             self.program = subprocess.Popen([os.environ["ZEL_APP"]], stdout=subprocess.DEVNULL,
-                                            stderr=err)
+                                            stderr=err, env=env)
         return ScreenReader(self.program.pid)
 
     def screenshot(self, moment: str):
@@ -118,7 +149,20 @@ class Run:
         subprocess.run(["weston-screenshooter"], cwd=self.work, check=True, capture_output=True)
         taken = sorted(self.work.glob("wayland-screenshot-*.png"))[-1]
         Path(self.shots).mkdir(parents=True, exist_ok=True)
-        shutil.move(taken, Path(self.shots) / ("wayland-%s.png" % moment))
+        shutil.move(taken, Path(self.shots) / ("wayland-%s-%s.png" % (self.case, moment)))
+
+    def check_on_screen(self, reader: ScreenReader, title: str):
+        """Every window of the program lies within the screen as the display server shows
+        it, once its picture has settled with the window `title` in it."""
+        def settled():
+            before = screen_and_windows(self.program.pid)
+            time.sleep(0.1)
+            now = screen_and_windows(self.program.pid)
+            return now if now == before and any(w.title == title for w in now[1]) else None
+        area, windows = reader.wait(settled, 10, "the window %r shown and still" % title)
+        self.placed.append("%s: %s" % (title, ", ".join(map(str, windows))))
+        outside = [str(w) for w in windows if not w.inside(area)]
+        assert not outside, "with %r shown, off the screen %r: %s" % (title, area, "; ".join(outside))
 
     def end(self):
         for process in [self.program, *self.units]:
@@ -128,19 +172,35 @@ class Run:
         shutil.rmtree(self.work, ignore_errors=True)
 
 
-def answer(reader: ScreenReader, box):
-    """The focused default button of `box`, answered as the session lets a person."""
+def answer(reader: ScreenReader, window, default: Heard = DONE_CONTROLS[-1]):
+    """The focused default button of `window`, answered as the session lets a person."""
     if KEYBOARD:
         press_key(KEY_RETURN)
     else:
-        press(reader.find(box, DONE_CONTROLS[-1]))
+        press(reader.find(window, default))
+
+
+def check_end(run: Run):
+    """The program ends by itself with status 0, and wrote nothing but its own notes."""
+    try:
+        status = run.program.wait(10)
+    except subprocess.TimeoutExpired:
+        raise AssertionError("the program did not end after its box was answered") from None
+    assert status == 0, "the program ended with status %d" % status
+    # Nothing but the program's own notes (a note's firewall commands stand on lines of
+    # their own): no toolkit warning about this session.
+    foreign = [line for line in run.errors.read_text().splitlines()
+               if not re.match(r"zel-updater: |ufw allow |firewall-cmd ", line)]
+    assert not foreign, "on standard error: %r" % foreign
 
 
 def check_transfer(reader: ScreenReader, run: Run, unit_log: Path, address: str):
     main = reader.wait_window(*MAIN_WINDOW, 5)
     reader.expect(main, MAIN_CONTROLS + main_found(address), 10)
+    run.check_on_screen(reader, MAIN_WINDOW[1])
     box = reader.wait_window(*DONE_BOX, 20)
     reader.expect(box, DONE_CONTROLS)
+    run.check_on_screen(reader, DONE_BOX[1])
     run.screenshot("outcome-box")
 
     # The bar announced its way up, block by block, to the whole payload.
@@ -151,22 +211,12 @@ def check_transfer(reader: ScreenReader, run: Run, unit_log: Path, address: str)
     assert heard[-1] == PAYLOAD_SIZE, "the bar did not end full: %r" % heard
 
     answer(reader, box)
-    try:
-        status = run.program.wait(10)
-    except subprocess.TimeoutExpired:
-        raise AssertionError("the program did not end after its box was answered") from None
-    assert status == 0, "the program ended with status %d" % status
+    check_end(run)
 
     said = unit_log.read_text()
     verdicts = re.findall(r"http-request .* block=(\d+) verdict=(\w+)", said)
     assert verdicts == [(str(n), "ok") for n in range(32)], "the unit saw: %r" % verdicts
     assert stored_payloads(unit_log) == [built_in_payload_sha256()], "the payload differs:\n" + said
-
-    # Nothing but the program's own notes (a note's firewall commands stand on lines of
-    # their own): no toolkit warning about this session.
-    foreign = [line for line in run.errors.read_text().splitlines()
-               if not re.match(r"zel-updater: |ufw allow |firewall-cmd ", line)]
-    assert not foreign, "on standard error: %r" % foreign
 
 
 def update(run: Run):
@@ -176,6 +226,7 @@ def update(run: Run):
     # Behind the dialog, the main window before a unit answered.
     main = reader.wait_window(*MAIN_WINDOW, 5)
     reader.expect(main, MAIN_CONTROLS + MAIN_SEARCHING)
+    run.check_on_screen(reader, SEARCHING[1])
     run.screenshot("search-dialog")
     # The unit comes up while the dialog searches, and answers its next probe.
     unit = run.start_unit("A", "--unit-version=0x0120", "--http-script=*:delay=40")
@@ -184,9 +235,14 @@ def update(run: Run):
 
 def not_found(run: Run):
     reader = run.start_program()
-    # 7 s for the one interface searched.
-    dialog = reader.wait_window(*NOT_FOUND, 15)
+    reader.wait_window(*SEARCHING, 10)
+    run.check_on_screen(reader, SEARCHING[1])
+    run.screenshot("searching")
+    # 7 s for each of the two interfaces searched.
+    dialog = reader.wait_window(*NOT_FOUND, 20)
     reader.expect(dialog, NOT_FOUND_CONTROLS)
+    # The dialog shows more than while it searched: still all of it on the screen.
+    run.check_on_screen(reader, NOT_FOUND[1])
     field = reader.find(dialog, ADDRESS_FIELD)
     button = reader.find(dialog, ADDRESS_BUTTON)
     run.screenshot("not-found")
@@ -203,11 +259,59 @@ def not_found(run: Run):
 
     enter(REFUSED_ADDRESS)
     reader.expect(dialog, [REFUSAL])
+    run.check_on_screen(reader, NOT_FOUND[1])
+    run.screenshot("refused-address")
     # The unit comes up; the user types its address over the refused one, which the field
     # holds selected.
     unit = run.start_unit("B", "--unit-version=0x0120", "--http-script=*:delay=40")
     enter("10.77.0.3")
     check_transfer(reader, run, unit, "10.77.0.3")
+
+
+def choice(run: Run):
+    units = {"10.77.0.2": run.start_unit("A", "--unit-version=0x0120", "--http-script=*:delay=40"),
+             "10.77.0.3": run.start_unit("B", "--unit-version=0x0110", "--http-script=*:delay=40")}
+    reader = run.start_program()
+    dialog = reader.wait_window(*CHOICE, 10)
+    # A row for each unit: its address, version and interface, in the order they answered.
+    rows = [Heard("table cell", "親機 %s、ファームウェア Ver.%s、インターフェース ztbr0" % row)
+            for row in [("10.77.0.2", "1.20"), ("10.77.0.3", "1.10")]]
+    reader.expect(dialog, CHOICE_CONTROLS + rows)
+    # A state of its own: all of the dialog still on the screen.
+    run.check_on_screen(reader, CHOICE[1])
+    run.screenshot("choice")
+    selected = reader.wait(lambda: next((acc for acc in descendants(dialog)
+                                         if any(row.fits(acc) for row in rows)
+                                         and has_state(acc, Atspi.StateType.SELECTED)),
+                                        None), 5, "a row selected")
+    chosen = re.match(r"親機 ([\d.]+)", selected.get_name()).group(1)
+    answer(reader, dialog, CHOOSE_BUTTON)
+    check_transfer(reader, run, units.pop(chosen), chosen)
+    [other] = units.values()
+    assert "http-request" not in other.read_text(), "the unit not chosen got a request"
+
+
+def question(run: Run):
+    unit = run.start_unit("A", "--unit-version=0x0130")
+    reader = run.start_program()
+    box = reader.wait_window(*QUESTION_BOX, 10)
+    reader.expect(box, QUESTION_CONTROLS)
+    main = reader.wait_window(*MAIN_WINDOW, 5)
+    reader.expect(main, MAIN_CONTROLS + main_found("10.77.0.2"))
+    run.check_on_screen(reader, QUESTION_BOX[1])
+    run.screenshot("question")
+    answer(reader, box, NO_BUTTON)
+
+    def told():
+        told = reader.window(*QUESTION_BOX)
+        return told if told is not None and reader.find(told, NOTHING_SENT) else None
+    box = reader.wait(told, 10, "the box that says nothing was sent")
+    reader.expect(box, NOTHING_SENT_CONTROLS)
+    run.check_on_screen(reader, QUESTION_BOX[1])
+    run.screenshot("nothing-sent")
+    answer(reader, box)
+    check_end(run)
+    assert "http-request" not in unit.read_text(), "the unit got a request after a no"
 
 
 def check_wayland_requests():
@@ -243,13 +347,14 @@ def check_wayland_requests():
 
 def main() -> int:
     case = sys.argv[1] if len(sys.argv) == 2 else ""
-    cases = {"update": update, "not-found": not_found}
+    cases = {"update": update, "not-found": not_found, "choice": choice, "question": question}
     if case not in cases:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2
-    run = Run()
+    run = Run(case)
     try:
         cases[case](run)
+        print("shown:\n  " + "\n  ".join(run.placed))
         if WAYLAND:
             windows = check_wayland_requests()
             print("the compositor was told of: " + ", ".join(windows))

@@ -63,11 +63,13 @@ zel_add_test(damaged_program_test NETWORK TIMEOUT 180 LIBS zel_core
 # The real program as a person meets it, in a desktop session of its own (session bus,
 # accessibility bus): what a screen reader hears of every window through AT-SPI, the box
 # answered as a person would, the unit's payload; under Xvfb, and under weston's headless
-# Wayland compositor, where the test also reads what the program asked of the compositor.
-# Each case is a whole update: "update" after a search that finds the unit, "not_found"
-# after one that does not (7 s) and an address typed into the dialog.
+# Wayland compositor, where the test also reads what the program asked of the compositor;
+# at each moment every window lies within the screen. "update" after a search that finds
+# the unit, "not_found" after one that does not (14 s) and an address typed into the
+# dialog, "choice" with two units listed, "question" with a unit on the image's version,
+# answered no.
 foreach(session x11 wayland)
-    foreach(case update not-found)
+    foreach(case update not-found choice question)
         string(REPLACE "-" "_" suffix "${case}")
         zel_register_test(screen_reader_test.${session}.${suffix} NETWORK LABELS gui TIMEOUT 60
             COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/support/desktop-session" ${session}

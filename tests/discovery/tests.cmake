@@ -27,7 +27,8 @@ zel_add_test(discovery_firewall_profile_test SOURCES discovery/FirewallProfileTe
 # addresses may be a unit's, and which interface leads to a unit.
 zel_add_test(discovery_not_found_test NETWORK SOURCES discovery/NotFoundCauseTest.cpp ${discovery_libs})
 # The search dialog: searching, the not-found state, searching again, the address field,
-# the keyboard, the list of several units.
+# the keyboard, the list of several units, the dialog's size from state to state.
 zel_add_test(search_dialog_test GUI NETWORK LIBS zel_search_dialog
     SOURCES discovery/SearchDialogTest.cpp discovery/NotFoundStateTest.cpp
-    discovery/SearchDialogKeyboardTest.cpp discovery/UnitChoiceTest.cpp)
+    discovery/SearchDialogKeyboardTest.cpp discovery/UnitChoiceTest.cpp
+    discovery/SearchDialogSizeTest.cpp)
