@@ -39,8 +39,9 @@ unit_bench_start() {
 
 start_xvfb() {
     # No reset when the last client leaves: a program started during the reset could not
-    # connect, and the script would wait for a box that never comes.
-    taskset -c "$client_cpu" Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset \
+    # connect, and the script would wait for a box that never comes. No lock file: other
+    # namespaces share /tmp, and their locks look stale from here.
+    taskset -c "$client_cpu" Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset -nolock \
         3>"$work/display" >/dev/null 2>&1 &
     for _ in $(seq 200); do [[ -s "$work/display" ]] && break; sleep 0.05; done
     [[ -s "$work/display" ]] || { echo "Xvfb did not start" >&2; exit 1; }

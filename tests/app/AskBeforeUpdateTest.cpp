@@ -11,13 +11,12 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/SimulatedUnit.h"
 #include "support/Subprocess.h"
+#include "support/XServer.h"
 
 #include <chrono>
 #include <csignal>
-#include <memory>
 #include <optional>
 #include <ostream>
-#include <thread>
 
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -184,58 +183,26 @@ class OnXvfb : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_runtime.isValid() && m_state.isValid());
-        // Xvfb picks a free display and writes its number once it is ready.
-        m_xvfb = std::make_unique<Subprocess>(std::vector<std::string>{
-            "Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-        ASSERT_TRUE(m_xvfb->Started());
-        const auto number = m_xvfb->WaitForLine(
-            [](const std::string& line) {
-                return !line.empty() && line.find_first_not_of("0123456789") == std::string::npos;
-            },
-            10s);
-        ASSERT_TRUE(number.has_value()) << "Xvfb did not start";
-        m_display = "DISPLAY=:" + *number;
+        ASSERT_FALSE(m_x.Display().empty()) << "Xvfb did not start";
     }
 
     std::vector<std::string> Env() const {
-        return {m_display, "QT_QPA_PLATFORM=xcb",
+        return {"DISPLAY=" + m_x.Display(), "QT_QPA_PLATFORM=xcb",
                 "XDG_RUNTIME_DIR=" + m_runtime.path().toStdString(),
                 "XDG_STATE_HOME=" + m_state.path().toStdString()};
     }
-    // The visible windows whose title is `title`, by id.
-    std::vector<std::string> Windows(const std::string& title) const {
-        // Nothing found is status 1; a window that went while it looked may fail it too.
-        Subprocess search({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"},
-                          Env());
-        search.ExitStatus(5s);
-        while (search.ReadLine(100ms)) {
-        }
-        return search.Lines();
-    }
     // Waits for a visible window titled `title` other than `other`; its id.
-    std::string WaitForWindow(const std::string& title, const std::string& other = {},
-                              std::chrono::milliseconds limit = 30s) const {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            for (const std::string& id : Windows(title)) {
-                if (id != other) {
-                    return id;
-                }
-            }
-            std::this_thread::sleep_for(100ms);
-        }
-        return {};
+    std::string WaitForWindow(const std::string& title, const std::string& other = {}) const {
+        return m_x.WaitForWindow("^" + title + "$", 30s, other);
     }
     // Gives `window` the keyboard and presses `key` there, as the user would.
     void Press(const std::string& window, const std::string& key) const {
-        Subprocess press({"xdotool", "windowfocus", "--sync", window, "key", key}, Env());
-        EXPECT_EQ(press.ExitStatus(10s), 0) << "xdotool could not press " << key;
+        EXPECT_TRUE(m_x.Press(window, key)) << "xdotool could not press " << key;
     }
 
     QTemporaryDir m_runtime;
     QTemporaryDir m_state;
-    std::unique_ptr<Subprocess> m_xvfb;
-    std::string m_display;
+    zeltest::XServer m_x;
 };
 
 struct KeyCase {

@@ -7,6 +7,7 @@
 #include "support/Fixtures.h"
 #include "support/SimulatedUnit.h"
 #include "support/Subprocess.h"
+#include "support/XServer.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -14,7 +15,6 @@
 #include <optional>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <vector>
 
 #include <QByteArray>
@@ -29,6 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 using zeltest::SimulatedUnit;
 using zeltest::Subprocess;
+using zeltest::XServer;
 using Outcome = HistoryRecord::Outcome;
 
 const std::string kDamaged =
@@ -155,52 +156,11 @@ TEST_F(DamagedProgram, TheTerminalSendsNothingAndEndsWithItsOwnStatus) {
     }
 }
 
-// An X server of the test's own, on a display number it picks itself.
-class Xserver {
-public:
-    Xserver()
-        : m_server({"Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"},
-                   Subprocess::Options{{}, Subprocess::Output::Apart}) {
-        if (const auto number = m_server.ReadLine(20s)) {
-            m_display = ":" + *number;
-        }
-    }
-    // Empty when it did not start.
-    const std::string& Display() const { return m_display; }
-
-    // The id of the visible window named by `pattern` (xdotool's regular expression), once
-    // there is one within `limit`.
-    std::optional<std::string> WaitForWindow(const std::string& pattern,
-                                             std::chrono::milliseconds limit) const {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            Subprocess search(
-                {"xdotool", "search", "--onlyvisible", "--name", pattern},
-                Subprocess::Options{{"DISPLAY=" + m_display}, Subprocess::Output::Apart});
-            if (const auto line = search.ReadLine(5s); line && !line->empty()) {
-                return line;
-            }
-            std::this_thread::sleep_for(100ms);
-        }
-        return std::nullopt;
-    }
-    // Presses Return in `window`, as a user closes a box.
-    bool PressReturn(const std::string& window) const {
-        Subprocess key({"xdotool", "windowfocus", "--sync", window, "key", "Return"},
-                       Subprocess::Options{{"DISPLAY=" + m_display}, Subprocess::Output::Apart});
-        return key.ExitStatus(10s) == 0;
-    }
-
-private:
-    Subprocess m_server;
-    std::string m_display;
-};
-
 // The window: the damaged copy shows the box that says so (its text on standard error too)
 // before anything goes out, and closes once it is answered, as after a failed update; the
 // record is on disk before the box.
 TEST_F(DamagedProgram, TheWindowSendsNothingShowsItsBoxAndCloses) {
-    const Xserver x;
+    const XServer x;
     ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
     for (const Case& c : {kFlippedLast, kAsBuilt}) {
         SCOPED_TRACE(c.name);
@@ -213,11 +173,12 @@ TEST_F(DamagedProgram, TheWindowSendsNothingShowsItsBoxAndCloses) {
         env.emplace_back("QT_QPA_PLATFORM=xcb");
         Subprocess window({run->program}, env);
         const bool damaged = c.outcome == Outcome::ImageDamaged;
-        const auto box = x.WaitForWindow(damaged ? "^Update failed$" : "^Update complete$", 60s);
-        ASSERT_TRUE(box.has_value()) << "no box";
+        const std::string box =
+            x.WaitForWindow(damaged ? "^Update failed$" : "^Update complete$", 60s);
+        ASSERT_FALSE(box.empty()) << "no box";
         EXPECT_TRUE(window.Running()) << "the box holds the window";
         ASSERT_EQ(run->History().Read().attempts.size(), 1U) << "recorded before the box";
-        ASSERT_TRUE(x.PressReturn(*box));
+        ASSERT_TRUE(x.Press(box, "Return"));
         const auto status = window.ExitStatus(20s);
         ASSERT_TRUE(status.has_value()) << "the window did not close";
         EXPECT_EQ(*status, 0);
