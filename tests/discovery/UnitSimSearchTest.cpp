@@ -54,6 +54,18 @@ long long Ms(Clock::duration d) {
     return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
 }
 
+// The finder's time at ten times the real speed: its waits a tenth as long, its clock's
+// seconds a tenth of a second.
+FinderRuntime TenTimesFaster() {
+    FinderRuntime runtime;
+    runtime.receiveWait = 10ms;
+    runtime.sendFailurePause = 10ms;
+    runtime.wholeSeconds = [] {
+        return static_cast<std::int64_t>(Clock::now().time_since_epoch() / 100ms);
+    };
+    return runtime;
+}
+
 SearchResult ResultOf(const CUnitFinder& finder) {
     SearchResult r;
     finder.GetResult(r);
@@ -291,13 +303,7 @@ TEST_F(LanSearch, WithNoUnitTheSearchLastsAPassPerInterfaceAndEveryRoundProbesBo
     const zeltest::ProbeCounter toEmptyLan("192.168.56.255");
     const zeltest::ProbeCounter toLan("10.77.0.255");
     ASSERT_TRUE(toEmptyLan.Active() && toLan.Active());
-    FinderRuntime runtime;
-    runtime.receiveWait = 10ms;
-    runtime.sendFailurePause = 10ms;
-    runtime.wholeSeconds = [] {
-        return static_cast<std::int64_t>(Clock::now().time_since_epoch() / 100ms);
-    };
-    CUnitFinder finder(runtime);
+    CUnitFinder finder(TenTimesFaster());
     const auto start = Clock::now();
     finder.Start(0x1, 0, m_count, m_entries);
     ASSERT_TRUE(WaitUntil([&] { return !finder.IsRunning(); }, 5s));
@@ -468,13 +474,7 @@ TEST_F(BehindAFirewall, NeighboursThatAreNotUnitsLeaveThePassItsLength) {
     ASSERT_TRUE(quiet.Ready());
     const zeltest::StaticNeighbours others(NeighboursThatAreNotUnits());
     ASSERT_TRUE(others.Added());
-    FinderRuntime runtime;
-    runtime.receiveWait = 10ms;
-    runtime.sendFailurePause = 10ms;
-    runtime.wholeSeconds = [] {
-        return static_cast<std::int64_t>(Clock::now().time_since_epoch() / 100ms);
-    };
-    CUnitFinder finder(runtime);
+    CUnitFinder finder(TenTimesFaster());
     const auto start = Clock::now();
     finder.Start(0x1, 0, m_count, m_entries);
     ASSERT_TRUE(WaitUntil([&] { return !finder.IsRunning(); }, 3s));

@@ -53,10 +53,6 @@ constexpr auto kPass = 8s;
 constexpr auto kSearch = 2 * kPass;
 constexpr auto kUpdate = 30s;
 
-// Every zel-update of a test shares one private runtime directory, as one user's session,
-// and one private state directory, so one update history.
-using UpdateRun = zeltest::UpdateRuns;
-
 // What zel-update says when this test holds UDP port 12104.
 std::string PortHeldByThisTest() {
     return "zel-update: UDP port 12104 is in use by another program, terminal_run_test (PID " +
@@ -71,6 +67,21 @@ QJsonObject JsonLine(const std::string& line) {
     EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
     return object;
 }
+
+// Every zel-update of a test shares one private runtime directory, as one user's session,
+// and one private state directory, so one update history.
+class UpdateRun : public zeltest::UpdateRuns {
+protected:
+    // The history's record when it holds exactly one, as `history --json` lists it; an
+    // empty object, with a failure, otherwise.
+    QJsonObject OnlyRecord() const {
+        auto history = Run({"history", "--json"});
+        EXPECT_EQ(Finish(*history, 5s), kDone) << Trace(*history);
+        const auto lines = Lines(history->Out());
+        EXPECT_EQ(lines.size(), 1U) << Trace(*history);
+        return lines.size() == 1 ? JsonLine(lines[0]) : QJsonObject();
+    }
+};
 
 // The payload the unit put together, if it got all of it.
 std::string ReceivedPayload(SimulatedUnit& unit) {
@@ -447,11 +458,7 @@ TEST_F(UpdateRun, SeveralBaseUnitsAreNeverChosenOnAScriptsWord) {
     EXPECT_TRUE(a.Events("http-request").empty());
 
     // The history holds the one update, of the unit that was updated.
-    auto history = Run({"history", "--json"});
-    ASSERT_EQ(Finish(*history, 5s), kDone) << Trace(*history);
-    const auto lines = Lines(history->Out());
-    ASSERT_EQ(lines.size(), 1U) << Trace(*history);
-    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(lines[0])).object();
+    const QJsonObject o = OnlyRecord();
     EXPECT_EQ(o.value("address").toString(), QStringLiteral("10.77.0.3"));
     EXPECT_EQ(o.value("version_before").toString(), QStringLiteral("Ver.1.10"));
     EXPECT_EQ(o.value("outcome").toString(), QStringLiteral("done"));
@@ -520,11 +527,7 @@ TEST_F(UpdateRun, OnATerminalTheUserChoosesOneOfSeveralBaseUnits) {
         }
     }
     // The one update is the chosen unit's.
-    auto history = Run({"history", "--json"});
-    ASSERT_EQ(Finish(*history, 5s), kDone) << Trace(*history);
-    const auto lines = Lines(history->Out());
-    ASSERT_EQ(lines.size(), 1U) << Trace(*history);
-    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(lines[0])).object();
+    const QJsonObject o = OnlyRecord();
     EXPECT_EQ(o.value("address").toString(), QStringLiteral("10.77.0.3"));
     EXPECT_EQ(o.value("version_before").toString(), QStringLiteral("Ver.1.10"));
 }
@@ -633,13 +636,7 @@ TEST_F(UpdateRun, VerifyEndsAtOnceOnCtrlC) {
     ASSERT_EQ(Finish(*send, 5s), kInterrupted) << Trace(*send);
     EXPECT_LT(Clock::now() - interrupted, 1s);
 
-    auto history = Run({"history", "--json"});
-    ASSERT_EQ(Finish(*history, 5s), kDone) << Trace(*history);
-    const auto lines = Lines(history->Out());
-    ASSERT_EQ(lines.size(), 1U) << Trace(*history);
-    QJsonParseError error{};
-    const QJsonObject o =
-        QJsonDocument::fromJson(QByteArray::fromStdString(lines[0]), &error).object();
+    const QJsonObject o = OnlyRecord();
     EXPECT_EQ(o.value("outcome").toString(), QStringLiteral("done"));
     EXPECT_EQ(o.value("verify").toString(), QStringLiteral("interrupted"));
 }
@@ -669,10 +666,7 @@ TEST_F(UpdateRun, VerifyWithThePortTakenSaysSoAsProbeDoes) {
         << Trace(*send);
     EXPECT_EQ(send->Err().find("did not come back"), std::string::npos) << Trace(*send);
 
-    auto history = Run({"history", "--json"});
-    ASSERT_EQ(Finish(*history, 5s), kDone) << Trace(*history);
-    ASSERT_EQ(Lines(history->Out()).size(), 1U) << Trace(*history);
-    const QJsonObject record = JsonLine(Lines(history->Out())[0]);
+    const QJsonObject record = OnlyRecord();
     EXPECT_EQ(record.value("outcome").toString(), QStringLiteral("done"));
     EXPECT_EQ(record.value("verify").toString(), QStringLiteral("not_verified"));
     EXPECT_EQ(("zel-update: " + record.value("verify_note").toString() + "\n").toStdString(),
