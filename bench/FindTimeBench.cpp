@@ -7,6 +7,7 @@
 // more). Run by bench/find-time.sh inside the private network.
 //   zel-find-time-bench [RUNS]
 #include "CountArgument.h"
+#include "SearchTiming.h"
 #include "discovery/CLocalAddressTable.h"
 #include "discovery/CUnitFinder.h"
 #include "discovery/SystemAddressList.h"
@@ -41,27 +42,6 @@ struct Figures {
 Figures Summarise(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return {values[values.size() / 2], values.back()};
-}
-
-// One search from Start to the unit's address; nothing when the unit on host A was not
-// found within `limit`.
-std::optional<double> TimeSearch(const std::vector<InterfaceAddress>& table, std::uint32_t unit,
-                                 Clock::duration limit) {
-    CUnitFinder finder;
-    SearchResult result;
-    const auto start = Clock::now();
-    finder.Start(DiscoveryDatagram::kAcceptBaseUnit, 0, static_cast<std::int32_t>(table.size()),
-                 table.data());
-    do {
-        std::this_thread::sleep_for(20us);
-        finder.GetResult(result);
-    } while (result.address == 0 && Clock::now() - start < limit);
-    const auto took = Clock::now() - start;
-    finder.Stop();
-    if (result.address != unit) {
-        return std::nullopt;
-    }
-    return Ms(took);
 }
 
 // Both sides forget each other's hardware address, as hosts that have not met.
@@ -117,7 +97,7 @@ int main(int argc, char** argv) {
     const std::vector<InterfaceAddress> table = Table();
     std::vector<double> searches;
     for (int i = 0; i < runs; ++i) {
-        const auto took = TimeSearch(table, hostA, 3s);
+        const auto took = zelbench::TimeSearch(table, hostA, 3s);
         if (!took) {
             std::fprintf(stderr, "search %d did not find the unit on host A\n", i);
             return 1;
@@ -143,7 +123,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "the neighbours or connections could not be forgotten\n");
                 return 1;
             }
-            const auto took = TimeSearch(table, hostA, 5s);
+            const auto took = zelbench::TimeSearch(table, hostA, 5s);
             if (!took) {
                 std::fprintf(stderr, "search %d behind the firewall did not find the unit\n", i);
                 return 1;
@@ -163,7 +143,7 @@ int main(int argc, char** argv) {
     std::vector<double> before;
     const int slowRuns = std::min(runs, 3);
     for (int i = 0; i < slowRuns; ++i) {
-        const auto took = TimeSearch(everyInterface, hostA, 30s);
+        const auto took = zelbench::TimeSearch(everyInterface, hostA, 30s);
         if (!took) {
             std::fprintf(stderr, "the search over every interface did not find the unit\n");
             return 1;

@@ -10,6 +10,7 @@
 // ZEL_UPDATE_BASELINE names an earlier build of it, that one's too, run by run (in the test
 // network only: with 300 LANs ahead an earlier build takes half an hour).
 #include "CountArgument.h"
+#include "SearchTiming.h"
 #include "discovery/CLocalAddressTable.h"
 #include "discovery/CUnitFinder.h"
 #include "support/SimulatedUnit.h"
@@ -55,27 +56,6 @@ std::vector<InterfaceAddress> Table() {
     return {entries, entries + std::max(count, 0)};
 }
 
-// From Start to the first unit found over `table`; nothing when the search ended, or
-// `limit` passed, without the unit.
-std::optional<double> TimeSearch(const std::vector<InterfaceAddress>& table, std::uint32_t unit,
-                                 Clock::duration limit) {
-    CUnitFinder finder;
-    SearchResult result;
-    const auto start = Clock::now();
-    finder.Start(DiscoveryDatagram::kAcceptBaseUnit, 0, static_cast<std::int32_t>(table.size()),
-                 table.data());
-    do {
-        std::this_thread::sleep_for(20us);
-        finder.GetResult(result);
-    } while (result.address == 0 && finder.IsRunning() && Clock::now() - start < limit);
-    const auto took = Clock::now() - start;
-    finder.Stop();
-    if (result.address != unit) {
-        return std::nullopt;
-    }
-    return Ms(took);
-}
-
 // The order before the rounds: each interface's pass of its own, in the table's order,
 // until one finds the unit.
 std::optional<double> TimeOnePassEach(const std::vector<InterfaceAddress>& table,
@@ -83,7 +63,7 @@ std::optional<double> TimeOnePassEach(const std::vector<InterfaceAddress>& table
     const auto start = Clock::now();
     for (const InterfaceAddress& entry : table) {
         const std::vector<InterfaceAddress> one = {entry};
-        if (TimeSearch(one, unit, 30s)) {
+        if (zelbench::TimeSearch(one, unit, 30s)) {
             return Ms(Clock::now() - start);
         }
     }
@@ -172,7 +152,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < runs; ++i) {
             // The unit's log read away, so that it never waits for a full pipe.
             unit.Events("", 20ms);
-            const auto took = TimeSearch(table, hostA, 5s);
+            const auto took = zelbench::TimeSearch(table, hostA, 5s);
             if (!took) {
                 std::fprintf(stderr, "search %d did not find the unit on host A\n", i);
                 return 1;

@@ -4,6 +4,7 @@
 // head is complete exactly when the answer holds interim (1xx) heads, if any, and then a
 // status line "HTTP/1.x NNN" and the blank line that ends its head; the status is then
 // the final head's, and 0 otherwise.
+#include "Require.h"
 #include "http/AnswerHead.h"
 
 #include <cstdint>
@@ -16,12 +17,6 @@ namespace {
 
 using http::AnswerHead;
 using State = AnswerHead::State;
-
-void Require(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
 
 // The status of a status line (without its line end) as the format gives it; 0 for none.
 std::uint32_t ExpectedStatus(std::string_view line) {

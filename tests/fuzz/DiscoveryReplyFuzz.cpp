@@ -3,6 +3,7 @@
 // bytes each), then the datagram as received, of any length. Beyond not crashing, a reply
 // the parser takes must be exactly what the format allows, the acceptance must follow the
 // flags, and the source check must take exactly the interface's subnet.
+#include "Require.h"
 #include "discovery/DiscoveryDatagram.h"
 #include "discovery/InterfaceSubnet.h"
 
@@ -14,12 +15,6 @@
 namespace {
 
 namespace dd = DiscoveryDatagram;
-
-void Require(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
 
 std::uint32_t ReadBig(const std::uint8_t* p, std::size_t n) {
     std::uint32_t value = 0;

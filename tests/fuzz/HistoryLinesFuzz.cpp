@@ -5,6 +5,7 @@
 // lines are named in order, each within the file's lines; what is held stays within its bounds; and
 // each attempt read, written back as one line as a rewrite of the file does, reads back the same,
 // so that a rewrite loses nothing it kept.
+#include "Require.h"
 #include "core/HistoryReader.h"
 
 #include <cstdint>
@@ -13,12 +14,6 @@
 #include <span>
 
 namespace {
-
-void Require(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
 
 bool SameContents(const HistoryContents& a, const HistoryContents& b) {
     return a.attempts == b.attempts && a.damaged == b.damaged && a.moreDamaged == b.moreDamaged &&

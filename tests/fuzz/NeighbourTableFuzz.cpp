@@ -3,6 +3,7 @@
 // the next four bytes). Beyond not crashing: an ARP line's entry does not depend on the
 // lines around it, and no line gives more than one; a dump buffer names no more neighbours
 // than it has messages, and reads the same wherever it starts in memory.
+#include "Require.h"
 #include "discovery/NeighbourTable.h"
 
 #include <cstdint>
@@ -14,12 +15,6 @@
 #include <vector>
 
 namespace {
-
-void Require(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
 
 void CheckArpTable(std::string_view text) {
     const std::vector<std::uint32_t> all = ParseArpTable(text);

@@ -2,6 +2,7 @@
 // for: the port looked for in the first two bytes, then the table's text. Beyond not
 // crashing: each line's socket does not depend on the lines around it, a line gives at most
 // one, and every socket found has an inode.
+#include "Require.h"
 #include "discovery/PortHolder.h"
 
 #include <cstdint>
@@ -9,16 +10,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace {
-
-void Require(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,6 +4,7 @@
 // across connections. Beyond not crashing, a request the receiver takes must be a
 // well-formed block.
 #include "RequestHead.h"
+#include "Require.h"
 #include "UpdateReceiver.h"
 
 #include <cstdint>
@@ -15,12 +16,6 @@ namespace {
 
 constexpr std::size_t kMaxBody = std::size_t{1024} * 1024; // as the unit reads
 constexpr const char* kHost = "10.77.0.2";
-
-void Require(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
 
 } // namespace
 
