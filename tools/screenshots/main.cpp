@@ -24,6 +24,7 @@
 #include "platform/MessageBox.h"
 #include "platform/QtMessageBoxPresenter.h"
 #include "platform/Translations.h"
+#include "support/PrivateNetwork.h"
 #include "view/CZELUpdaterView.h"
 
 #include <cstdio>
@@ -185,6 +186,8 @@ int main(int argc, char** argv) {
         return Fail("usage: zel-screenshots OUTDIR "
                     "about|update|failure|reinstall|downgrade|notfound|choice");
     }
+    // Its scenes search the LAN as the program does: only the test network may hear them.
+    zeltest::RequirePrivateNetwork();
     const QString& dir = args[1];
     const QString& scene = args[2];
     if (scene == QLatin1String("about")) {

@@ -5,6 +5,7 @@
 #include "HttpUnit.h"
 #include "ProbeResponder.h"
 #include "SimLog.h"
+#include "TestNetworkCheck.h"
 
 #include <csignal>
 #include <cstdio>
@@ -81,6 +82,14 @@ int main(int argc, char** argv) {
         if (!error.empty()) {
             return Fail(error);
         }
+    }
+
+    if (const std::string why = WhyNotInTestNetwork(); !why.empty()) {
+        std::fprintf(stderr,
+                     "zel-unit-sim: refused: %s. Start it inside scripts/netns-run, on a unit "
+                     "host: nsenter -t \"$ZEL_UNIT_HOST_A\" -n -- zel-unit-sim\n",
+                     why.c_str());
+        return 3;
     }
 
     SimLog log(stdout);
