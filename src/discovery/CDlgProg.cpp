@@ -6,6 +6,7 @@
 #include "discovery/SystemAddressList.h"
 #include "discovery/UnitAddress.h"
 #include "discovery/UnitChoice.h"
+#include "platform/AccessibleLabel.h"
 #include "platform/AddressText.h"
 #include "platform/DialogFrame.h"
 #include "platform/TerminalText.h"
@@ -49,7 +50,8 @@ CDlgProg::CDlgProg(std::uint32_t mode, QWidget* parent, CLocalAddressTable::Sour
     connect(ui->unitList, &QTreeWidget::itemDoubleClicked, this, &CDlgProg::OnChoose);
     // Enter in the field searches its address and goes no further: not to the default.
     ui->addressField->installEventFilter(this);
-    connect(ui->addressField, &QLineEdit::textEdited, ui->addressMessage, &QLabel::clear);
+    connect(ui->addressField, &QLineEdit::textEdited, this,
+            [this] { platform::AccessibleLabel::SetText(*ui->addressMessage, {}); });
     ShowState();
     if (mode == kBaseUnit) {
         m_strLine2 = Tr(Text::SearchingBaseUnit);
@@ -262,9 +264,10 @@ void CDlgProg::ShowNotFound() {
     const std::vector<SystemAddressRow> links = ReadLocalLinks();
     m_cause = NotFoundCause::Diagnose(m_pFinder->PortError(), m_searchedCount, links,
                                       m_pFinder->Traffic());
-    ui->causeLabel->setText(NotFoundCauseText(m_cause));
+    platform::AccessibleLabel::SetText(*ui->causeLabel, NotFoundCauseText(m_cause));
     if (m_typedSearch) {
-        ui->addressMessage->setText(NoAnswerMessage(m_typedTarget.address));
+        platform::AccessibleLabel::SetText(*ui->addressMessage,
+                                           NoAnswerMessage(m_typedTarget.address));
     }
     ShowState();
     // The panel makes the dialog taller.
@@ -299,7 +302,7 @@ void CDlgProg::ShowState() {
 
 void CDlgProg::ShowSearching(const QString& line1) {
     m_state = State::Searching;
-    ui->addressMessage->clear();
+    platform::AccessibleLabel::SetText(*ui->addressMessage, {});
     SetSearchingTexts(line1);
     ShowState();
     FitToState();
@@ -400,7 +403,7 @@ void CDlgProg::OnSearchAddress() {
         CheckUnitAddress(ui->addressField->text().trimmed().toStdString(), subnets);
     if (check.problem != UnitAddressProblem::None) {
         // Nothing is sent: the user corrects the address.
-        ui->addressMessage->setText(UnitAddressMessage(check));
+        platform::AccessibleLabel::SetText(*ui->addressMessage, UnitAddressMessage(check));
         ui->addressField->setFocus();
         ui->addressField->selectAll();
         m_lock.release();
@@ -430,7 +433,8 @@ void CDlgProg::OnCancel() {
 }
 
 void CDlgProg::UpdateData() {
-    ui->lineLabel1->setText(m_strLine1);
-    ui->lineLabel2->setText(m_strLine2);
-    ui->lineLabel3->setText(m_strLine3);
+    // A screen reader is told of each change, as the lines change while the dialog is open.
+    platform::AccessibleLabel::SetText(*ui->lineLabel1, m_strLine1);
+    platform::AccessibleLabel::SetText(*ui->lineLabel2, m_strLine2);
+    platform::AccessibleLabel::SetText(*ui->lineLabel3, m_strLine3);
 }
