@@ -19,6 +19,26 @@ QString WithoutMnemonic(const QString& text) {
     return shown;
 }
 
+// A name is said in one breath: each run of line breaks and other control characters is
+// one space. The text keeps its lines.
+QString Spoken(const QString& text) {
+    QString spoken;
+    spoken.reserve(text.size());
+    bool gap = false;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control) {
+            gap = true;
+            continue;
+        }
+        if (gap && !spoken.isEmpty()) {
+            spoken.append(u' ');
+        }
+        gap = false;
+        spoken.append(c);
+    }
+    return spoken;
+}
+
 } // namespace
 
 AccessibleLabel::AccessibleLabel(QLabel* label) : AccessiblePlainText(label, QAccessible::StaticText) {}
@@ -65,7 +85,7 @@ QAccessible::Role AccessibleLabel::role() const {
 
 QString AccessibleLabel::text(QAccessible::Text type) const {
     if (type == QAccessible::Name && widget()->accessibleName().isEmpty()) {
-        return Shown();
+        return Spoken(Shown());
     }
     return AccessiblePlainText::text(type);
 }

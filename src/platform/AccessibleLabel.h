@@ -6,9 +6,10 @@ class QLabel;
 
 namespace platform {
 
-// A label as a screen reader reads it: its text as its name and through the Text
-// interface, so that a long text (a note with commands in it) can be read line by line
-// and word by word, and the change of a text can be told as a change of text.
+// A label as a screen reader reads it: its text as its name, on one line, and through the
+// Text interface with its lines, so that a long text (a note with commands in it) can be
+// read line by line and word by word, and the change of a text can be told as a change
+// of text.
 class AccessibleLabel : public AccessiblePlainText {
 public:
     explicit AccessibleLabel(QLabel* label);
