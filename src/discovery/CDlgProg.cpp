@@ -219,6 +219,7 @@ void CDlgProg::ShowChoice(std::vector<SearchResult> units) {
     SetChoiceTexts();
     ShowState();
     FitToState();
+    m_announcer.Announce(m_strLine1);
 }
 
 void CDlgProg::ListRows(const std::vector<UnitChoiceRow>& rows) {
@@ -272,6 +273,14 @@ void CDlgProg::ShowNotFound() {
     ShowState();
     // The panel makes the dialog taller.
     FitToState();
+    // Once the focus is on the default button: what the dialog says below its caption.
+    QStringList said;
+    for (const QLabel* line : {ui->lineLabel1, ui->causeLabel, ui->addressMessage}) {
+        if (!line->text().isEmpty()) {
+            said << line->text();
+        }
+    }
+    m_announcer.Announce(said.join(u'\n'));
     // Also for a user who started the program from a terminal, in one write.
     const std::string hint =
         NotFoundHint(kProgram, m_cause, platform::TerminalText(platform::LocaleIsUtf8())) + '\n';
@@ -406,6 +415,7 @@ void CDlgProg::OnSearchAddress() {
         platform::AccessibleLabel::SetText(*ui->addressMessage, UnitAddressMessage(check));
         ui->addressField->setFocus();
         ui->addressField->selectAll();
+        m_announcer.Announce(ui->addressMessage->text());
         m_lock.release();
         return;
     }

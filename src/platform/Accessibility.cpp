@@ -3,6 +3,7 @@
 #include "platform/AccessibleApplication.h"
 #include "platform/AccessibleLabel.h"
 #include "platform/AccessibleReadOnlyField.h"
+#include "platform/Announcer.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -15,6 +16,9 @@ namespace {
 QAccessibleInterface* MakeAccessible(const QString& className, QObject* object) {
     if (object != nullptr && object == QCoreApplication::instance()) {
         return new AccessibleApplication; // the toolkit's cache owns it
+    }
+    if (auto* announcer = dynamic_cast<Announcer*>(object)) {
+        return new QAccessibleWidget(announcer, QAccessible::Notification);
     }
     if (className == QLatin1String("QLabel")) {
         if (auto* label = qobject_cast<QLabel*>(object)) {

@@ -19,9 +19,9 @@ QString WithoutMnemonic(const QString& text) {
     return shown;
 }
 
-// A name is said in one breath: each run of line breaks and other control characters is
-// one space. The text keeps its lines.
-QString Spoken(const QString& text) {
+} // namespace
+
+QString AccessibleLabel::Spoken(const QString& text) {
     QString spoken;
     spoken.reserve(text.size());
     bool gap = false;
@@ -38,8 +38,6 @@ QString Spoken(const QString& text) {
     }
     return spoken;
 }
-
-} // namespace
 
 AccessibleLabel::AccessibleLabel(QLabel* label) : AccessiblePlainText(label, QAccessible::StaticText) {}
 

@@ -17,6 +17,9 @@ public:
     // Sets `text` on `label` and tells a screen reader what changed: besides the new name
     // the toolkit tells, the text removed and the text inserted.
     static void SetText(QLabel& label, const QString& text);
+    // A text as a name says it, in one breath: each run of line breaks and other control
+    // characters is one space.
+    static QString Spoken(const QString& text);
 
     QString Shown() const override;
     QAccessible::Role role() const override;

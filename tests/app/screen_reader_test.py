@@ -50,8 +50,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
 from screen_reader import (KEY_RETURN, Atspi, Heard, ScreenReader, action_names,  # noqa: E402
-                           breaches, describe, descendants, has_state, press, press_key, spoken,
-                           type_text)
+                           breaches, describe, descendants, has_state, matches, press,
+                           press_key, spoken, type_text)
 from simulated_units import (PAYLOAD_SIZE, built_in_payload_sha256, start_unit,  # noqa: E402
                              stored_payloads)
 from window_places import screen_and_windows  # noqa: E402
@@ -157,6 +157,10 @@ class Hearing:
                                                + re.escape(spoken(commands)) + " .*"),
                            text=re.compile(re.escape(w["cause_opening"]) + ".*\n"
                                            + re.escape(commands) + ".+", re.S))
+        # What a notification says when nothing was found, on one line.
+        self.not_found_notice = re.compile(
+            re.escape(spoken(w["not_found_line"] + "\n" + w["cause_opening"])) + ".* "
+            + re.escape(spoken(commands)) + " .*")
         # The message under the field: empty until an address is refused.
         self.no_message = Heard("label", "", text="")
         self.refusal = Heard("label", w["refusal"], text=w["refusal"])
@@ -328,6 +332,13 @@ def check_bar_holds(reader: ScreenReader, bar):
         assert after == before, "the bar's %s moved it from %g to %g" % (action, before, after)
 
 
+def notice(reader: ScreenReader, pattern):
+    """The last notification the program showed says `pattern` (a screen reader speaks a
+    notification as it shows; Qt 6.4 has no announcement of its own)."""
+    reader.wait(lambda: reader.notified and matches(pattern, reader.notified[-1]), 5,
+                "the notification %r, after %r" % (pattern, reader.notified))
+
+
 def blocks_announced(reader: ScreenReader, run: Run) -> list:
     """The block numbers the status line announced as its text changed, in order."""
     block = re.compile(run.heard.words["block"])
@@ -404,6 +415,9 @@ def not_found(run: Run):
     # nothing was found, and the cause with the firewall commands.
     for changed in [heard.words["not_found_line"], heard.cause.text]:
         assert reader.announced("label", changed), "not announced: %r" % changed
+    # The focus goes to the button that searches again; a notification says the rest:
+    # nothing found, and why.
+    notice(reader, heard.not_found_notice)
     field = reader.find(dialog, heard.address_field)
     button = reader.find(dialog, heard.address_button)
     run.screenshot("not-found")
@@ -423,6 +437,7 @@ def not_found(run: Run):
     hears(reader, dialog, [h for h in heard.not_found_controls if h not in focused]
           + [Heard(h.role, h.name) for h in focused] + [heard.refusal])
     assert reader.announced("label", heard.refusal.text), "the refusal was not announced"
+    notice(reader, heard.refusal.text)
     run.check_on_screen(reader, heard.not_found[1])
     run.screenshot("refused-address")
     # The unit comes up; the user types its address over the refused one, which the field
@@ -442,6 +457,8 @@ def choice(run: Run):
     units_heard = [("10.77.0.2", "1.20"), ("10.77.0.3", "1.10")]
     rows = heard.rows(*units_heard)
     hears(reader, dialog, heard.choice_controls + rows + heard.other_cells(*units_heard))
+    # The focus goes to the list; a notification says why it is there.
+    notice(reader, heard.words["choice_line"])
     # A state of its own: all of the dialog still on the screen.
     run.check_on_screen(reader, heard.choice[1])
     run.screenshot("choice")

@@ -7,7 +7,8 @@ to check is one line in a test's list, and with `every` that the window shows no
 screen reader would speak beyond the list. `breaches` lists what no window should do to a
 screen reader (a name with control characters, a label without its text, a read-only field
 that says it is editable). The reader also keeps the values and the texts that the program
-announced as they changed. Waits are for a condition, with a deadline.
+announced as they changed, and the notifications it showed. Waits are for a condition, with
+a deadline.
 """
 
 import re
@@ -174,6 +175,9 @@ class ScreenReader:
         self._values.register("object:property-change:accessible-value")
         self._texts = Atspi.EventListener.new(self._on_text)
         self._texts.register("object:text-changed:insert")
+        self.notified = []  # the names of the notifications shown, in order
+        self._shown = Atspi.EventListener.new(self._on_shown)
+        self._shown.register("object:state-changed:showing")
 
     def _on_value(self, event):
         try:
@@ -188,6 +192,15 @@ class ScreenReader:
         try:
             if event.source.get_process_id() == self.pid:
                 self.inserted.append((role(event.source), event.any_data))
+        except GLib.Error:
+            pass
+
+    def _on_shown(self, event):
+        # A screen reader speaks a notification as it shows.
+        try:
+            if (event.source.get_process_id() == self.pid and event.detail1
+                    and role(event.source) == "notification"):
+                self.notified.append(name(event.source))
         except GLib.Error:
             pass
 
