@@ -5,7 +5,7 @@
 namespace platform {
 
 Announcer::Announcer(QWidget* window) : QWidget(window) {
-    setObjectName(QStringLiteral("announcer"));
+    // No part of the window's form: no name, no place in its layout, no size.
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(0, 0, 0, 0);
