@@ -27,7 +27,8 @@ QAccessibleInterface* MakeAccessible(const QString& className, QObject* object) 
     }
     // A field that takes input keeps the toolkit's, with its editing.
     if (className == QLatin1String("QLineEdit")) {
-        if (auto* field = qobject_cast<QLineEdit*>(object); field != nullptr && field->isReadOnly()) {
+        if (auto* field = qobject_cast<QLineEdit*>(object);
+            field != nullptr && field->isReadOnly()) {
             return new AccessibleReadOnlyField(field);
         }
     }

@@ -39,7 +39,8 @@ QString AccessibleLabel::Spoken(const QString& text) {
     return spoken;
 }
 
-AccessibleLabel::AccessibleLabel(QLabel* label) : AccessiblePlainText(label, QAccessible::StaticText) {}
+AccessibleLabel::AccessibleLabel(QLabel* label)
+    : AccessiblePlainText(label, QAccessible::StaticText) {}
 
 QLabel* AccessibleLabel::label() const {
     return static_cast<QLabel*>(widget());

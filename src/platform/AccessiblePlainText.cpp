@@ -37,7 +37,8 @@ int AccessiblePlainText::characterCount() const {
     return static_cast<int>(Shown().size());
 }
 
-void AccessiblePlainText::selection(int /*selectionIndex*/, int* startOffset, int* endOffset) const {
+void AccessiblePlainText::selection(int /*selectionIndex*/, int* startOffset,
+                                    int* endOffset) const {
     *startOffset = 0;
     *endOffset = 0;
 }
@@ -68,7 +69,8 @@ QRect AccessiblePlainText::characterRect(int offset) const {
     const auto lineStart = static_cast<int>(shown.lastIndexOf(u'\n', offset - 1) + 1);
     const auto line = static_cast<int>(shown.left(offset).count(u'\n'));
     const QRect area = widget()->contentsRect();
-    const QPoint topLeft(area.left() + metrics.horizontalAdvance(shown.mid(lineStart, offset - lineStart)),
+    const QPoint topLeft(area.left() +
+                             metrics.horizontalAdvance(shown.mid(lineStart, offset - lineStart)),
                          area.top() + line * metrics.lineSpacing());
     return {widget()->mapToGlobal(topLeft),
             QSize(metrics.horizontalAdvance(shown.at(offset)), metrics.height())};
