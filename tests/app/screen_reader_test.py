@@ -97,14 +97,18 @@ WORDS = {
         unit_version="Base unit firmware version", status="Update status",
         block=r"Block (\d+)/32(   Do not switch the unit off)?",
         file_menu="File", help_menu="Help",
-        searching="Searching for the unit to update.", looking="Looking for the base unit on the LAN.",
+        searching="Searching for the unit to update.",
+        looking="Looking for the base unit on the LAN.",
         wait="Please wait.", search_bar="Search progress", cancel="Cancel",
         not_found="The base unit was not found.",
-        not_found_line="The base unit was not found. Check that the base unit is connected to the LAN.",
+        not_found_line=("The base unit was not found. "
+                        "Check that the base unit is connected to the LAN."),
         back_line="Press Back to return to the main window.",
         retry_line="Once the base unit is connected, press the Update button again.",
-        retry="Update", back="Back", field_label="IP address:", search_address="Search this address",
-        cause_opening="A firewall on this computer may be dropping the answers that come to UDP port 12104.",
+        retry="Update", back="Back", field_label="IP address:",
+        search_address="Search this address",
+        cause_opening=("A firewall on this computer may be dropping the answers that come to "
+                       "UDP port 12104."),
         refusal="10.77.0.255 is a broadcast address. Type the unit's own address.",
         done_caption="Update complete", done="The update is complete.",
         failed_caption="Update failed", failed="The update failed.",
@@ -265,7 +269,8 @@ class Run:
         taken = sorted(self.work.glob("wayland-screenshot-*.png"))[-1]
         Path(self.shots).mkdir(parents=True, exist_ok=True)
         language = "" if self.language == "ja" else self.language + "-"
-        shutil.move(taken, Path(self.shots) / ("wayland-%s%s-%s.png" % (language, self.case, moment)))
+        shutil.move(taken, Path(self.shots) / ("wayland-%s%s-%s.png"
+                                               % (language, self.case, moment)))
 
     def check_on_screen(self, reader: ScreenReader, title: str):
         """Every window of the program lies within the screen as the display server shows

@@ -277,7 +277,8 @@ class ScreenReader:
         except AssertionError:
             try:
                 missing = [h for h in heard_list if not self.find(window, h)]
-                extra = [describe(acc) for acc in self.unlisted(window, heard_list)] if every else []
+                extra = ([describe(acc) for acc in self.unlisted(window, heard_list)]
+                         if every else [])
                 found = [describe(acc) for acc in descendants(window)]
                 heard = "%s: not heard:\n  %s\nnot listed:\n  %s\nheard:\n  %s" % (
                     describe(window), "\n  ".join(map(str, missing)), "\n  ".join(extra),
