@@ -378,6 +378,7 @@ def check_transfer(reader: ScreenReader, run: Run, unit_log: Path, address: str,
     assert len(set(blocks)) >= 3 and blocks == sorted(blocks) and blocks[-1] == 32, \
         "the status line announced the blocks %r" % blocks
     assert reader.announced("text", address), "the unit's address was not announced"
+    assert reader.announced("text", "Ver.%s → Ver.1.30" % runs), "the versions were not announced"
 
     answer(reader, box, heard.ok_button)
     check_end(run)
