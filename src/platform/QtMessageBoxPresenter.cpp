@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -57,6 +58,12 @@ std::unique_ptr<QMessageBox> MakeQtMessageBox(const MessageBoxCall& call) {
         question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, OwnerWindow());
     box->setObjectName(QStringLiteral("messageBox"));
     box->setTextFormat(Qt::PlainText);
+    if (!call.informative.isEmpty()) {
+        box->setInformativeText(call.informative);
+        if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            informative->setTextFormat(Qt::PlainText);
+        }
+    }
     if (question) {
         // The program's own words, not the toolkit's ("&Yes"), in both languages.
         box->button(QMessageBox::Yes)->setText(Tr(Text::YesButton));
