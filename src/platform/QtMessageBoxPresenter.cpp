@@ -5,7 +5,8 @@
 #include "platform/Texts.h"
 
 #include <QAbstractButton>
-#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QWidget>
@@ -28,13 +29,6 @@ QMessageBox::Icon IconFor(unsigned style) {
     }
 }
 
-QWidget* OwnerWindow() {
-    if (QWidget* active = QApplication::activeWindow(); active != nullptr) {
-        return active->window();
-    }
-    return MainWindow();
-}
-
 bool IsQuestion(unsigned style) {
     return (style & MB_TYPEMASK) == MB_YESNO;
 }
@@ -55,8 +49,14 @@ std::unique_ptr<QMessageBox> MakeQtMessageBox(const MessageBoxCall& call) {
     const bool question = IsQuestion(call.style);
     auto box = std::make_unique<QMessageBox>(
         IconFor(call.style), call.caption, call.text,
-        question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, OwnerWindow());
+        question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, MainWindow());
     box->setObjectName(QStringLiteral("messageBox"));
+    // As wide as its title needs: the box sizes itself to its layout, whose widest row is
+    // the buttons'.
+    if (auto* buttons = box->findChild<QDialogButtonBox*>(QStringLiteral("qt_msgbox_buttonbox"))) {
+        const QMargins margins = box->layout()->contentsMargins();
+        buttons->setMinimumWidth(WidthForTitle(call.caption) - margins.left() - margins.right());
+    }
     box->setTextFormat(Qt::PlainText);
     if (!call.informative.isEmpty()) {
         box->setInformativeText(call.informative);
