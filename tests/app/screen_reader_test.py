@@ -198,6 +198,14 @@ class Run:
             assert not loose, "with %r shown, not a dialog of the main window: %s" % (
                 title, "; ".join(loose))
 
+    def shown(self, reader: ScreenReader, window, moment: str, seconds: float):
+        """The window (role, name) once it shows: all of it on the screen, and its
+        moment's picture taken."""
+        found = reader.wait_window(*window, seconds)
+        self.check_on_screen(reader, window[1])
+        self.screenshot(moment)
+        return found
+
     def end(self):
         for process in [self.program, *self.units]:
             if process is not None and process.poll() is None:
@@ -269,17 +277,13 @@ def update(run: Run):
 
 def not_found(run: Run):
     reader = run.start_program()
-    reader.wait_window(*SEARCHING, 10)
-    run.check_on_screen(reader, SEARCHING[1])
-    run.screenshot("searching")
-    # 7 s for each of the two interfaces searched.
-    dialog = reader.wait_window(*NOT_FOUND, 20)
+    run.shown(reader, SEARCHING, "searching", 10)
+    # 7 s for each of the two interfaces searched. The dialog shows more than while it
+    # searched: still all of it on the screen.
+    dialog = run.shown(reader, NOT_FOUND, "not-found", 20)
     reader.expect(dialog, NOT_FOUND_CONTROLS)
-    # The dialog shows more than while it searched: still all of it on the screen.
-    run.check_on_screen(reader, NOT_FOUND[1])
     field = reader.find(dialog, ADDRESS_FIELD)
     button = reader.find(dialog, ADDRESS_BUTTON)
-    run.screenshot("not-found")
 
     def enter(address: str):
         if not KEYBOARD:
@@ -351,13 +355,9 @@ def question(run: Run):
 def refused_block(run: Run):
     unit = run.start_unit("A", "--unit-version=0x0120", "--http-script=5:status=500")
     reader = run.start_program("en")
-    reader.wait_window(*SEARCHING_EN, 10)
-    run.check_on_screen(reader, SEARCHING_EN[1])
-    run.screenshot("search-dialog")
-    box = reader.wait_window(*FAILED_BOX_EN, 20)
+    run.shown(reader, SEARCHING_EN, "search-dialog", 10)
+    box = run.shown(reader, FAILED_BOX_EN, "failure-box", 20)
     reader.expect(box, FAILED_CONTROLS_EN)
-    run.check_on_screen(reader, FAILED_BOX_EN[1])
-    run.screenshot("failure-box")
     answer(reader, box, OK_BUTTON)
     check_end(run)
     verdicts = re.findall(r"http-request .* block=(\d+) verdict=(\w+)", unit.read_text())

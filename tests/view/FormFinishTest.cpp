@@ -16,17 +16,6 @@
 
 namespace {
 
-// A view whose sequence has not begun, showing a unit's address as after a search.
-class ShownView : public CZELUpdaterView {
-public:
-    using CZELUpdaterView::CZELUpdaterView;
-    void ShowAddress(const QString& address) {
-        m_bSequenceStarted = true; // no search: only the form is looked at
-        m_strAddress = address;
-        UpdateData();
-    }
-};
-
 // The lowest row of `image` inside `area` that holds ink (a dark pixel), or none.
 std::optional<int> LowestInk(const QImage& image, const QRect& area) {
     for (int y = area.bottom(); y >= area.top(); --y) {
@@ -51,11 +40,19 @@ TEST_P(FormFinish, TheFirmwareBoxSpansItsGroupAndTheAddressLabelIsLevelWithItsVa
         catalogs.emplace(QStringList{QString::fromLatin1(GetParam())});
     }
     CZELUpdaterDoc doc;
-    ShownView view(doc, nullptr);
+    CZELUpdaterView view(doc, nullptr);
+    // The form as it shows a unit's address, right before the first block would go out;
+    // then nothing is sent.
+    view.SetSearchStep([] { return 0x0A4D0002U; });
+    QImage picture;
+    view.SetTransferGate([&] {
+        picture = view.grab().toImage();
+        return false;
+    });
     view.OnInitialUpdate();
-    view.ShowAddress(QStringLiteral("10.77.0.2"));
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picture.isNull() && !view.IsSequenceRunning(); }));
 
     // The field's box reaches as far into its group on the right as on the left.
     const auto* group = view.findChild<QGroupBox*>(QStringLiteral("firmwareGroup"));
@@ -75,7 +72,7 @@ TEST_P(FormFinish, TheFirmwareBoxSpansItsGroupAndTheAddressLabelIsLevelWithItsVa
     ASSERT_NE(label, nullptr);
     ASSERT_NE(address, nullptr);
     ASSERT_TRUE(label->text().startsWith(QLatin1String("IP"))) << label->text().toStdString();
-    const QImage picture = view.grab().toImage();
+    ASSERT_EQ(address->text(), QStringLiteral("10.77.0.2"));
     QRect ip = PlaceIn(view, *label);
     ip.setWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("IP")) +
                 label->contentsMargins().left() + label->margin());
