@@ -6,8 +6,8 @@
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -60,7 +60,8 @@ std::unique_ptr<QMessageBox> MakeQtMessageBox(const MessageBoxCall& call) {
     box->setTextFormat(Qt::PlainText);
     if (!call.informative.isEmpty()) {
         box->setInformativeText(call.informative);
-        if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        if (auto* informative =
+                box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
             informative->setTextFormat(Qt::PlainText);
         }
     }

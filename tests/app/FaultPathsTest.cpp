@@ -35,13 +35,14 @@ QString StatusLine(unsigned status) {
 }
 
 // Under the failure's text: the block as the status line numbers it, and the next step.
-const QString kNextStep =
-    QStringLiteral("親機の電源が入っていて、LANに接続されていることを確かめてから、もう一度アップデートしてください。");
+const QString kNextStep = QStringLiteral("親機の電源が入っていて、LANに接続されていることを確かめて"
+                                         "から、もう一度アップデートしてください。");
 QString Refused(int block) {
     return QStringLiteral("親機はブロック %1/32 を受け付けませんでした。\n").arg(block) + kNextStep;
 }
 QString NotAnswered(int block) {
-    return QStringLiteral("ブロック %1/32 への親機の応答を最後まで受け取れませんでした。\n").arg(block) +
+    return QStringLiteral("ブロック %1/32 への親機の応答を最後まで受け取れませんでした。\n")
+               .arg(block) +
            kNextStep;
 }
 

@@ -62,8 +62,8 @@ TEST_P(FormFinish, TheFirmwareBoxSpansItsGroupAndTheAddressLabelIsLevelWithItsVa
     const QRect box = firmware->geometry();
     const int leftGap = box.left();
     const int rightGap = group->width() - 1 - box.right();
-    EXPECT_NEAR(leftGap, rightGap, 1) << "the box spans " << box.width() << " of the group's "
-                                      << group->width() << " pixels";
+    EXPECT_NEAR(leftGap, rightGap, 1)
+        << "the box spans " << box.width() << " of the group's " << group->width() << " pixels";
 
     // The label's first letters "IP" and the address's digits stand on one baseline: the
     // lowest row of ink of each is the same (neither has a descender).
