@@ -60,8 +60,11 @@ contents() {
     for f in Maintainer Section Priority Homepage Description; do
         [[ -n "$(field "$f")" ]] || fail "no $f field"
     done
-    [[ ",$(field Recommends | tr -d ' ')," == *,fonts-ipafont-gothic,* ]] ||
-        fail "Recommends: $(field Recommends)"
+    local recommended
+    for recommended in fonts-ipafont-gothic qt6-wayland; do
+        [[ ",$(field Recommends | tr -d ' ')," == *",$recommended,"* ]] ||
+            fail "Recommends lacks $recommended: $(field Recommends)"
+    done
 
     # The dependencies are computed: the package of every library the program needs is named.
     local depends lib owner
