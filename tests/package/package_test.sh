@@ -131,8 +131,9 @@ run() {
     "${noscreen[@]}" "$app" --help >"$tmp/out" 2>"$tmp/err"
     status=$?
     [[ $status -eq 0 ]] || fail "--help: status $status, stderr: $(cat "$tmp/err")"
-    head -n 1 "$tmp/out" | grep -qx 'Usage: zel-updater \[OPTION\] \[FILE\]' || fail "--help: $(head -n 1 "$tmp/out")"
-    grep -q '@ZELUpdater' "$tmp/out" || fail "--help does not say what the lock is"
+    head -n 1 "$tmp/out" | grep -q '^Updates the firmware of the ZEL-K720T base unit' ||
+        fail "--help does not begin with what the program does: $(head -n 1 "$tmp/out")"
+    grep -qx 'Usage: zel-updater \[OPTION\]' "$tmp/out" || fail "--help has no usage line"
 
     # The terminal's program answers the same way, with no display.
     "${noscreen[@]}" "$tmp/root/usr/bin/zel-update" --version >"$tmp/out" 2>"$tmp/err"
