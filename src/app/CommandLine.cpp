@@ -53,10 +53,9 @@ QString HelpText() {
                "アップデートします。このコンピューターが親機と同じ LAN につながっていて、\n"
                "親機の電源が入っている必要があります。親機は LAN 上で自動的に見つけます。\n"))
             .arg(product::ImageVersionText()),
-        Tr(QT_TRANSLATE_NOOP("CommandLine",
-                             "使い方: zel-updater [オプション]\n"
-                             "  -h, --help     このヘルプを表示して終了します\n"
-                             "  -v, --version  バージョンを表示して終了します\n")),
+        Tr(QT_TRANSLATE_NOOP("CommandLine", "使い方: zel-updater [オプション]\n"
+                                            "  -h, --help     このヘルプを表示して終了します\n"
+                                            "  -v, --version  バージョンを表示して終了します\n")),
         Tr(QT_TRANSLATE_NOOP(
                "CommandLine",
                "終了ステータス: 0 完了（ほかのコピーがすでに実行中のときも）; 1 起動の失敗、\n"
