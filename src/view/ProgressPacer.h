@@ -39,8 +39,6 @@ public:
     // The bar was just painted, by whatever painted it (the window's own paint before a
     // transfer, an expose): a move within a frame of it waits for the frame's end.
     void Painted();
-    // Whether a part is held back for the end of the frame.
-    bool HasHeldBack() const { return !m_heldBack.isEmpty(); }
 
 private:
     void PaintHeldBack();
