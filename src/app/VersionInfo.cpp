@@ -4,10 +4,6 @@
 
 namespace VersionInfo {
 
-QString Comments() {
-    return QStringLiteral("ZEL-K720TのファームウェアをVer.1.30に更新する。");
-}
-
 void Apply() {
     QCoreApplication::setApplicationName(QString::fromLatin1(kProductName));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));

@@ -247,7 +247,7 @@ TEST_F(MainFrame, AboutBoxFromTheMenuIsModalAndShowsTemplate100) {
     EXPECT_EQ(seen, QStringLiteral("CAboutBox"));
     EXPECT_EQ(caption, QStringLiteral("バージョン情報 ZEL-K720T firmware updater"));
     EXPECT_TRUE(labels.contains(QStringLiteral("ZEL-K720T firmware updater Version 1.30")));
-    EXPECT_TRUE(labels.contains(QString::fromLatin1(VersionInfo::kLegalCopyright)));
+    EXPECT_TRUE(labels.contains(QStringLiteral("Copyright (C) ZEL Home Systems")));
     EXPECT_TRUE(m_frame->isVisible());
     EXPECT_TRUE(m_boxes.Calls().empty());
 }
