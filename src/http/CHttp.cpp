@@ -98,7 +98,6 @@ void CHttp::ParseUrl(std::uint32_t address, const char* path, std::int32_t* resu
     }
     m_nPort = static_cast<std::uint16_t>(
         std::stoul("0" + CurlUrlPart(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT)));
-    m_strUrl = CurlUrlPart(parsed.get(), CURLUPART_URL);
 }
 
 void CHttp::RunAttempts(std::int32_t* result) {
@@ -178,7 +177,8 @@ void CHttp::Pause() {
 void CHttp::OpenSession(std::int32_t* result) {
     http::ExchangeSetup setup;
     setup.mode = m_nMode;
-    setup.url = m_strUrl;
+    // The worker connects to the server and port and asks for the object.
+    setup.url = "http://" + m_strServer + ':' + std::to_string(m_nPort) + m_strObject;
     if (m_nMode == kModeSend && m_pData != nullptr) {
         setup.body.assign(m_pData, m_pData + *m_pLength);
     }

@@ -92,7 +92,6 @@ private:
     bool m_bAborted = false;
     std::shared_ptr<http::HttpSession> m_pAbortable;
 
-    std::string m_strUrl; // as parsed, for the workers
     http::HttpTiming m_timing;
     http::HttpHooks m_hooks;
 };
