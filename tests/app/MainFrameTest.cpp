@@ -6,6 +6,7 @@
 #include "support/Fixtures.h"
 #include "support/Keyboard.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/TestMain.h"
 #include "view/CZELUpdaterView.h"
 
 #include <cstdlib>

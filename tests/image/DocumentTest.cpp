@@ -1,6 +1,7 @@
 #include "image/CZELUpdaterDoc.h"
 #include "image/UpdateImage.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/TestMain.h"
 
 #include <vector>
 
