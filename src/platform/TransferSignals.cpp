@@ -9,13 +9,7 @@
 
 namespace platform {
 
-TransferSignals::TransferSignals() : m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-
-TransferSignals::~TransferSignals() {
-    if (m_wakeFd >= 0) {
-        ::close(m_wakeFd);
-    }
-}
+TransferSignals::TransferSignals() : m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 TransferSignals::Effect TransferSignals::OnSignal(int signal) {
     const std::lock_guard lock(m_mutex);
@@ -105,7 +99,7 @@ bool TransferSignals::Wait(std::chrono::milliseconds wait) const {
         if (left.count() <= 0) {
             break;
         }
-        pollfd fd{m_wakeFd, POLLIN, 0};
+        pollfd fd{m_wake.Get(), POLLIN, 0};
         if (::poll(&fd, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
             break;
         }
@@ -129,7 +123,7 @@ void TransferSignals::SetListener(Listener listener) {
 void TransferSignals::Wake() const {
     // Stays readable: every wait after this returns at once.
     const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+    [[maybe_unused]] const ssize_t n = ::write(m_wake.Get(), &one, sizeof one);
 }
 
 } // namespace platform

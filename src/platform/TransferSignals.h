@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UniqueFd.h"
+
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -24,7 +26,7 @@ public:
     using Listener = std::function<void(int signal, Effect effect)>;
 
     TransferSignals();
-    ~TransferSignals();
+    ~TransferSignals() = default;
     TransferSignals(const TransferSignals&) = delete;
     TransferSignals& operator=(const TransferSignals&) = delete;
     TransferSignals(TransferSignals&&) = delete;
@@ -55,7 +57,7 @@ public:
     int ExitStatus(int status) const;
 
     // A descriptor that turns readable once the program is to end, for poll.
-    int Handle() const { return m_wakeFd; }
+    int Handle() const { return m_wake.Get(); }
     // Sleeps up to `wait`, less once the program is to end; whether it is.
     bool Wait(std::chrono::milliseconds wait) const;
 
@@ -72,7 +74,7 @@ private:
     int m_heldBack = 0;
     int m_endSignal = 0;
     bool m_endsAfterTransfer = false;
-    int m_wakeFd = -1; // eventfd
+    UniqueFd m_wake; // eventfd
 };
 
 } // namespace platform
