@@ -3,6 +3,7 @@
 #include "http/COriginalException.h"
 #include "http/HttpSession.h"
 #include "platform/AddressText.h"
+#include "platform/Clock.h"
 #include "platform/Application.h"
 #include "platform/Texts.h"
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using platform::Clock;
 using namespace http;
 
 constexpr const char* kWorkerStuckText = "Request worker did not stop after an abort";

@@ -2,6 +2,8 @@
 
 namespace http {
 
+using platform::Clock;
+
 std::shared_ptr<HttpSession> HttpSession::Open(ExchangeSetup setup, std::string& error) {
     auto attempt = std::make_shared<HttpSession>(Key(), std::move(setup));
     if (attempt->m_multi == nullptr) {

@@ -20,8 +20,6 @@ namespace http {
 // reader acquires).
 class HttpSession {
 public:
-    using Clock = std::chrono::steady_clock;
-
     // Null, with `error` set, when no session can be opened.
     static std::shared_ptr<HttpSession> Open(ExchangeSetup setup, std::string& error);
     ~HttpSession();
@@ -39,11 +37,11 @@ public:
     // way to the response head is watched: a mode-0 body whose reading began in time is
     // waited for (the transfer time-out ends it). `waiting` runs between slices of the
     // wait; a worker that finished by `deadline` counts however late the wait looks.
-    bool AwaitCompletion(Clock::time_point deadline, const WaitingCall& waiting = {});
+    bool AwaitCompletion(platform::Clock::time_point deadline, const WaitingCall& waiting = {});
     // Makes the worker's blocked operation fail at once; any thread may call it.
     void Abort();
     // After an abort: false when the worker has not ended by `deadline`.
-    bool AwaitEnd(Clock::time_point deadline, const WaitingCall& waiting = {});
+    bool AwaitEnd(platform::Clock::time_point deadline, const WaitingCall& waiting = {});
 
     // The worker's results; read only after busy was seen clear.
     std::int32_t WorkerResult() const { return m_outcome.workerResult; }
@@ -77,9 +75,9 @@ private:
     std::condition_variable m_changed;
 
     // Written by the worker before it publishes them.
-    Clock::time_point m_bodyFrom;   // before m_readingBody
-    Clock::time_point m_finishedAt; // before m_bBusy is cleared
-    ExchangeOutcome m_outcome;      // before m_bBusy is cleared
+    platform::Clock::time_point m_bodyFrom;   // before m_readingBody
+    platform::Clock::time_point m_finishedAt; // before m_bBusy is cleared
+    ExchangeOutcome m_outcome;                // before m_bBusy is cleared
 };
 
 } // namespace http
