@@ -1,9 +1,10 @@
 #include "discovery/FinderSocket.h"
 
+#include "platform/PollUntil.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -60,17 +61,9 @@ ssize_t FinderSocket::ReceiveFrom(std::span<std::uint8_t> buffer, std::uint32_t&
 }
 
 void FinderSocket::Wait(std::chrono::milliseconds limit, bool forDatagram) const {
-    using Clock = std::chrono::steady_clock;
     // poll skips negative descriptors, so without a socket or a wake-up it just sleeps.
     pollfd fds[2] = {{m_wake.Get(), POLLIN, 0}, {forDatagram ? m_socket.Get() : -1, POLLIN, 0}};
-    const auto deadline = Clock::now() + limit;
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0 || ::poll(fds, 2, static_cast<int>(left.count())) >= 0 ||
-            errno != EINTR) {
-            return;
-        }
-    }
+    platform::PollUntil(fds, platform::Clock::now() + limit);
 }
 
 void FinderSocket::Wake() const {

@@ -1,8 +1,8 @@
 #include "platform/TransferSignals.h"
 
-#include <cerrno>
+#include "platform/PollUntil.h"
+
 #include <cstdint>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <utility>
@@ -91,19 +91,9 @@ int TransferSignals::ExitStatus(int status) const {
 }
 
 bool TransferSignals::Wait(std::chrono::milliseconds wait) const {
-    using Clock = std::chrono::steady_clock;
-    using std::chrono::milliseconds;
-    const auto deadline = Clock::now() + wait;
-    while (EndSignal() == 0) {
-        const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            break;
-        }
-        pollfd fd{m_wake.Get(), POLLIN, 0};
-        if (::poll(&fd, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
-            break;
-        }
-    }
+    // The descriptor stays readable once the program is to end.
+    pollfd wake{m_wake.Get(), POLLIN, 0};
+    PollUntil(std::span(&wake, 1), Clock::now() + wait);
     return EndSignal() != 0;
 }
 
