@@ -12,21 +12,21 @@
 
 namespace http {
 
-// The session of one attempt of a request, with its connection and request: a curl
-// multi handle that the attempt's one exchange runs on. Each attempt has a session of
-// its own. The requesting thread and the worker own it jointly, so a worker that was given up
-// after an abort keeps alive all it still touches and reaches nothing else. The
-// worker's results are handed over by m_bBusy, which it clears last (release; every
-// reader acquires).
-class HttpSession {
+// One attempt of a request: its session, with its connection and request (a curl multi
+// handle that the attempt's one exchange runs on), and the worker that runs it. Each
+// attempt is made anew. The requesting thread and the worker own it jointly, so a worker
+// that was given up after an abort keeps alive all it still touches and reaches nothing
+// else. The worker's results are handed over by m_bBusy, which it clears last (release;
+// every reader acquires).
+class HttpAttempt {
 public:
     // Null, with `error` set, when no session can be opened.
-    static std::shared_ptr<HttpSession> Open(ExchangeSetup setup, std::string& error);
-    ~HttpSession();
-    HttpSession(const HttpSession&) = delete;
-    HttpSession& operator=(const HttpSession&) = delete;
-    HttpSession(HttpSession&&) = delete;
-    HttpSession& operator=(HttpSession&&) = delete;
+    static std::shared_ptr<HttpAttempt> Open(ExchangeSetup setup, std::string& error);
+    ~HttpAttempt();
+    HttpAttempt(const HttpAttempt&) = delete;
+    HttpAttempt& operator=(const HttpAttempt&) = delete;
+    HttpAttempt(HttpAttempt&&) = delete;
+    HttpAttempt& operator=(HttpAttempt&&) = delete;
 
     // Worker thread: runs the exchange, then clears busy as its last access.
     void Run();
@@ -52,10 +52,10 @@ public:
 
     // Made only through Open.
     class Key {
-        friend class HttpSession;
+        friend class HttpAttempt;
         Key() = default;
     };
-    HttpSession(Key key, ExchangeSetup setup);
+    HttpAttempt(Key key, ExchangeSetup setup);
 
 private:
     void OnBodyStart();
