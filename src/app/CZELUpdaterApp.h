@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/NetworkRuntime.h"
+#include "core/NetworkWorkers.h"
 #include "http/HttpTiming.h"
 #include "image/TransferObserver.h"
 #include "platform/Application.h"
@@ -40,7 +40,7 @@ public:
     CZELUpdaterApp& operator=(CZELUpdaterApp&&) = delete;
 
     bool InitInstance();
-    // Returns the process exit code. Waits up to NetworkRuntime::kWorkerExitWait for the
+    // Returns the process exit code. Waits up to NetworkWorkers::kWorkerExitWait for the
     // worker count to reach 0; libcurl is released only when it has.
     int ExitInstance();
 
@@ -97,7 +97,7 @@ private:
     std::unique_ptr<platform::InstanceLock> m_hInstanceMutex;
     std::atomic<int> m_nWorkerCount{0};
     // libcurl and the wait for the workers counted in m_nWorkerCount.
-    NetworkRuntime m_network{m_nWorkerCount};
+    NetworkWorkers m_network{m_nWorkerCount};
     std::function<std::uint32_t()> m_searchStep;
     std::optional<http::HttpTiming> m_httpTiming;
     int m_nExitCode = 0;
