@@ -119,7 +119,7 @@ bool CZELUpdaterApp::InitInstance() {
         });
     }
     QObject::connect(m_pMainFrame.get(), &CMainFrame::FileDropped, m_pMainFrame.get(),
-                     [this](const QString& path) { OpenDocumentFile(path); });
+                     [this](const QString& path) { TakeFileName(path); });
     QObject::connect(m_pMainFrame.get(), &CMainFrame::AppCommand, m_pMainFrame.get(),
                      [this](unsigned id) { OnAppCommand(id); });
     if (!ProcessShellCommand()) {
@@ -149,7 +149,7 @@ bool CZELUpdaterApp::ProcessShellCommand() {
 
     // A new document, or the one file opened: either way one initial update.
     if (line.file) {
-        if (!OpenDocumentFile(*line.file)) {
+        if (!TakeFileName(*line.file)) {
             m_nExitCode = kExitFailure;
             return false;
         }
@@ -160,7 +160,7 @@ bool CZELUpdaterApp::ProcessShellCommand() {
     return true;
 }
 
-bool CZELUpdaterApp::OpenDocumentFile(const QString& path) {
+bool CZELUpdaterApp::TakeFileName(const QString& path) {
     const QString failure = OpenAndCloseUnread(path);
     if (!failure.isEmpty()) {
         ShowError(failure);

@@ -57,9 +57,10 @@ public:
     void Note(const QString& text) const;
     const platform::TerminalText& NoteTexts() const { return m_terminalText; }
 
-    // Opens `path` for the document as a dropped file or file argument does: opened and
-    // closed unread, the document takes its name. Reports a failure in a message box.
-    bool OpenDocumentFile(const QString& path);
+    // A dropped file or the file argument: the document takes the name of the file at
+    // `path`, which is opened and closed unread, never read, and the view is initialised
+    // again. Reports a file that cannot be opened in a message box.
+    bool TakeFileName(const QString& path);
 
     // Command 57664: the About box, modal, with no explicit parent.
     void ShowAboutBox();

@@ -223,7 +223,7 @@ TEST_F(MainFrame, CaptionNeverChanges) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("named.DAT"));
     ASSERT_TRUE(zeltest::WriteFile(file));
-    ASSERT_TRUE(m_app->OpenDocumentFile(file));
+    ASSERT_TRUE(m_app->TakeFileName(file));
     RunPendingEvents();
     EXPECT_EQ(m_frame->windowHandle()->title(), QStringLiteral("ZEL-K720T firmware updater"));
     m_app->OnFileNew();
@@ -292,7 +292,7 @@ TEST_F(MainFrame, AcceleratorsChangeNothingButCtrlN) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("keep.DAT"));
     ASSERT_TRUE(zeltest::WriteFile(file, "user data"));
-    ASSERT_TRUE(m_app->OpenDocumentFile(file));
+    ASSERT_TRUE(m_app->TakeFileName(file));
     const struct {
         Qt::Key key = Qt::Key_unknown;
         Qt::KeyboardModifiers mods;
