@@ -242,7 +242,7 @@ std::string HistoryFile::Path() const {
     return m_directory + "/" + kFileName;
 }
 
-HistoryProblem HistoryFile::Append(const QJsonObject& part, bool beginsAttempt) const {
+HistoryProblem HistoryFile::Record(const QJsonObject& part, bool beginsAttempt) const {
     UniqueFd dir;
     bool missing = false;
     if (HistoryProblem error = OpenDirectory(m_directory, true, dir, missing); error.Failed()) {
