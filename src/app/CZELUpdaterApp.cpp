@@ -135,7 +135,8 @@ bool CZELUpdaterApp::InitInstance() {
 
 bool CZELUpdaterApp::ProcessShellCommand() {
     // main answers --help and --version before the application exists; what reaches the
-    // window is a file or nothing, and any option here is a usage error, as it always was.
+    // window is a file or nothing, and any option here is a usage error: the window takes
+    // none.
     const CommandLine line = ParseCommandLine(m_arguments);
     if (line.action != CommandLine::Action::Run) {
         QString text = Tr(Text::Usage);
