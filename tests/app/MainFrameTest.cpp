@@ -437,7 +437,7 @@ TEST(VersionRecord, BecomesTheApplicationsMetadata) {
     VersionInfo::Apply();
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("ZEL"));
     EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("1.30"));
-    EXPECT_EQ(QCoreApplication::organizationName(), QString::fromLatin1(VersionInfo::kCompanyName));
+    EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("ZEL Home Systems"));
     EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("zel-updater"));
     // No display name, or the platform would append it to the fixed captions.
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
