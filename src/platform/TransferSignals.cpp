@@ -65,11 +65,6 @@ int TransferSignals::EndTransfer() {
     return held;
 }
 
-bool TransferSignals::InTransfer() const {
-    const std::lock_guard lock(m_mutex);
-    return m_inTransfer;
-}
-
 int TransferSignals::HeldBack() const {
     const std::lock_guard lock(m_mutex);
     return m_heldBack;
@@ -78,11 +73,6 @@ int TransferSignals::HeldBack() const {
 int TransferSignals::EndSignal() const {
     const std::lock_guard lock(m_mutex);
     return m_endSignal;
-}
-
-bool TransferSignals::EndsAfterTransfer() const {
-    const std::lock_guard lock(m_mutex);
-    return m_endsAfterTransfer;
 }
 
 int TransferSignals::ExitStatus(int status) const {

@@ -44,16 +44,13 @@ public:
     // program.
     int EndTransfer();
 
-    bool InTransfer() const;
     // The signal held back during the transfer that runs, 0 for none.
     int HeldBack() const;
     // The signal that ends the program, 0 while none does.
     int EndSignal() const;
-    // Whether that signal was held back during a transfer, after which the program ends
-    // with the transfer's outcome, not with 128 + the signal's number.
-    bool EndsAfterTransfer() const;
-    // `status` for a program that ended as it would have anyway, or once a held-back
-    // signal let it; 128 + N when signal N ended it outside a transfer.
+    // `status` for a program that ended as it would have anyway, or once a signal held
+    // back during a transfer let it (the transfer's outcome); 128 + N when signal N ended
+    // it outside a transfer.
     int ExitStatus(int status) const;
 
     // A descriptor that turns readable once the program is to end, for poll.
