@@ -1136,5 +1136,17 @@ Update file</translation>
         <source>親機を探してアップデート(&amp;U)</source>
         <translation>&amp;Find the unit and update</translation>
     </message>
+    <message>
+        <source>親機はブロック %1/%2 を受け付けませんでした。</source>
+        <translation>The unit refused block %1 of %2.</translation>
+    </message>
+    <message>
+        <source>ブロック %1/%2 への親機の応答を最後まで受け取れませんでした。</source>
+        <translation>No whole answer to block %1 of %2 came from the unit.</translation>
+    </message>
+    <message>
+        <source>親機の電源が入っていて、LANに接続されていることを確かめてから、もう一度アップデートしてください。</source>
+        <translation>Check that the unit is switched on and connected to the LAN, then run the update again.</translation>
+    </message>
 </context>
 </TS>

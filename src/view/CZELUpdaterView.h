@@ -71,6 +71,10 @@ public:
     // no answer, so nothing is recorded or said of it.
     void SetEndTest(std::function<bool()> ending) { m_ending = std::move(ending); }
 
+    // Makes the form at least `width` wide (the window's caption needs that for its title);
+    // the bar and the fields take the room.
+    void SetLeastWidth(int width);
+
     // A close request was refused: the status line says so for kCloseRefusedShown.
     void ShowCloseRefused();
     static constexpr std::chrono::milliseconds kCloseRefusedShown{4000};

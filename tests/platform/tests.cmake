@@ -11,3 +11,7 @@ zel_add_test(terminal_text_test SOURCES platform/TerminalTextTest.cpp)
 zel_register_test(catalog_complete_test TIMEOUT 60 LABELS script
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/platform/catalog_complete_test.sh"
         $<TARGET_FILE:Qt6::lupdate> $<TARGET_FILE:Qt6::lrelease> ${ZEL_CATALOGS} -- ${ZEL_TRANSLATED_SOURCES})
+
+# The message boxes as windows: whose dialog each is, their width for their titles, the
+# advice under a failure.
+zel_add_test(message_box_window_test GUI LIBS zel_platform_widgets SOURCES platform/MessageBoxWindowTest.cpp)
