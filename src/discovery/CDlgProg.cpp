@@ -213,7 +213,7 @@ void CDlgProg::TakeUnits(const SearchResult& first) {
 void CDlgProg::ShowChoice(std::vector<SearchResult> units) {
     m_state = State::Choosing;
     m_units = std::move(units);
-    ListRows(UnitChoiceRows(m_units, ReadLocalLinks()));
+    ListRows(UnitChoiceRows(m_units, ReadSystemAddressRowsOrEmpty()));
     SetChoiceTexts();
     ShowState();
     FitToState();
@@ -259,7 +259,7 @@ void CDlgProg::OnChoose() {
 }
 
 void CDlgProg::ShowNotFound() {
-    const std::vector<SystemAddressRow> links = ReadLocalLinks();
+    const std::vector<SystemAddressRow> links = ReadSystemAddressRowsOrEmpty();
     m_cause = NotFoundCause::Diagnose(m_pFinder->PortError(), m_searchedCount, links,
                                       m_pFinder->Traffic());
     ui->causeLabel->setText(NotFoundCauseText(m_cause));
@@ -394,7 +394,7 @@ void CDlgProg::OnSearchAddress() {
     // The computer's own interfaces, and the table's for a table that stands in for them.
     std::vector<InterfaceAddress> subnets(m_pInterfaceTable,
                                           m_pInterfaceTable + std::max(m_nInterfaceCount, 0));
-    const std::vector<InterfaceAddress> own = AddressesOf(ReadLocalLinks());
+    const std::vector<InterfaceAddress> own = AddressesOf(ReadSystemAddressRowsOrEmpty());
     subnets.insert(subnets.end(), own.begin(), own.end());
     const UnitAddressCheck check =
         CheckUnitAddress(ui->addressField->text().trimmed().toStdString(), subnets);

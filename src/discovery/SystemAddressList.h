@@ -20,7 +20,7 @@ struct SystemAddressRow {
 // interfaces that are down included; nothing when the list cannot be read.
 std::optional<std::vector<SystemAddressRow>> ReadSystemAddressRows();
 // The same, empty when the list cannot be read.
-std::vector<SystemAddressRow> ReadLocalLinks();
+std::vector<SystemAddressRow> ReadSystemAddressRowsOrEmpty();
 
 // The addresses of `rows`, in their order.
 std::vector<InterfaceAddress> AddressesOf(std::span<const SystemAddressRow> rows);

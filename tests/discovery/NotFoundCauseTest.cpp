@@ -179,7 +179,7 @@ TEST(PortHolder, AProcessOnThePortIsFoundInTheRealProc) {
     EXPECT_EQ(holder->uid, ::getuid());
 
     // The cause of a search that could not bind the port names it.
-    const auto cause = NotFoundCause::Diagnose(EADDRINUSE, 1, ReadLocalLinks());
+    const auto cause = NotFoundCause::Diagnose(EADDRINUSE, 1, ReadSystemAddressRowsOrEmpty());
     EXPECT_EQ(cause.kind, NotFoundCause::Kind::PortInUse);
     ASSERT_TRUE(cause.holder.has_value());
     EXPECT_EQ(cause.holder->pid, squatter.Pid());
@@ -283,7 +283,7 @@ TEST(LocalLinks, AUnitIsNamedByTheInterfaceWhoseSubnetHoldsItOrItsRoute) {
 // In the private network: the test LAN's interface is listed with its name and flags, and
 // an address beyond it is named by the route that leads there.
 TEST(LocalLinks, TheSystemsInterfacesAndRoutes) {
-    const std::vector<SystemAddressRow> links = ReadLocalLinks();
+    const std::vector<SystemAddressRow> links = ReadSystemAddressRowsOrEmpty();
     const auto lan = std::ranges::find_if(
         links, [](const SystemAddressRow& l) { return l.entry.address == 0x0A4D0001U; });
     ASSERT_NE(lan, links.end());
