@@ -140,7 +140,10 @@ TEST(PortHolder, TheProcessHoldingTheSocketIsNamedWhereProcTellsIt) {
     EXPECT_EQ(holder->uid, 1001U);
     EXPECT_EQ(holder->pid, 200);
     EXPECT_EQ(holder->program, "squatter");
-    EXPECT_EQ(DescribePortHolder(*holder), "squatter (pid 200)");
+    EXPECT_EQ(NotFoundHint("zel-update", {NotFoundCause::Kind::PortInUse, holder},
+                           platform::TerminalText(false)),
+              "zel-update: UDP port 12104 is in use by another program, squatter (PID 200), so "
+              "no answer can reach this one. Quit that program and try again.");
 }
 
 TEST(PortHolder, WhatProcDoesNotTellStaysUnnamed) {
@@ -155,7 +158,12 @@ TEST(PortHolder, WhatProcDoesNotTellStaysUnnamed) {
     EXPECT_EQ(holder->uid, 1002U);
     EXPECT_EQ(holder->pid, 0);
     if (::getuid() != 1002) {
-        EXPECT_EQ(DescribePortHolder(*holder).rfind("a program of user ", 0), 0U);
+        EXPECT_EQ(NotFoundHint("zel-update", {NotFoundCause::Kind::PortInUse, holder},
+                               platform::TerminalText(false)),
+                  "zel-update: UDP port 12104 is in use by a program of the user " +
+                      UserName(1002) +
+                      ", so no answer can reach this one. Have that program "
+                      "quit and try again.");
     }
     // A process whose command line is empty goes by its short name.
     proc.Process(400, "", "holder", {"socket:[8888]"});
@@ -163,7 +171,11 @@ TEST(PortHolder, WhatProcDoesNotTellStaysUnnamed) {
     // Nobody on the port, or no table at all.
     EXPECT_FALSE(FindUdpPortHolder(12105, proc.Root()).has_value());
     EXPECT_FALSE(FindUdpPortHolder(12104, proc.Root() / "missing").has_value());
-    EXPECT_EQ(DescribePortHolder(PortHolder{}), "another program");
+    // A holder nothing is known of is another program.
+    EXPECT_EQ(NotFoundHint("zel-update", {NotFoundCause::Kind::PortInUse, PortHolder{}},
+                           platform::TerminalText(false)),
+              "zel-update: UDP port 12104 is in use by another program, so no answer can reach "
+              "this one. Quit that program and try again.");
 }
 
 // The real /proc: a process of this user holding the port on the test LAN is found.
