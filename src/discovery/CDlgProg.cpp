@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
@@ -145,7 +146,10 @@ void CDlgProg::StopTimer() {
 }
 
 void CDlgProg::OnTimer() {
-    m_lock.acquire();
+    // A tick that came inside another handler's event loop: the next one does its work.
+    if (!m_lock.tryAcquire()) {
+        return;
+    }
     SearchResult result;
     m_pFinder->GetResult(result);
     if (result.address != 0) {
@@ -160,7 +164,7 @@ void CDlgProg::OnTimer() {
             ShowNotFound();
         }
     }
-    m_lock.release();
+    Unlock();
 }
 
 void CDlgProg::SetNotFoundTexts() {
@@ -378,11 +382,13 @@ void CDlgProg::OnSearchAgain() {
     if (m_state != State::NotFound) {
         return;
     }
-    m_lock.acquire();
+    if (!TryLock(&CDlgProg::OnSearchAgain)) {
+        return;
+    }
     RenewFinder();
     ShowSearching({});
     SearchEveryInterface();
-    m_lock.release();
+    Unlock();
 }
 
 void CDlgProg::OnSearchAddress() {
@@ -390,7 +396,9 @@ void CDlgProg::OnSearchAddress() {
     if (m_state != State::NotFound) {
         return;
     }
-    m_lock.acquire();
+    if (!TryLock(&CDlgProg::OnSearchAddress)) {
+        return;
+    }
     // The computer's own interfaces, and the table's for a table that stands in for them.
     std::vector<InterfaceAddress> subnets(m_pInterfaceTable,
                                           m_pInterfaceTable + std::max(m_nInterfaceCount, 0));
@@ -403,7 +411,7 @@ void CDlgProg::OnSearchAddress() {
         ui->addressMessage->setText(UnitAddressMessage(check));
         ui->addressField->setFocus();
         ui->addressField->selectAll();
-        m_lock.release();
+        Unlock();
         return;
     }
     RenewFinder();
@@ -414,7 +422,7 @@ void CDlgProg::OnSearchAddress() {
     ShowSearching(Tr(Text::AskingAddress).arg(platform::AddressText(check.address)));
     m_nTickLimit = kTicksPerInterface;
     BeginSearch(1, &m_typedTarget);
-    m_lock.release();
+    Unlock();
 }
 
 void CDlgProg::reject() {
@@ -422,11 +430,29 @@ void CDlgProg::reject() {
 }
 
 void CDlgProg::OnCancel() {
-    m_lock.acquire();
+    if (!TryLock(&CDlgProg::OnCancel)) {
+        return;
+    }
     StopTimer();
     m_pFinder->Stop();
-    m_lock.release();
+    Unlock();
     QDialog::reject();
+}
+
+bool CDlgProg::TryLock(void (CDlgProg::*action)()) {
+    if (m_lock.tryAcquire()) {
+        return true;
+    }
+    m_deferred.push_back(action);
+    return false;
+}
+
+void CDlgProg::Unlock() {
+    m_lock.release();
+    // Queued, as a found unit's Escape: done once the handler that let go has returned.
+    for (const auto action : std::exchange(m_deferred, {})) {
+        QMetaObject::invokeMethod(this, action, Qt::QueuedConnection);
+    }
 }
 
 void CDlgProg::UpdateData() {

@@ -91,6 +91,11 @@ private:
     bool OnInitDialog();
     void OnTimer();
     void OnCancel();
+    // Takes the lock without waiting. On this one thread a held lock means that its holder
+    // runs an event loop that reached the caller, and waiting would never end: `action`
+    // (a handler of the user's) is then done again once the holder lets go.
+    bool TryLock(void (CDlgProg::*action)());
+    void Unlock();
     void StopTimer();
     // Members to controls only.
     void UpdateData();
@@ -133,7 +138,8 @@ private:
     enum class State { Searching, NotFound, Choosing };
 
     QSemaphore m_lock{1};
-    std::unique_ptr<Ui::CDlgProg> ui; // progress bar, button and the three lines
+    std::vector<void (CDlgProg::*)()> m_deferred; // actions that found the lock held
+    std::unique_ptr<Ui::CDlgProg> ui;             // progress bar, button and the three lines
     QString m_strLine1;
     QString m_strLine2;
     QString m_strLine3;

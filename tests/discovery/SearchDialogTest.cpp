@@ -9,11 +9,17 @@
 #include "support/StderrCapture.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
@@ -206,6 +212,77 @@ TEST(SearchDialog, CancelWhileSearchingStopsTheSearchWithNoResult) {
         EXPECT_LT(clock.elapsed(), 1500);
         EXPECT_EQ(dialog.GetFoundAddress(), 0U);
         EXPECT_EQ(Button(dialog)->text(), QStringLiteral("キャンセル"));
+    }
+}
+
+// Ends the test program with a message when the scope it guards has not ended within
+// `limit`: a user-interface thread stuck for good cannot fail a check of its own.
+class HangGuard {
+public:
+    HangGuard(const char* what, std::chrono::milliseconds limit)
+        : m_thread([this, what, limit] {
+              std::unique_lock lock(m_mutex);
+              if (!m_ended.wait_for(lock, limit, [this] { return m_done; })) {
+                  std::fprintf(stderr, "hung: %s\n", what);
+                  std::_Exit(EXIT_FAILURE);
+              }
+          }) {}
+    ~HangGuard() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_ended.notify_one();
+        m_thread.join();
+    }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
+    HangGuard(HangGuard&&) = delete;
+    HangGuard& operator=(HangGuard&&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    std::thread m_thread; // last: it starts once the rest is there
+};
+
+// Something that runs an event loop inside a tick (here a slot on the bar's step, as a
+// message box would) leaves nothing stuck: the ticks that come meanwhile are skipped, and
+// a cancel that comes meanwhile closes the dialog once the tick is over.
+TEST(SearchDialog, AnEventLoopInsideATickHangsNothing) {
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "the cancel button");
+        const HangGuard guard("an event loop inside a tick of the search dialog", 10s);
+        CDlgProg dialog(1, nullptr, Interfaces(1));
+        dialog.SetTickPeriod(10ms);
+        int stepsSeen = -1;
+        bool cancelled = false;
+        QObject::connect(Bar(dialog), &QProgressBar::valueChanged, &dialog, [&](int value) {
+            if (value != 1) {
+                return;
+            }
+            QEventLoop loop;
+            QTimer::singleShot(150ms, &dialog, [&] {
+                if (escape) {
+                    QTest::keyClick(&dialog, Qt::Key_Escape);
+                } else {
+                    Button(dialog)->click();
+                }
+                cancelled = true;
+            });
+            QTimer::singleShot(300ms, &loop, &QEventLoop::quit); // thirty ticks' time
+            loop.exec();
+            stepsSeen = Bar(dialog)->value();
+            EXPECT_TRUE(dialog.isVisible()) << "closed inside the tick";
+        });
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        EXPECT_TRUE(cancelled);
+        EXPECT_EQ(stepsSeen, 1) << "a tick ran inside another";
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_EQ(dialog.GetFoundAddress(), 0U);
     }
 }
 
