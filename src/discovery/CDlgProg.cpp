@@ -41,7 +41,7 @@ CDlgProg::CDlgProg(std::uint32_t mode, QWidget* parent, CLocalAddressTable::Sour
     m_searchingCaption = windowTitle();
     m_searchingButton = ui->cancelButton->text();
     platform::UseDialogFrame(*this);
-    connect(ui->cancelButton, &QPushButton::clicked, this, &CDlgProg::reject);
+    connect(ui->cancelButton, &QPushButton::clicked, this, &CDlgProg::OnCancel);
     connect(ui->retryButton, &QPushButton::clicked, this, &CDlgProg::OnSearchAgain);
     connect(ui->addressButton, &QPushButton::clicked, this, &CDlgProg::OnSearchAddress);
     connect(ui->chooseButton, &QPushButton::clicked, this, &CDlgProg::OnChoose);
@@ -209,7 +209,8 @@ void CDlgProg::TakeUnits(const SearchResult& first) {
     }
     m_foundUnit = first;
     m_nFoundAddress = first.address;
-    // Queued, not called: the cancel path takes the lock this handler holds.
+    // Queued, not called: the cancel path takes the lock this handler holds. The toolkit
+    // makes the Escape its cancel command, and the cancel path ends the dialog with the unit.
     QCoreApplication::postEvent(this,
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
 }
@@ -436,7 +437,7 @@ void CDlgProg::OnCancel() {
     StopTimer();
     m_pFinder->Stop();
     Unlock();
-    QDialog::reject();
+    done(m_nFoundAddress != 0 ? UnitFound : NoUnit);
 }
 
 bool CDlgProg::TryLock(void (CDlgProg::*action)()) {

@@ -79,7 +79,12 @@ public:
     // How often it looks meanwhile.
     static constexpr std::chrono::milliseconds kSettlePoll{25};
 
-    // Runs on every path that ends the dialog: cancel button, Escape, the close box.
+    // The dialog's modal result: whether it ended with a unit (found, or chosen from the
+    // list) or without one (cancelled, or left after nothing was found).
+    enum Outcome { NoUnit = QDialog::Rejected, UnitFound = QDialog::Accepted };
+
+    // The toolkit's cancel command, which Escape and the close box give: the cancel path.
+    // A found unit's queued Escape comes here too.
     void reject() override;
 
 protected:

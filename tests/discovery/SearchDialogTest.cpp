@@ -72,7 +72,7 @@ TEST(SearchDialog, ClosesItselfWithTheAddressOfTheUnitThatAnswers) {
     });
     QElapsedTimer clock;
     clock.start();
-    dialog.exec();
+    EXPECT_EQ(dialog.exec(), CDlgProg::UnitFound);
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_EQ(dialog.GetFoundAddress(), zeltest::SimulatedUnit::Address());
     EXPECT_EQ(caption, QStringLiteral("アップデート対象を探しています。"));
@@ -133,7 +133,7 @@ TEST(SearchDialog, NotFoundTextsByMode) {
             }
         });
         poll.start(2);
-        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        EXPECT_EQ(dialog.exec(), CDlgProg::NoUnit);
         EXPECT_TRUE(notFound);
         EXPECT_EQ(dialog.GetFoundAddress(), 0U);
         EXPECT_TRUE(searchingLine1.isEmpty());
@@ -207,7 +207,7 @@ TEST(SearchDialog, CancelWhileSearchingStopsTheSearchWithNoResult) {
         });
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        EXPECT_EQ(dialog.exec(), CDlgProg::NoUnit);
         // The finder's worker ends within about one of its pauses.
         EXPECT_LT(clock.elapsed(), 1500);
         EXPECT_EQ(dialog.GetFoundAddress(), 0U);
@@ -278,7 +278,7 @@ TEST(SearchDialog, AnEventLoopInsideATickHangsNothing) {
         });
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        EXPECT_EQ(dialog.exec(), CDlgProg::NoUnit);
         EXPECT_TRUE(cancelled);
         EXPECT_EQ(stepsSeen, 1) << "a tick ran inside another";
         EXPECT_LT(clock.elapsed(), 2000);
