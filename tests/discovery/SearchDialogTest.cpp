@@ -4,17 +4,13 @@
 #include "discovery/SystemAddressList.h"
 #include "platform/TerminalText.h"
 #include "support/Fixtures.h"
+#include "support/HangGuard.h"
 #include "support/HostFirewall.h"
 #include "support/SimulatedUnit.h"
 #include "support/StderrCapture.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -215,45 +211,13 @@ TEST(SearchDialog, CancelWhileSearchingStopsTheSearchWithNoResult) {
     }
 }
 
-// Ends the test program with a message when the scope it guards has not ended within
-// `limit`: a user-interface thread stuck for good cannot fail a check of its own.
-class HangGuard {
-public:
-    HangGuard(const char* what, std::chrono::milliseconds limit)
-        : m_thread([this, what, limit] {
-              std::unique_lock lock(m_mutex);
-              if (!m_ended.wait_for(lock, limit, [this] { return m_done; })) {
-                  std::fprintf(stderr, "hung: %s\n", what);
-                  std::_Exit(EXIT_FAILURE);
-              }
-          }) {}
-    ~HangGuard() {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_ended.notify_one();
-        m_thread.join();
-    }
-    HangGuard(const HangGuard&) = delete;
-    HangGuard& operator=(const HangGuard&) = delete;
-    HangGuard(HangGuard&&) = delete;
-    HangGuard& operator=(HangGuard&&) = delete;
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_ended;
-    bool m_done = false;
-    std::thread m_thread; // last: it starts once the rest is there
-};
-
 // Something that runs an event loop inside a tick (here a slot on the bar's step, as a
 // message box would) leaves nothing stuck: the ticks that come meanwhile are skipped, and
 // a cancel that comes meanwhile closes the dialog once the tick is over.
 TEST(SearchDialog, AnEventLoopInsideATickHangsNothing) {
     for (const bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Escape" : "the cancel button");
-        const HangGuard guard("an event loop inside a tick of the search dialog", 10s);
+        const zeltest::HangGuard guard("an event loop inside a tick of the search dialog", 10s);
         CDlgProg dialog(1, nullptr, Interfaces(1));
         dialog.SetTickPeriod(10ms);
         int stepsSeen = -1;
