@@ -58,7 +58,7 @@ public:
     int InitialUpdateCount() const { return m_initialUpdates; }
 
     // The clock that paces the progress bar's paints to display frames (tests).
-    void SetFrameClock(ProgressPacer::Clock clock) { m_progressPacer.SetClock(std::move(clock)); }
+    void SetFrameClock(platform::ClockReader clock) { m_progressPacer.SetClock(std::move(clock)); }
 
     // Replaces the search dialog (tests). Set before the first paint. A step that gives
     // the address alone leaves the unit's version unknown: nothing is asked.

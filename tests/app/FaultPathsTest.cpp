@@ -11,6 +11,7 @@
 #include "support/IpCommand.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SimulatedUnit.h"
+#include "support/TestMain.h"
 
 #include <cstdlib>
 #include <memory>
