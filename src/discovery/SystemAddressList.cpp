@@ -67,7 +67,7 @@ std::optional<std::vector<SystemAddressRow>> ReadSystemAddressRows() {
     return rows;
 }
 
-std::vector<SystemAddressRow> ReadLocalLinks() {
+std::vector<SystemAddressRow> ReadSystemAddressRowsOrEmpty() {
     return ReadSystemAddressRows().value_or(std::vector<SystemAddressRow>{});
 }
 

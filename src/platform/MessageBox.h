@@ -6,7 +6,7 @@
 
 namespace platform {
 
-// Message box styles and answers, with the values the program's texts were written for.
+// Message box styles and answers, with the values of the Windows API they are named after.
 enum MessageBoxStyle : unsigned {
     MB_OK = 0x0,
     MB_YESNO = 0x4,

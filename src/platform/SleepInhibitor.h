@@ -30,7 +30,7 @@ struct SleepLockFailure {
 class SleepInhibitor {
 public:
     // Long enough for the bus and logind, which answer at once; short enough that a bus or
-    // a logind that hangs holds the first block back only a little: at most this for the
+    // a logind that hangs holds the first block back only a little: about this for the
     // bus's first answer, and this again for logind's.
     static constexpr std::chrono::milliseconds kCallTimeout{500};
 

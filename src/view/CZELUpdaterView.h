@@ -80,7 +80,8 @@ public:
     static constexpr std::chrono::milliseconds kCloseRefusedShown{4000};
 
     // The search the sequence runs by default: the modal search dialog for the base unit.
-    static SearchResult SearchWithDialog();
+    // Keeps the unit it found (FoundUnit) and gives its address, 0 when none.
+    std::uint32_t SearchWithDialog();
     // The unit that search found, with its type and version; address 0 before, or when
     // another search step ran.
     const SearchResult& FoundUnit() const { return m_foundUnit; }

@@ -4,6 +4,7 @@
 #include "discovery/SystemAddressList.h"
 #include "platform/TerminalText.h"
 #include "support/Fixtures.h"
+#include "support/HangGuard.h"
 #include "support/HostFirewall.h"
 #include "support/SimulatedUnit.h"
 #include "support/StderrCapture.h"
@@ -14,6 +15,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
@@ -66,7 +68,7 @@ TEST(SearchDialog, ClosesItselfWithTheAddressOfTheUnitThatAnswers) {
     });
     QElapsedTimer clock;
     clock.start();
-    dialog.exec();
+    EXPECT_EQ(dialog.exec(), CDlgProg::UnitFound);
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_EQ(dialog.GetFoundAddress(), zeltest::SimulatedUnit::Address());
     EXPECT_EQ(caption, QStringLiteral("アップデート対象を探しています。"));
@@ -127,7 +129,7 @@ TEST(SearchDialog, NotFoundTextsByMode) {
             }
         });
         poll.start(2);
-        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        EXPECT_EQ(dialog.exec(), CDlgProg::NoUnit);
         EXPECT_TRUE(notFound);
         EXPECT_EQ(dialog.GetFoundAddress(), 0U);
         EXPECT_TRUE(searchingLine1.isEmpty());
@@ -214,11 +216,50 @@ TEST(SearchDialog, CancelWhileSearchingStopsTheSearchWithNoResult) {
         });
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        EXPECT_EQ(dialog.exec(), CDlgProg::NoUnit);
         // The finder's worker ends within about one of its pauses.
         EXPECT_LT(clock.elapsed(), 1500);
         EXPECT_EQ(dialog.GetFoundAddress(), 0U);
         EXPECT_EQ(Button(dialog)->text(), QStringLiteral("キャンセル"));
+    }
+}
+
+// Something that runs an event loop inside a tick (here a slot on the bar's step, as a
+// message box would) leaves nothing stuck: the ticks that come meanwhile are skipped, and
+// a cancel that comes meanwhile closes the dialog once the tick is over.
+TEST(SearchDialog, AnEventLoopInsideATickHangsNothing) {
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "the cancel button");
+        const zeltest::HangGuard guard("an event loop inside a tick of the search dialog", 10s);
+        CDlgProg dialog(1, nullptr, Interfaces(1));
+        dialog.SetTickPeriod(10ms);
+        int stepsSeen = -1;
+        bool cancelled = false;
+        QObject::connect(Bar(dialog), &QProgressBar::valueChanged, &dialog, [&](int value) {
+            if (value != 1) {
+                return;
+            }
+            QEventLoop loop;
+            QTimer::singleShot(150ms, &dialog, [&] {
+                if (escape) {
+                    QTest::keyClick(&dialog, Qt::Key_Escape);
+                } else {
+                    Button(dialog)->click();
+                }
+                cancelled = true;
+            });
+            QTimer::singleShot(300ms, &loop, &QEventLoop::quit); // thirty ticks' time
+            loop.exec();
+            stepsSeen = Bar(dialog)->value();
+            EXPECT_TRUE(dialog.isVisible()) << "closed inside the tick";
+        });
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(dialog.exec(), CDlgProg::NoUnit);
+        EXPECT_TRUE(cancelled);
+        EXPECT_EQ(stepsSeen, 1) << "a tick ran inside another";
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_EQ(dialog.GetFoundAddress(), 0U);
     }
 }
 

@@ -3,7 +3,7 @@
 zel_add_test(instance_lock_test SOURCES platform/InstanceLockTest.cpp)
 zel_add_test(transfer_signals_test LABELS tsan SOURCES platform/TransferSignalsTest.cpp)
 zel_add_test(poll_until_test LABELS tsan SOURCES platform/PollUntilTest.cpp)
-zel_add_test(system_bus_probe_test LIBS zel_platform_dbus SOURCES platform/SystemBusProbeTest.cpp)
+zel_add_test(sleep_inhibitor_test LIBS zel_platform_dbus SOURCES platform/SleepInhibitorTest.cpp)
 zel_add_test(address_text_test SOURCES platform/AddressTextTest.cpp)
 zel_add_test(terminal_text_test SOURCES platform/TerminalTextTest.cpp)
 
