@@ -134,8 +134,7 @@ int main(int argc, char** argv) {
 
     // The table as it was before interfaces that cannot reach a unit were left out.
     std::vector<InterfaceAddress> everyInterface;
-    for (const SystemAddressRow& row :
-         ReadSystemAddressRows().value_or(std::vector<SystemAddressRow>{})) {
+    for (const SystemAddressRow& row : ReadSystemAddressRowsOrEmpty()) {
         if (row.entry.address != CLocalAddressTable::kLoopback) {
             everyInterface.push_back(row.entry);
         }

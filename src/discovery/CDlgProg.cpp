@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
@@ -41,7 +42,7 @@ CDlgProg::CDlgProg(std::uint32_t mode, QWidget* parent, CLocalAddressTable::Sour
     m_searchingCaption = windowTitle();
     m_searchingButton = ui->cancelButton->text();
     platform::UseDialogFrame(*this);
-    connect(ui->cancelButton, &QPushButton::clicked, this, &CDlgProg::reject);
+    connect(ui->cancelButton, &QPushButton::clicked, this, &CDlgProg::OnCancel);
     connect(ui->retryButton, &QPushButton::clicked, this, &CDlgProg::OnSearchAgain);
     connect(ui->addressButton, &QPushButton::clicked, this, &CDlgProg::OnSearchAddress);
     connect(ui->chooseButton, &QPushButton::clicked, this, &CDlgProg::OnChoose);
@@ -147,7 +148,10 @@ void CDlgProg::StopTimer() {
 }
 
 void CDlgProg::OnTimer() {
-    m_lock.acquire();
+    // A tick that came inside another handler's event loop: the next one does its work.
+    if (!m_lock.tryAcquire()) {
+        return;
+    }
     SearchResult result;
     m_pFinder->GetResult(result);
     if (result.address != 0) {
@@ -162,7 +166,7 @@ void CDlgProg::OnTimer() {
             ShowNotFound();
         }
     }
-    m_lock.release();
+    Unlock();
 }
 
 void CDlgProg::SetNotFoundTexts() {
@@ -207,7 +211,8 @@ void CDlgProg::TakeUnits(const SearchResult& first) {
     }
     m_foundUnit = first;
     m_nFoundAddress = first.address;
-    // Queued, not called: the cancel path takes the lock this handler holds.
+    // Queued, not called: the cancel path takes the lock this handler holds. The toolkit
+    // makes the Escape its cancel command, and the cancel path ends the dialog with the unit.
     QCoreApplication::postEvent(this,
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
 }
@@ -215,7 +220,7 @@ void CDlgProg::TakeUnits(const SearchResult& first) {
 void CDlgProg::ShowChoice(std::vector<SearchResult> units) {
     m_state = State::Choosing;
     m_units = std::move(units);
-    ListRows(UnitChoiceRows(m_units, ReadLocalLinks()));
+    ListRows(UnitChoiceRows(m_units, ReadSystemAddressRowsOrEmpty()));
     SetChoiceTexts();
     ShowState();
     FitToState();
@@ -262,7 +267,7 @@ void CDlgProg::OnChoose() {
 }
 
 void CDlgProg::ShowNotFound() {
-    const std::vector<SystemAddressRow> links = ReadLocalLinks();
+    const std::vector<SystemAddressRow> links = ReadSystemAddressRowsOrEmpty();
     m_cause = NotFoundCause::Diagnose(m_pFinder->PortError(), m_searchedCount, links,
                                       m_pFinder->Traffic());
     platform::AccessibleLabel::SetText(*ui->causeLabel, NotFoundCauseText(m_cause));
@@ -390,11 +395,13 @@ void CDlgProg::OnSearchAgain() {
     if (m_state != State::NotFound) {
         return;
     }
-    m_lock.acquire();
+    if (!TryLock(&CDlgProg::OnSearchAgain)) {
+        return;
+    }
     RenewFinder();
     ShowSearching({});
     SearchEveryInterface();
-    m_lock.release();
+    Unlock();
 }
 
 void CDlgProg::OnSearchAddress() {
@@ -402,11 +409,13 @@ void CDlgProg::OnSearchAddress() {
     if (m_state != State::NotFound) {
         return;
     }
-    m_lock.acquire();
+    if (!TryLock(&CDlgProg::OnSearchAddress)) {
+        return;
+    }
     // The computer's own interfaces, and the table's for a table that stands in for them.
     std::vector<InterfaceAddress> subnets(m_pInterfaceTable,
                                           m_pInterfaceTable + std::max(m_nInterfaceCount, 0));
-    const std::vector<InterfaceAddress> own = AddressesOf(ReadLocalLinks());
+    const std::vector<InterfaceAddress> own = AddressesOf(ReadSystemAddressRowsOrEmpty());
     subnets.insert(subnets.end(), own.begin(), own.end());
     const UnitAddressCheck check =
         CheckUnitAddress(ui->addressField->text().trimmed().toStdString(), subnets);
@@ -416,7 +425,7 @@ void CDlgProg::OnSearchAddress() {
         ui->addressField->setFocus();
         ui->addressField->selectAll();
         m_announcer.Announce(ui->addressMessage->text());
-        m_lock.release();
+        Unlock();
         return;
     }
     RenewFinder();
@@ -427,7 +436,7 @@ void CDlgProg::OnSearchAddress() {
     ShowSearching(Tr(Text::AskingAddress).arg(platform::AddressText(check.address)));
     m_nTickLimit = kTicksPerInterface;
     BeginSearch(1, &m_typedTarget);
-    m_lock.release();
+    Unlock();
 }
 
 void CDlgProg::reject() {
@@ -435,11 +444,29 @@ void CDlgProg::reject() {
 }
 
 void CDlgProg::OnCancel() {
-    m_lock.acquire();
+    if (!TryLock(&CDlgProg::OnCancel)) {
+        return;
+    }
     StopTimer();
     m_pFinder->Stop();
+    Unlock();
+    done(m_nFoundAddress != 0 ? UnitFound : NoUnit);
+}
+
+bool CDlgProg::TryLock(void (CDlgProg::*action)()) {
+    if (m_lock.tryAcquire()) {
+        return true;
+    }
+    m_deferred.push_back(action);
+    return false;
+}
+
+void CDlgProg::Unlock() {
     m_lock.release();
-    QDialog::reject();
+    // Queued, as a found unit's Escape: done once the handler that let go has returned.
+    for (const auto action : std::exchange(m_deferred, {})) {
+        QMetaObject::invokeMethod(this, action, Qt::QueuedConnection);
+    }
 }
 
 void CDlgProg::UpdateData() {

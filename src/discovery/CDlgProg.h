@@ -80,7 +80,12 @@ public:
     // How often it looks meanwhile.
     static constexpr std::chrono::milliseconds kSettlePoll{25};
 
-    // Runs on every path that ends the dialog: cancel button, Escape, the close box.
+    // The dialog's modal result: whether it ended with a unit (found, or chosen from the
+    // list) or without one (cancelled, or left after nothing was found).
+    enum Outcome { NoUnit = QDialog::Rejected, UnitFound = QDialog::Accepted };
+
+    // The toolkit's cancel command, which Escape and the close box give: the cancel path.
+    // A found unit's queued Escape comes here too.
     void reject() override;
 
 protected:
@@ -92,6 +97,11 @@ private:
     bool OnInitDialog();
     void OnTimer();
     void OnCancel();
+    // Takes the lock without waiting. On this one thread a held lock means that its holder
+    // runs an event loop that reached the caller, and waiting would never end: `action`
+    // (a handler of the user's) is then done again once the holder lets go.
+    bool TryLock(void (CDlgProg::*action)());
+    void Unlock();
     void StopTimer();
     // Members to controls only.
     void UpdateData();
@@ -134,7 +144,8 @@ private:
     enum class State { Searching, NotFound, Choosing };
 
     QSemaphore m_lock{1};
-    std::unique_ptr<Ui::CDlgProg> ui; // progress bar, button and the three lines
+    std::vector<void (CDlgProg::*)()> m_deferred; // actions that found the lock held
+    std::unique_ptr<Ui::CDlgProg> ui;             // progress bar, button and the three lines
     QString m_strLine1;
     QString m_strLine2;
     QString m_strLine3;

@@ -8,7 +8,6 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -129,16 +128,6 @@ std::optional<PortHolder> FindUdpPortHolder(std::uint16_t port, const fs::path& 
         holder.program = ProgramName(proc / std::to_string(*pid));
     }
     return holder;
-}
-
-std::string DescribePortHolder(const PortHolder& holder) {
-    if (holder.pid > 0 && !holder.program.empty()) {
-        return holder.program + " (pid " + std::to_string(holder.pid) + ")";
-    }
-    if (holder.uid && *holder.uid != ::getuid()) {
-        return "a program of user " + UserName(*holder.uid);
-    }
-    return "another program";
 }
 
 std::string UserName(uid_t uid) {

@@ -33,8 +33,5 @@ std::vector<PortSocket> ParseSocketTable(std::string_view text, std::uint16_t po
 std::optional<PortHolder> FindUdpPortHolder(std::uint16_t port,
                                             const std::filesystem::path& proc = "/proc");
 
-// "zel-unit-sim (pid 1234)", "a program of user alice", or "another program".
-std::string DescribePortHolder(const PortHolder& holder);
-
 // The user's name for `uid`, or "uid N" when the system has none.
 std::string UserName(uid_t uid);

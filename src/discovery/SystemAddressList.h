@@ -20,7 +20,7 @@ struct SystemAddressRow {
 // interfaces that are down included; nothing when the list cannot be read.
 std::optional<std::vector<SystemAddressRow>> ReadSystemAddressRows();
 // The same, empty when the list cannot be read.
-std::vector<SystemAddressRow> ReadLocalLinks();
+std::vector<SystemAddressRow> ReadSystemAddressRowsOrEmpty();
 
 // The addresses of `rows`, in their order.
 std::vector<InterfaceAddress> AddressesOf(std::span<const SystemAddressRow> rows);
@@ -29,7 +29,7 @@ std::vector<InterfaceAddress> AddressesOf(std::span<const SystemAddressRow> rows
 // carrier (running), is no loopback, and its address is not alone on its subnet (a /32,
 // as VPNs and container hosts give). A container bridge with nothing on it or a VPN
 // would otherwise cost a whole pass before the LAN. When no row qualifies, every row is
-// kept, so an odd machine is searched as before.
+// kept: an odd machine is still searched, over every interface it lists.
 std::vector<InterfaceAddress> ReachableInterfaces(std::span<const SystemAddressRow> rows);
 
 // ReachableInterfaces of the system's list; nothing when the list cannot be read.

@@ -1,24 +1,53 @@
 #include "platform/SleepInhibitor.h"
 
 #include "platform/AddressText.h"
-#include "platform/SystemBusProbe.h"
 #include "platform/TerminalText.h"
 #include "platform/Texts.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 #include <utility>
 
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
+#include <QFile>
+#include <QScopeGuard>
 
 namespace platform {
 namespace {
 const QString kService = QStringLiteral("org.freedesktop.login1");
 const QString kPath = QStringLiteral("/org/freedesktop/login1");
 const QString kInterface = QStringLiteral("org.freedesktop.login1.Manager");
+const QString kBus = QStringLiteral("org.freedesktop.DBus");
+const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
+// Where the system bus is when the environment does not say, as libdbus has it.
+const QString kDefaultAddress = QStringLiteral("unix:path=/var/run/dbus/system_bus_socket");
+const QString kConnectionName = QStringLiteral("zel-sleep-lock");
+
+QString SystemBusAddress() {
+    const QString set = qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS");
+    return set.isEmpty() ? kDefaultAddress : set;
+}
+
+// The socket of an address that is one socket path alone ("unix:path=PATH"); empty for
+// any other address, which libdbus reads.
+QString PlainSocketPath(const QString& address) {
+    const QString transport = QStringLiteral("unix:path=");
+    const bool plain = address.startsWith(transport) && !address.contains(u',') &&
+                       !address.contains(u';') && !address.contains(u'%');
+    return plain ? address.mid(transport.size()) : QString();
+}
+
+// libdbus says "Failed to connect to socket PATH: REASON"; the path and the reason are what
+// the user needs.
+QString NoBusDetail(const QString& message) {
+    const QString said = QStringLiteral("Failed to connect to socket ");
+    return message.startsWith(said) ? message.mid(said.size()) : message;
+}
 } // namespace
 
 QString SleepLockFailure::Describe(const TerminalText& text) const {
@@ -56,20 +85,36 @@ void SleepInhibitor::Hold(const QString& why) {
     if (Held()) {
         return;
     }
-    // Qt D-Bus would wait for ever on a daemon that hangs, and needs not start its thread
-    // for a bus that is not there.
-    const SystemBusProbe probe = ProbeSystemBus(m_timeout);
-    if (probe.state == SystemBusProbe::State::Silent) {
-        Warn(SleepLockFailure::Kind::BusSilent);
+    const QString address = SystemBusAddress();
+    // Qt D-Bus starts a thread of its own at the first connection; a bus whose socket is not
+    // there, as in a container, needs none.
+    const QString socket = PlainSocketPath(address);
+    struct stat status {};
+    if (!socket.isEmpty() && ::stat(QFile::encodeName(socket).constData(), &status) != 0) {
+        Warn(SleepLockFailure::Kind::NoBus,
+             socket + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
-    if (probe.state == SystemBusProbe::State::Absent) {
-        Warn(SleepLockFailure::Kind::NoBus, QString::fromLocal8Bit(probe.detail));
-        return;
-    }
-    const QDBusConnection bus = QDBusConnection::systemBus();
+    // The system bus's own connection (QDBusConnection::systemBus) registers with the bus
+    // before it returns, and waits without a limit for a daemon that takes the connection
+    // and then says nothing, a hung one. A connection as to a peer does not wait, and the
+    // registration (Hello) is then a call of ours, with the time limit of every call here.
+    const QDBusConnection bus = QDBusConnection::connectToPeer(address, kConnectionName);
+    // It serves this request alone: the lock lives on in its descriptor.
+    const auto drop = qScopeGuard([] { QDBusConnection::disconnectFromPeer(kConnectionName); });
     if (!bus.isConnected()) {
-        Warn(SleepLockFailure::Kind::NoBus, bus.lastError().message());
+        Warn(SleepLockFailure::Kind::NoBus, NoBusDetail(bus.lastError().message()));
+        return;
+    }
+    const QDBusMessage hello =
+        bus.call(QDBusMessage::createMethodCall(kBus, kBusPath, kBus, QStringLiteral("Hello")),
+                 QDBus::Block, static_cast<int>(m_timeout.count()));
+    if (hello.type() != QDBusMessage::ReplyMessage) {
+        if (QDBusError(hello).type() == QDBusError::NoReply) {
+            Warn(SleepLockFailure::Kind::BusSilent);
+        } else {
+            Warn(SleepLockFailure::Kind::NoBus, hello.errorMessage());
+        }
         return;
     }
     QDBusMessage call =
@@ -90,13 +135,11 @@ void SleepInhibitor::Hold(const QString& why) {
         Warn(SleepLockFailure::Kind::NoDescriptor);
         return;
     }
-    m_lockFd = own;
+    m_lock.Reset(own);
 }
 
 void SleepInhibitor::Release() {
-    if (m_lockFd >= 0) {
-        ::close(std::exchange(m_lockFd, -1));
-    }
+    m_lock.Reset();
 }
 
 void SleepInhibitor::Warn(SleepLockFailure::Kind kind, const QString& detail) {

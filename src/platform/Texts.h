@@ -4,9 +4,9 @@
 
 namespace platform {
 
-// Every text the program shows outside its forms, by name. Texts of the string table the
-// program was first written for keep its number as their value, for a reader who knows
-// them by number; nothing looks a text up by number.
+// Every text the program shows outside its forms, by name. A text with a string-table
+// number keeps it as its value, for a reader who knows the texts by number; nothing looks
+// a text up by number.
 enum class Text : unsigned {
     DocumentTemplate = 128, // seven fields split by '\n'; the first is the window title
     UpdateFailed = 134,
@@ -141,6 +141,11 @@ enum class Text : unsigned {
     UnitInterfaceColumn,
     UnitRow,
     FindAndUpdateItem,
+    // The failure box's advice under its text: the block the unit refused, or gave no
+    // whole answer to (%1 the block, from 1, %2 how many), and what to do next.
+    BlockRefused,
+    BlockNotAnswered,
+    FailureNextStep,
 };
 
 // The text in the user's language: the installed catalog's translation, else the

@@ -21,7 +21,7 @@ int RunProbe(const TerminalCommand& command, Console& console, const TerminalTex
     UnitListing listing;
     UnitSearch search(interruption, std::move(runtime));
     const std::vector<InterfaceAddress> targets = SearchTargets(command.addresses);
-    const std::vector<SystemAddressRow> links = ReadLocalLinks();
+    const std::vector<SystemAddressRow> links = ReadSystemAddressRowsOrEmpty();
     // With the port held elsewhere no answer can come: said at once, not after the passes.
     if (search.PortError() != 0) {
         const auto cause =

@@ -192,7 +192,7 @@ int SendCommand::Find(SearchResult& unit, bool& chosen) {
     const std::vector<InterfaceAddress> targets = SearchTargets(m_command.addresses);
     const auto cause = [&] {
         return NotFoundCause::Diagnose(search.PortError(), static_cast<int>(targets.size()),
-                                       ReadLocalLinks(), search.Traffic());
+                                       ReadSystemAddressRowsOrEmpty(), search.Traffic());
     };
     // With the port held elsewhere no answer can come: said at once, not after the passes.
     if (search.PortError() != 0) {
@@ -227,7 +227,7 @@ int SendCommand::Find(SearchResult& unit, bool& chosen) {
 
 // Several base units answered: never one of them on a script's word alone.
 int SendCommand::Choose(const std::vector<SearchResult>& units, SearchResult& unit) {
-    const std::vector<SystemAddressRow> links = ReadLocalLinks();
+    const std::vector<SystemAddressRow> links = ReadSystemAddressRowsOrEmpty();
     const auto line = [&](std::optional<std::size_t> number, const SearchResult& u) {
         return m_texts.ChoiceLine(number, u, LinkNameFor(u.address, links));
     };
@@ -345,7 +345,8 @@ int SendCommand::Verify(std::uint32_t address, std::uint16_t imageVersion) {
         return m_interruption.ExitStatus();
     case UpdateVerifier::End::PortInUse: {
         // As probe says it, with its status: the check could not listen at all.
-        const NotFoundCause cause = NotFoundCause::Diagnose(EADDRINUSE, 1, ReadLocalLinks());
+        const NotFoundCause cause =
+            NotFoundCause::Diagnose(EADDRINUSE, 1, ReadSystemAddressRowsOrEmpty());
         const std::string held = m_texts.PortInUse(cause);
         m_history.VerifyEnded(HistoryRecord::Verify::NotVerified, std::nullopt,
                               QString::fromStdString(held));

@@ -75,7 +75,7 @@ QString AddressRefusal(const QString& text, const UnitAddressCheck& check) {
 }
 
 std::vector<InterfaceAddress> LocalSubnets() {
-    return AddressesOf(ReadLocalLinks());
+    return AddressesOf(ReadSystemAddressRowsOrEmpty());
 }
 
 // Seconds, decimals allowed: more than 0, at most a day.

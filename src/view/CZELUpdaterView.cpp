@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include <QEvent>
+#include <QLayout>
 
 namespace {
 using platform::Text;
@@ -30,10 +31,8 @@ void SetIfChanged(QLineEdit& field, const QString& text) {
 
 CZELUpdaterView::CZELUpdaterView(CZELUpdaterDoc& doc, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::CZELUpdaterView>()), m_doc(doc),
-      m_progressPacer([this](const QRect& area) { PaintProgress(area); }), m_searchStep([this] {
-          m_foundUnit = SearchWithDialog();
-          return m_foundUnit.address;
-      }) {
+      m_progressPacer([this](const QRect& area) { PaintProgress(area); }),
+      m_searchStep([this] { return SearchWithDialog(); }) {
     ui->setupUi(this);
     setObjectName(QStringLiteral("updaterView"));
     // The read-only fields lie on the form's own background, as labels would.
@@ -136,10 +135,11 @@ void CZELUpdaterView::SearchAgain() {
     QTimer::singleShot(0, this, &CZELUpdaterView::RunUpdateSequence);
 }
 
-SearchResult CZELUpdaterView::SearchWithDialog() {
+std::uint32_t CZELUpdaterView::SearchWithDialog() {
     CDlgProg dialog(kBaseUnit, nullptr);
     dialog.exec();
-    return dialog.GetFoundUnit();
+    m_foundUnit = dialog.GetFoundUnit();
+    return dialog.GetFoundAddress();
 }
 
 void CZELUpdaterView::RunUpdateSequence() {
@@ -226,6 +226,13 @@ void CZELUpdaterView::UpdateStatusLine() {
     }
     m_strStatus = text;
     SetIfChanged(*ui->transferStatusEdit, m_strStatus);
+}
+
+void CZELUpdaterView::SetLeastWidth(int width) {
+    // The bar spans the form between its margins: the form is that much wider than the bar.
+    const QMargins margins = layout()->contentsMargins();
+    ui->progressBar->setMinimumWidth(
+        std::max(ui->progressBar->minimumWidth(), width - margins.left() - margins.right()));
 }
 
 void CZELUpdaterView::ShowCloseRefused() {

@@ -58,7 +58,7 @@ public:
     int InitialUpdateCount() const { return m_initialUpdates; }
 
     // The clock that paces the progress bar's paints to display frames (tests).
-    void SetFrameClock(ProgressPacer::Clock clock) { m_progressPacer.SetClock(std::move(clock)); }
+    void SetFrameClock(platform::ClockReader clock) { m_progressPacer.SetClock(std::move(clock)); }
 
     // Replaces the search dialog (tests). Set before the first paint. A step that gives
     // the address alone leaves the unit's version unknown: nothing is asked.
@@ -71,12 +71,17 @@ public:
     // no answer, so nothing is recorded or said of it.
     void SetEndTest(std::function<bool()> ending) { m_ending = std::move(ending); }
 
+    // Makes the form at least `width` wide (the window's caption needs that for its title);
+    // the bar and the fields take the room.
+    void SetLeastWidth(int width);
+
     // A close request was refused: the status line says so for kCloseRefusedShown.
     void ShowCloseRefused();
     static constexpr std::chrono::milliseconds kCloseRefusedShown{4000};
 
     // The search the sequence runs by default: the modal search dialog for the base unit.
-    static SearchResult SearchWithDialog();
+    // Keeps the unit it found (FoundUnit) and gives its address, 0 when none.
+    std::uint32_t SearchWithDialog();
     // The unit that search found, with its type and version; address 0 before, or when
     // another search step ran.
     const SearchResult& FoundUnit() const { return m_foundUnit; }

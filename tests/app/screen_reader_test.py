@@ -15,8 +15,9 @@ simulated unit in the private network. Runs inside tests/support/desktop-session
              first row is chosen, and that unit, and only that one, gets the update.
   question   the unit already runs Ver.1.30: the question is answered no, the box that
              says nothing was sent is answered, the program ends, and the unit got nothing.
-  failure    the unit refuses block 21: the failure box with the design's text and
-             status, the window at the block refused, and the unit got no block after it.
+  failure    the unit refuses block 6: the failure box with the design's text and status
+             and, under them, which block and what to do next; the window at the block
+             refused; the box is answered, the program ends, and nothing followed block 6.
 
 In each window and at each moment, a screen reader hears every control listed and no
 other: each label's text through the Text interface as well as in its name, which holds no
@@ -30,11 +31,13 @@ change (object:text-changed), and so is the bar's value. LANGUAGE is the one giv
 At each moment, every window the display server shows of the program lies within the
 screen (tests/support/window_places.py): a Wayland client cannot place its windows, and
 the compositor keeps a window where it mapped it, so one that grew afterwards could run
-off the screen. On Wayland (ZEL_WAYLAND_PROTOCOL names weston's protocol dump) it also
+off the screen, and every window but the main one is a dialog of the main window (on X its
+WM_TRANSIENT_FOR). On Wayland (ZEL_WAYLAND_PROTOCOL names weston's protocol dump) it also
 checks what the compositor was told: every window fixed in size, every dialog and box
-attached to the main window. With ZEL_SCREENSHOTS set to a folder, weston's screenshooter
-leaves a picture of each moment there (wayland-CASE-MOMENT.png; wayland-en-CASE-MOMENT.png
-in English).
+attached to the main window (its set_parent); and at each moment weston's screenshooter
+takes a picture, in which every window's caption shows its title whole. With
+ZEL_SCREENSHOTS set to a folder, the pictures are left there (wayland-CASE-MOMENT.png;
+wayland-en-CASE-MOMENT.png in English).
 
 usage: screen_reader_test.py update|not-found|choice|question|failure [ja|en]
 """
@@ -54,6 +57,7 @@ from screen_reader import (KEY_RETURN, Atspi, Heard, ScreenReader, action_names,
                            press_key, spoken, type_text)
 from simulated_units import (PAYLOAD_SIZE, built_in_payload_sha256, start_unit,  # noqa: E402
                              stored_payloads)
+from screen_picture import Picture, caption_strip, covers, title_whole  # noqa: E402
 from window_places import screen_and_windows  # noqa: E402
 
 WAYLAND = os.environ.get("QT_QPA_PLATFORM") == "wayland"
@@ -84,6 +88,8 @@ WORDS = {
         refusal="10.77.0.255 はブロードキャストアドレスです。親機そのもののアドレスを入力してください。",
         done_caption="アップデート完了", done="アップデートを完了しました。",
         failed_caption="アップデート失敗", failed="アップデートできませんでした。",
+        refused_advice=("親機はブロック 6/32 を受け付けませんでした。\n親機の電源が入っていて、"
+                        "LANに接続されていることを確かめてから、もう一度アップデートしてください。"),
         choice_caption="複数の親機が見つかりました。",
         choice_line="複数の親機が見つかりました。アップデートする親機を選んでください。",
         choose="この親機をアップデート", units="見つかった親機",
@@ -112,6 +118,8 @@ WORDS = {
         refusal="10.77.0.255 is a broadcast address. Type the unit's own address.",
         done_caption="Update complete", done="The update is complete.",
         failed_caption="Update failed", failed="The update failed.",
+        refused_advice=("The unit refused block 6 of 32.\nCheck that the unit is switched on "
+                        "and connected to the LAN, then run the update again."),
         choice_caption="Several base units were found.",
         choice_line="Several base units answered. Choose the one to update.",
         choose="Update this unit", units="Base units found",
@@ -184,10 +192,12 @@ class Hearing:
         self.ok_button = Heard("push button", "OK", focused=KEYBOARD)
         self.done_controls = [Heard("label", w["done"], text=w["done"]), self.ok_button]
         self.failed_box = ("alert", w["failed_caption"])
-        # The design's text and status, on two lines; the name says them on one.
+        # The design's text and status, on two lines; the name says them on one. Under
+        # them, which block the unit refused and what to do next.
         self.failed_controls = [
             Heard("label", re.compile(re.escape(w["failed"]) + r"\s+Status = 500"),
                   text=re.compile(re.escape(w["failed"]) + r" ?\nStatus = 500")),
+            Heard("label", spoken(w["refused_advice"]), text=w["refused_advice"]),
             self.ok_button,
         ]
         self.choice = ("dialog", w["choice_caption"])
@@ -263,14 +273,29 @@ class Run:
         return ScreenReader(self.program.pid)
 
     def screenshot(self, moment: str):
-        if not self.shots or not WAYLAND:
+        """On Wayland, a picture of the screen as it is: every window's caption shows its
+        title whole (Qt's own caption, which cuts a title too long for it). Kept in
+        ZEL_SCREENSHOTS where set."""
+        if not WAYLAND:
             return
+        windows = screen_and_windows(self.program.pid)[1]
         subprocess.run(["weston-screenshooter"], cwd=self.work, check=True, capture_output=True)
         taken = sorted(self.work.glob("wayland-screenshot-*.png"))[-1]
-        Path(self.shots).mkdir(parents=True, exist_ok=True)
-        language = "" if self.language == "ja" else self.language + "-"
-        shutil.move(taken, Path(self.shots) / ("wayland-%s%s-%s.png"
-                                               % (language, self.case, moment)))
+        picture = Picture(taken)
+        if self.shots:
+            Path(self.shots).mkdir(parents=True, exist_ok=True)
+            language = "" if self.language == "ja" else self.language + "-"
+            shutil.copy(taken, Path(self.shots) / ("wayland-%s%s-%s.png"
+                                                   % (language, self.case, moment)))
+        taken.unlink()
+        # The compositor lists its windows from the top down; a caption under another
+        # window cannot be seen.
+        seen = [w for i, w in enumerate(windows)
+                if not any(covers(above.rect, caption_strip(w.rect)) for above in windows[:i])]
+        cut = ["%s: %s" % (w, title_whole(picture, w.rect)) for w in seen
+               if title_whole(picture, w.rect) is not None]
+        assert not cut, "at %s, a caption that does not show its title whole: %s" % (
+            moment, "; ".join(cut))
 
     def check_on_screen(self, reader: ScreenReader, title: str):
         """Every window of the program lies within the screen as the display server shows
@@ -284,6 +309,20 @@ class Run:
         self.placed.append("%s: %s" % (title, ", ".join(map(str, windows))))
         outside = [str(w) for w in windows if not w.inside(area)]
         assert not outside, "with %r shown, off the screen %r: %s" % (title, area, "; ".join(outside))
+        if not WAYLAND:
+            main = self.heard.main_window[1]
+            loose = ["%s (a dialog of %r)" % (w, w.dialog_of) for w in windows
+                     if w.title != main and w.dialog_of != main]
+            assert not loose, "with %r shown, not a dialog of the main window: %s" % (
+                title, "; ".join(loose))
+
+    def shown(self, reader: ScreenReader, window, moment: str, seconds: float):
+        """The window (role, name) once it shows: all of it on the screen, and its
+        moment's picture taken."""
+        found = reader.wait_window(*window, seconds)
+        self.check_on_screen(reader, window[1])
+        self.screenshot(moment)
+        return found
 
     def end(self):
         for process in [self.program, *self.units]:
@@ -409,14 +448,11 @@ def update(run: Run):
 def not_found(run: Run):
     heard = run.heard
     reader = run.start_program()
-    reader.wait_window(*heard.searching, 10)
-    run.check_on_screen(reader, heard.searching[1])
-    run.screenshot("searching")
-    # 7 s for each of the two interfaces searched.
-    dialog = reader.wait_window(*heard.not_found, 20)
+    run.shown(reader, heard.searching, "searching", 10)
+    # 7 s for each of the two interfaces searched. The dialog shows more than while it
+    # searched: still all of it on the screen.
+    dialog = run.shown(reader, heard.not_found, "not-found", 20)
     hears(reader, dialog, heard.not_found_controls + [heard.no_message])
-    # The dialog shows more than while it searched: still all of it on the screen.
-    run.check_on_screen(reader, heard.not_found[1])
     # What changed while the dialog was open was announced as it changed: the line that
     # nothing was found, and the cause with the firewall commands.
     for changed in [heard.words["not_found_line"], heard.cause.text]:
@@ -426,7 +462,6 @@ def not_found(run: Run):
     notice(reader, heard.not_found_notice)
     field = reader.find(dialog, heard.address_field)
     button = reader.find(dialog, heard.address_button)
-    run.screenshot("not-found")
 
     def enter(address: str):
         if not KEYBOARD:
@@ -506,24 +541,25 @@ def question(run: Run):
 def failure(run: Run):
     heard = run.heard
     unit = run.start_unit("A", "--unit-version=0x0120", "--http-script=*:delay=40",
-                          "--http-script=20:status=500")
+                          "--http-script=5:status=500")
     reader = run.start_program()
-    box = reader.wait_window(*heard.failed_box, 20)
+    run.shown(reader, heard.searching, "search-dialog", 10)
+    box = run.shown(reader, heard.failed_box, "failure-box", 20)
     hears(reader, box, heard.failed_controls)
-    run.check_on_screen(reader, heard.failed_box[1])
-    run.screenshot("failure-box")
-    # The window still says where the transfer stopped: at block 21, which the unit
-    # refused (block numbers count from 1 on the screen, from 0 on the wire).
+    # The window still says where the transfer stopped: at block 6, which the unit refused
+    # (block numbers count from 1 on the screen, from 0 on the wire).
     main = reader.wait_window(*heard.main_window, 5)
     hears(reader, main, heard.main_controls + heard.main_found("10.77.0.2", "1.20", re.compile(
-        heard.words["block"].replace(r"(\d+)", "21"))))
+        heard.words["block"].replace(r"(\d+)", "6"))))
     blocks = blocks_announced(reader, run)
-    assert blocks and blocks == sorted(blocks) and blocks[-1] == 21, \
+    assert blocks and blocks == sorted(blocks) and blocks[-1] == 6, \
         "the status line announced the blocks %r" % blocks
     answer(reader, box, heard.ok_button)
     check_end(run)
     verdicts = re.findall(r"http-request .* block=(\d+) verdict=(\w+)", unit.read_text())
-    assert [b for b, _ in verdicts] == [str(n) for n in range(21)], "the unit saw: %r" % verdicts
+    assert [block for block, _ in verdicts] == [str(n) for n in range(6)], \
+        "the unit saw: %r" % verdicts
+    assert all(verdict == "ok" for _, verdict in verdicts[:5]), "the unit saw: %r" % verdicts
 
 
 def check_wayland_requests():

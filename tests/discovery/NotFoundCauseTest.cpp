@@ -140,7 +140,10 @@ TEST(PortHolder, TheProcessHoldingTheSocketIsNamedWhereProcTellsIt) {
     EXPECT_EQ(holder->uid, 1001U);
     EXPECT_EQ(holder->pid, 200);
     EXPECT_EQ(holder->program, "squatter");
-    EXPECT_EQ(DescribePortHolder(*holder), "squatter (pid 200)");
+    EXPECT_EQ(NotFoundHint("zel-update", {NotFoundCause::Kind::PortInUse, holder},
+                           platform::TerminalText(false)),
+              "zel-update: UDP port 12104 is in use by another program, squatter (PID 200), so "
+              "no answer can reach this one. Quit that program and try again.");
 }
 
 TEST(PortHolder, WhatProcDoesNotTellStaysUnnamed) {
@@ -155,7 +158,12 @@ TEST(PortHolder, WhatProcDoesNotTellStaysUnnamed) {
     EXPECT_EQ(holder->uid, 1002U);
     EXPECT_EQ(holder->pid, 0);
     if (::getuid() != 1002) {
-        EXPECT_EQ(DescribePortHolder(*holder).rfind("a program of user ", 0), 0U);
+        EXPECT_EQ(NotFoundHint("zel-update", {NotFoundCause::Kind::PortInUse, holder},
+                               platform::TerminalText(false)),
+                  "zel-update: UDP port 12104 is in use by a program of the user " +
+                      UserName(1002) +
+                      ", so no answer can reach this one. Have that program "
+                      "quit and try again.");
     }
     // A process whose command line is empty goes by its short name.
     proc.Process(400, "", "holder", {"socket:[8888]"});
@@ -163,7 +171,11 @@ TEST(PortHolder, WhatProcDoesNotTellStaysUnnamed) {
     // Nobody on the port, or no table at all.
     EXPECT_FALSE(FindUdpPortHolder(12105, proc.Root()).has_value());
     EXPECT_FALSE(FindUdpPortHolder(12104, proc.Root() / "missing").has_value());
-    EXPECT_EQ(DescribePortHolder(PortHolder{}), "another program");
+    // A holder nothing is known of is another program.
+    EXPECT_EQ(NotFoundHint("zel-update", {NotFoundCause::Kind::PortInUse, PortHolder{}},
+                           platform::TerminalText(false)),
+              "zel-update: UDP port 12104 is in use by another program, so no answer can reach "
+              "this one. Quit that program and try again.");
 }
 
 // The real /proc: a process of this user holding the port on the test LAN is found.
@@ -179,7 +191,7 @@ TEST(PortHolder, AProcessOnThePortIsFoundInTheRealProc) {
     EXPECT_EQ(holder->uid, ::getuid());
 
     // The cause of a search that could not bind the port names it.
-    const auto cause = NotFoundCause::Diagnose(EADDRINUSE, 1, ReadLocalLinks());
+    const auto cause = NotFoundCause::Diagnose(EADDRINUSE, 1, ReadSystemAddressRowsOrEmpty());
     EXPECT_EQ(cause.kind, NotFoundCause::Kind::PortInUse);
     ASSERT_TRUE(cause.holder.has_value());
     EXPECT_EQ(cause.holder->pid, squatter.Pid());
@@ -283,7 +295,7 @@ TEST(LocalLinks, AUnitIsNamedByTheInterfaceWhoseSubnetHoldsItOrItsRoute) {
 // In the private network: the test LAN's interface is listed with its name and flags, and
 // an address beyond it is named by the route that leads there.
 TEST(LocalLinks, TheSystemsInterfacesAndRoutes) {
-    const std::vector<SystemAddressRow> links = ReadLocalLinks();
+    const std::vector<SystemAddressRow> links = ReadSystemAddressRowsOrEmpty();
     const auto lan = std::ranges::find_if(
         links, [](const SystemAddressRow& l) { return l.entry.address == 0x0A4D0001U; });
     ASSERT_NE(lan, links.end());

@@ -3,6 +3,7 @@
 #include "discovery/CDlgProg.h"
 #include "support/Keyboard.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/TestMain.h"
 
 #include <memory>
 #include <string>
@@ -74,7 +75,7 @@ TEST(SearchDialogKeyboard, EnterWhileSearchingCancels) {
             focus = dialog.focusWidget() != nullptr ? dialog.focusWidget()->objectName() : "";
             Press(dialog, key);
         });
-        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        EXPECT_EQ(dialog.exec(), CDlgProg::NoUnit);
         EXPECT_EQ(byDefault, QStringLiteral("cancelButton"));
         EXPECT_EQ(focus, QStringLiteral("cancelButton"));
         EXPECT_EQ(dialog.GetFoundAddress(), 0U);
@@ -123,7 +124,7 @@ TEST(SearchDialogKeyboard, EnterPressesTheFocusedButtonAndInTheFieldSearchesItsA
             }
         });
         poll.start(2);
-        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        EXPECT_EQ(dialog.exec(), CDlgProg::NoUnit);
         EXPECT_TRUE(pressed);
         EXPECT_EQ(dialog.TimerId(), 0) << "a search began";
     }

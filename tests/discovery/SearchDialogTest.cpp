@@ -4,6 +4,7 @@
 #include "discovery/SystemAddressList.h"
 #include "platform/TerminalText.h"
 #include "support/Fixtures.h"
+#include "support/HangGuard.h"
 #include "support/HostFirewall.h"
 #include "support/SimulatedUnit.h"
 #include "support/StderrCapture.h"
@@ -14,6 +15,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
@@ -66,7 +68,7 @@ TEST(SearchDialog, ClosesItselfWithTheAddressOfTheUnitThatAnswers) {
     });
     QElapsedTimer clock;
     clock.start();
-    dialog.exec();
+    EXPECT_EQ(dialog.exec(), CDlgProg::UnitFound);
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_EQ(dialog.GetFoundAddress(), zeltest::SimulatedUnit::Address());
     EXPECT_EQ(caption, QStringLiteral("アップデート対象を探しています。"));
@@ -127,7 +129,7 @@ TEST(SearchDialog, NotFoundTextsByMode) {
             }
         });
         poll.start(2);
-        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        EXPECT_EQ(dialog.exec(), CDlgProg::NoUnit);
         EXPECT_TRUE(notFound);
         EXPECT_EQ(dialog.GetFoundAddress(), 0U);
         EXPECT_TRUE(searchingLine1.isEmpty());
@@ -136,20 +138,33 @@ TEST(SearchDialog, NotFoundTextsByMode) {
     }
 }
 
-// The limit is kept in 16 bits: past 1170 interfaces it stays at the largest it can be,
-// instead of wrapping round to a negative limit that would end the search at the first tick.
-TEST(SearchDialog, OneTickLimitPerInterfaceAndTwentyEightWithNone) {
+// The bar spans 28 ticks per interface, 28 with none. The limit is kept in 16 bits: past
+// 1170 interfaces it stays at the largest it can be, and the search runs on, where a limit
+// that wrapped round to a negative number would end it at its first tick.
+TEST(SearchDialog, TheBarSpansTwentyEightTicksPerInterfaceAndTheSearchRunsWhateverTheirNumber) {
     const struct {
         int interfaces;
-        int limit;
+        int range;
     } cases[] = {{0, 28}, {1, 28}, {2, 56}, {3, 84}, {1170, 32760}, {1171, 32767}, {1200, 32767}};
     for (const auto& c : cases) {
         CDlgProg dialog(1, nullptr, Interfaces(c.interfaces));
-        dialog.SetTickPeriod(1h); // no tick: only the set-up is looked at
-        QTimer::singleShot(0, &dialog, [&] { dialog.reject(); });
+        // Ticks only where the range leaves half a minute of them before the search ends.
+        dialog.SetTickPeriod(c.range > 30000 ? 1ms : 1h);
+        bool searching = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &dialog, [&] {
+            const bool stillSearching = Button(dialog)->text() == QStringLiteral("キャンセル");
+            if (c.range <= 30000 || Bar(dialog)->value() >= 3 || !stillSearching) {
+                look.stop();
+                searching = stillSearching;
+                dialog.reject();
+            }
+        });
+        look.start(1);
         dialog.exec();
-        EXPECT_EQ(dialog.TickLimit(), c.limit) << c.interfaces;
-        EXPECT_EQ(Bar(dialog)->maximum(), c.limit) << c.interfaces;
+        EXPECT_EQ(Bar(dialog)->minimum(), 0) << c.interfaces;
+        EXPECT_EQ(Bar(dialog)->maximum(), c.range) << c.interfaces;
+        EXPECT_TRUE(searching) << c.interfaces;
     }
 }
 
@@ -201,11 +216,50 @@ TEST(SearchDialog, CancelWhileSearchingStopsTheSearchWithNoResult) {
         });
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        EXPECT_EQ(dialog.exec(), CDlgProg::NoUnit);
         // The finder's worker ends within about one of its pauses.
         EXPECT_LT(clock.elapsed(), 1500);
         EXPECT_EQ(dialog.GetFoundAddress(), 0U);
         EXPECT_EQ(Button(dialog)->text(), QStringLiteral("キャンセル"));
+    }
+}
+
+// Something that runs an event loop inside a tick (here a slot on the bar's step, as a
+// message box would) leaves nothing stuck: the ticks that come meanwhile are skipped, and
+// a cancel that comes meanwhile closes the dialog once the tick is over.
+TEST(SearchDialog, AnEventLoopInsideATickHangsNothing) {
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "the cancel button");
+        const zeltest::HangGuard guard("an event loop inside a tick of the search dialog", 10s);
+        CDlgProg dialog(1, nullptr, Interfaces(1));
+        dialog.SetTickPeriod(10ms);
+        int stepsSeen = -1;
+        bool cancelled = false;
+        QObject::connect(Bar(dialog), &QProgressBar::valueChanged, &dialog, [&](int value) {
+            if (value != 1) {
+                return;
+            }
+            QEventLoop loop;
+            QTimer::singleShot(150ms, &dialog, [&] {
+                if (escape) {
+                    QTest::keyClick(&dialog, Qt::Key_Escape);
+                } else {
+                    Button(dialog)->click();
+                }
+                cancelled = true;
+            });
+            QTimer::singleShot(300ms, &loop, &QEventLoop::quit); // thirty ticks' time
+            loop.exec();
+            stepsSeen = Bar(dialog)->value();
+            EXPECT_TRUE(dialog.isVisible()) << "closed inside the tick";
+        });
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(dialog.exec(), CDlgProg::NoUnit);
+        EXPECT_TRUE(cancelled);
+        EXPECT_EQ(stepsSeen, 1) << "a tick ran inside another";
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_EQ(dialog.GetFoundAddress(), 0U);
     }
 }
 

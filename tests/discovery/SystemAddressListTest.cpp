@@ -94,8 +94,7 @@ TEST(SystemAddressList, WithNoInterfaceThatCanReachAUnitEveryAddressIsSearched) 
 
     ASSERT_TRUE(system.has_value());
     Rows everyAddress;
-    for (const SystemAddressRow& row :
-         ReadSystemAddressRows().value_or(std::vector<SystemAddressRow>{})) {
+    for (const SystemAddressRow& row : ReadSystemAddressRowsOrEmpty()) {
         everyAddress.push_back(row.entry);
     }
     EXPECT_EQ(*system, everyAddress);

@@ -5,6 +5,7 @@
 #include "support/Keyboard.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SimulatedUnit.h"
+#include "support/TestMain.h"
 #include "support/UdpPeer.h"
 
 #include <functional>
@@ -187,6 +188,8 @@ TEST_F(TwoUnits, EachWayOutOfTheListGivesTheUnitMeantOrNone) {
         });
         ASSERT_TRUE(m_listed);
         ASSERT_EQ(rowAddresses.size(), 2U);
+        // The dialog's own result says whether it ended with a unit.
+        EXPECT_EQ(dialog.result(), c.row < 0 ? CDlgProg::NoUnit : CDlgProg::UnitFound);
         if (c.row < 0) {
             EXPECT_EQ(chosen.address, 0U);
             EXPECT_EQ(dialog.GetFoundAddress(), 0U);

@@ -656,8 +656,8 @@ TEST_P(LanFlood, UnderAJunkFloodAPassLastsItsTimeAndTheWorkerStaysMostlyIdle) {
     EXPECT_LE(probes.size(), 2 * 14U);
     ExpectProbesApart(probes);
 
-    const NotFoundCause cause =
-        NotFoundCause::Diagnose(finder.PortError(), m_count, ReadLocalLinks(), finder.Traffic());
+    const NotFoundCause cause = NotFoundCause::Diagnose(
+        finder.PortError(), m_count, ReadSystemAddressRowsOrEmpty(), finder.Traffic());
     EXPECT_EQ(cause.kind, NotFoundCause::Kind::OnlyOtherDatagrams);
     EXPECT_EQ(finder.Traffic().unitReplies, 0U);
     // Read while the finder listened: all but those that came after it ended.
