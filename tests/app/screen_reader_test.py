@@ -389,6 +389,15 @@ def blocks_announced(reader: ScreenReader, run: Run) -> list:
     return [int(block.fullmatch(said).group(1)) for said in reader.announced("text", block)]
 
 
+def check_start_told(reader: ScreenReader, run: Run, address: str, runs: str):
+    """No focus leads into the main window: as the blocks begin to go out, a notification
+    says what it shows, the unit, its versions, the first block and the warning."""
+    told = re.compile(re.escape("%s Ver.%s → Ver.1.30 " % (address, runs))
+                      + run.heard.words["block"].replace(r"(\d+)", "1"))
+    assert any(told.fullmatch(said) for said in reader.notified), \
+        "the notifications: %r" % reader.notified
+
+
 def check_transfer(reader: ScreenReader, run: Run, unit_log: Path, address: str,
                    runs: str = "1.20"):
     heard = run.heard
@@ -418,6 +427,7 @@ def check_transfer(reader: ScreenReader, run: Run, unit_log: Path, address: str,
         "the status line announced the blocks %r" % blocks
     assert reader.announced("text", address), "the unit's address was not announced"
     assert reader.announced("text", "Ver.%s → Ver.1.30" % runs), "the versions were not announced"
+    check_start_told(reader, run, address, runs)
 
     answer(reader, box, heard.ok_button)
     check_end(run)
@@ -551,6 +561,7 @@ def failure(run: Run):
     main = reader.wait_window(*heard.main_window, 5)
     hears(reader, main, heard.main_controls + heard.main_found("10.77.0.2", "1.20", re.compile(
         heard.words["block"].replace(r"(\d+)", "6"))))
+    check_start_told(reader, run, "10.77.0.2", "1.20")
     blocks = blocks_announced(reader, run)
     assert blocks and blocks == sorted(blocks) and blocks[-1] == 6, \
         "the status line announced the blocks %r" % blocks
