@@ -49,6 +49,13 @@ CDlgProg::CDlgProg(std::uint32_t mode, QWidget* parent, CLocalAddressTable::Sour
     ui->unitList->setHeaderLabels(
         {Tr(Text::UnitAddressColumn), Tr(Text::UnitVersionColumn), Tr(Text::UnitInterfaceColumn)});
     connect(ui->unitList, &QTreeWidget::itemDoubleClicked, this, &CDlgProg::OnChoose);
+    // The row the arrow keys move to, said as it is reached: a screen reader is not told
+    // of it otherwise.
+    connect(ui->unitList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* row) {
+        if (row != nullptr && ui->unitList->hasFocus()) {
+            m_announcer.Announce(row->data(0, Qt::AccessibleTextRole).toString());
+        }
+    });
     // Enter in the field searches its address and goes no further: not to the default.
     ui->addressField->installEventFilter(this);
     connect(ui->addressField, &QLineEdit::textEdited, this,
@@ -224,7 +231,11 @@ void CDlgProg::ShowChoice(std::vector<SearchResult> units) {
     SetChoiceTexts();
     ShowState();
     FitToState();
-    m_announcer.Announce(m_strLine1);
+    // With the focus in the list: why it is there, and the row chosen to begin with.
+    const QTreeWidgetItem* first = ui->unitList->currentItem();
+    m_announcer.Announce(first != nullptr ? m_strLine1 + u'\n' +
+                                                first->data(0, Qt::AccessibleTextRole).toString()
+                                          : m_strLine1);
 }
 
 void CDlgProg::ListRows(const std::vector<UnitChoiceRow>& rows) {

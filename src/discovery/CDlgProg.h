@@ -175,6 +175,6 @@ private:
     QString m_searchingCaption;
     QString m_searchingButton;
     // What a screen reader is told where the focus does not go: why nothing was found,
-    // why an address is refused, that several units answered.
+    // why an address is refused, that several units answered and which row is chosen.
     platform::Announcer m_announcer{this};
 };

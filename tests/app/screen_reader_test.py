@@ -52,7 +52,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
-from screen_reader import (KEY_RETURN, Atspi, Heard, ScreenReader, action_names,  # noqa: E402
+from screen_reader import (KEY_DOWN, KEY_RETURN, Atspi, Heard, ScreenReader, action_names,  # noqa: E402
                            breaches, describe, descendants, has_state, matches, press,
                            press_key, spoken, type_text)
 from simulated_units import (PAYLOAD_SIZE, built_in_payload_sha256, start_unit,  # noqa: E402
@@ -508,8 +508,6 @@ def choice(run: Run):
     units_heard = [("10.77.0.2", "1.20"), ("10.77.0.3", "1.10")]
     rows = heard.rows(*units_heard)
     hears(reader, dialog, heard.choice_controls + rows + heard.other_cells(*units_heard))
-    # The focus goes to the list; a notification says why it is there.
-    notice(reader, heard.words["choice_line"])
     # A state of its own: all of the dialog still on the screen.
     run.check_on_screen(reader, heard.choice[1])
     run.screenshot("choice")
@@ -517,6 +515,18 @@ def choice(run: Run):
                                          if any(row.fits(acc) for row in rows)
                                          and has_state(acc, Atspi.StateType.SELECTED)),
                                         None), 5, "a row selected")
+    # The focus goes to the list; a notification says why it is there, and the row
+    # chosen to begin with.
+    notice(reader, "%s %s" % (heard.words["choice_line"], selected.get_name()))
+    if KEYBOARD:
+        # The other row, as the arrow key reaches it, is said by a notification too.
+        [other_row] = [row for row in rows if not row.fits(selected)]
+        press_key(KEY_DOWN)
+        notice(reader, other_row.name)
+        selected = reader.wait(lambda: next((acc for acc in descendants(dialog)
+                                             if other_row.fits(acc)
+                                             and has_state(acc, Atspi.StateType.SELECTED)),
+                                            None), 5, "the other row selected")
     chosen = re.search(r"([\d.]+\.\d+)", selected.get_name()).group(1)
     answer(reader, dialog, heard.choose_button)
     check_transfer(reader, run, units.pop(chosen), chosen, dict(units_heard)[chosen])

@@ -23,8 +23,9 @@ from gi.repository import Atspi, GLib  # noqa: E402
 
 Pattern = Union[str, "re.Pattern[str]"]
 
-# An X keysym: the Return key.
+# X keysyms: the Return key, the down arrow.
 KEY_RETURN = 0xFF0D
+KEY_DOWN = 0xFF54
 
 # What a screen reader speaks of a window, role by role: the controls an exhaustive list
 # of a window must name. Panels, fillers, frames and a box's icon carry no words.
