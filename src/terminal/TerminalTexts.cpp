@@ -9,6 +9,7 @@
 #include "image/UpdateImage.h"
 #include "platform/InstanceLock.h"
 #include "platform/Texts.h"
+#include "terminal/TextWidth.h"
 
 #include <algorithm>
 #include <array>
@@ -59,43 +60,9 @@ bool IsBaseUnit(const SearchResult& unit) {
     return unit.unitType == DiscoveryDatagram::kBaseUnit;
 }
 
-// Wide (East Asian) characters take two columns of a terminal.
-bool IsWide(char32_t c) {
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F) ||
-           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
-}
-
-int Columns(const QString& text) {
-    int columns = 0;
-    for (const char32_t c : text.toUcs4()) {
-        columns += IsWide(c) ? 2 : 1;
-    }
-    return columns;
-}
-
 // `text` and spaces up to `columns`: a table's cell, whatever the language.
 QString Pad(const QString& text, int columns) {
-    return text + QString(std::max(0, columns - Columns(text)), u' ');
-}
-
-// How many columns a text for the terminal takes, as it is written there.
-int Columns(const std::string& printable) {
-    return Columns(QString::fromStdString(printable));
-}
-
-// The longest start of `printable` that takes at most `columns` columns.
-std::string CutToColumns(const std::string& printable, int columns) {
-    QString kept;
-    for (const char32_t c : QString::fromStdString(printable).toUcs4()) {
-        columns -= IsWide(c) ? 2 : 1;
-        if (columns < 0) {
-            break;
-        }
-        kept += QString::fromUcs4(&c, 1);
-    }
-    return kept.toStdString();
+    return text + QString(std::max(0, columns - DisplayColumns(text)), u' ');
 }
 
 } // namespace
@@ -137,7 +104,7 @@ std::string TerminalTexts::UnitLine(const SearchResult& unit,
                                     const std::optional<std::string>& link) const {
     const QString base = Tr(QT_TRANSLATE_NOOP("TerminalTexts", "親機"));
     const QString child = Tr(QT_TRANSLATE_NOOP("TerminalTexts", "子機"));
-    const int kindColumns = std::max(Columns(base), Columns(child));
+    const int kindColumns = std::max(DisplayColumns(base), DisplayColumns(child));
     QString line = Pad(AddressText(unit.address), 15) + QStringLiteral("  ") +
                    Pad(IsBaseUnit(unit) ? base : child, kindColumns) + QStringLiteral("  ") +
                    VersionText(unit.version);
@@ -313,12 +280,12 @@ std::string TerminalTexts::ProgressBar(std::uint32_t accepted, std::uint32_t tot
     const int room = columns - 1;
     for (const std::string& line :
          {whole, Printable(bar(kBarWidth) + amounts), Printable(bar(kBarWidth) + blocks)}) {
-        if (Columns(line) <= room) {
+        if (DisplayColumns(line) <= room) {
             return line;
         }
     }
     const std::string count = Printable(blocks);
-    const int barWidth = room - Columns(count) - 3;
+    const int barWidth = room - DisplayColumns(count) - 3;
     if (barWidth >= kShortestBar) {
         return Printable(bar(barWidth) + blocks);
     }
@@ -585,10 +552,10 @@ struct HistoryColumns {
 
     HistoryColumns() {
         for (std::size_t i = 0; i < widths.size(); ++i) {
-            widths[i] = std::max(widths[i], Columns(header[i]));
+            widths[i] = std::max(widths[i], DisplayColumns(header[i]));
         }
         for (const char* frontEnd : {"window", "terminal"}) {
-            widths[1] = std::max(widths[1], Columns(FrontEndText(QLatin1String(frontEnd))));
+            widths[1] = std::max(widths[1], DisplayColumns(FrontEndText(QLatin1String(frontEnd))));
         }
     }
 
