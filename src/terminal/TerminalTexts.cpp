@@ -7,6 +7,7 @@
 #include "discovery/NotFoundTexts.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/UpdateImage.h"
+#include "platform/AddressText.h"
 #include "platform/InstanceLock.h"
 #include "platform/Texts.h"
 #include "terminal/TextWidth.h"
@@ -22,6 +23,7 @@
 
 namespace {
 
+using platform::AddressText;
 using platform::Text;
 constexpr unsigned kKiBPerBlock = UpdateImage::kBlockPayloadSize / 1024;
 constexpr int kBarWidth = 24;
@@ -52,10 +54,6 @@ QString VersionText(std::uint16_t version) {
     return CZELUpdaterDoc::FormatVersionText(version);
 }
 
-QString AddressText(std::uint32_t address) {
-    return QString::fromStdString(TerminalTexts::Address(address));
-}
-
 bool IsBaseUnit(const SearchResult& unit) {
     return unit.unitType == DiscoveryDatagram::kBaseUnit;
 }
@@ -69,11 +67,6 @@ QString Pad(const QString& text, int columns) {
 
 std::string TerminalTexts::Version(std::uint16_t version) {
     return CZELUpdaterDoc::FormatVersionText(version).toStdString();
-}
-
-std::string TerminalTexts::Address(std::uint32_t address) {
-    return Format("%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF,
-                  address & 0xFF);
 }
 
 std::string TerminalTexts::Printable(const QString& text) const {

@@ -34,7 +34,6 @@ public:
 
     // "Ver.1.30".
     static std::string Version(std::uint16_t version);
-    static std::string Address(std::uint32_t address);
 
     // A text from elsewhere (the help, an error text): kept on a UTF-8 terminal, else cut
     // to ASCII, "→" to "->" and "…" to "...", any other character to '?'.
