@@ -263,26 +263,27 @@ std::string TerminalTexts::ProgressBar(std::uint32_t accepted, std::uint32_t tot
         rate = QString::fromStdString(kib >= 1024 ? Format("  %.1f MiB/s", kib / 1024)
                                                   : Format("  %.0f KiB/s", kib));
     }
-    std::string whole = Printable(bar(kBarWidth) + amounts + rate);
+    const std::string whole = Printable(bar(kBarWidth) + amounts + rate);
     if (columns <= 0) {
         return whole;
     }
     // A line wider than the terminal wraps, and a redraw then clears only its last row.
     // The last column stays free too: a line that fills the row leaves some terminals
-    // waiting to wrap. What goes first: the rate, the amount, then width of the bar.
+    // waiting to wrap. What gives way, in turn: the width of the bar, down to its
+    // shortest, then the rate, then the KiB (each time the bar takes the room again), and
+    // last the bar itself; the count of blocks stays.
     const int room = columns - 1;
-    for (const std::string& line :
-         {whole, Printable(bar(kBarWidth) + amounts), Printable(bar(kBarWidth) + blocks)}) {
-        if (DisplayColumns(line) <= room) {
-            return line;
+    if (DisplayColumns(whole) <= room) {
+        return whole;
+    }
+    const QString lines[] = {amounts + rate, amounts, blocks};
+    for (const QString& rest : lines) {
+        const int barWidth = std::min(kBarWidth, room - DisplayColumns(Printable(rest)) - 3);
+        if (barWidth >= kShortestBar) {
+            return Printable(bar(barWidth) + rest);
         }
     }
-    const std::string count = Printable(blocks);
-    const int barWidth = room - DisplayColumns(count) - 3;
-    if (barWidth >= kShortestBar) {
-        return Printable(bar(barWidth) + blocks);
-    }
-    return CutToColumns(count, room);
+    return CutToColumns(Printable(blocks), room);
 }
 
 std::string TerminalTexts::ProgressLine(std::uint32_t accepted, std::uint32_t total) const {
@@ -532,6 +533,13 @@ QString FrontEndText(const QString& frontEnd) {
 // The history's columns: the header's words, each column as wide as the widest of its
 // header and the values it takes (the outcome, last, takes what it needs).
 struct HistoryColumns {
+    // On a terminal too narrow for a row, the columns that do not fit go on to rows of
+    // their own, indented this far.
+    static constexpr int kIndent = 2;
+    // The room the outcome needs beside the other columns, about that of its usual words
+    // ("done, verified: Ver.1.30"); with less, it has rows of its own.
+    static constexpr int kOutcomeRoom = 24;
+
     std::array<QString, 7> header{
         Tr(QT_TRANSLATE_NOOP("TerminalTexts", "開始日時")),
         Tr(QT_TRANSLATE_NOOP("TerminalTexts", "実行元")),
@@ -552,23 +560,67 @@ struct HistoryColumns {
         }
     }
 
-    QString Row(const std::array<QString, 7>& cells) const {
-        QString row;
-        for (std::size_t i = 0; i < widths.size(); ++i) {
-            row += Pad(cells[i], widths[i]) + QStringLiteral("  ");
+    // The cells on one line, or, given the terminal's width in `columns`, on as many rows
+    // as they need within it. The widths are the same for every row, so the header and
+    // the attempts break at the same columns and stay aligned; the outcome is wrapped
+    // between words within its own column.
+    std::string Row(const std::array<QString, 7>& cells, const TerminalTexts& texts,
+                    int columns) const {
+        if (columns <= 0) {
+            QString row;
+            for (std::size_t i = 0; i < widths.size(); ++i) {
+                row += Pad(cells[i], widths[i]) + QStringLiteral("  ");
+            }
+            return texts.Printable(row + cells.back());
         }
-        return row + cells.back();
+        std::vector<std::string> rows{std::string()};
+        int at = 0; // where the current row ends
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            if (i > 0 && at + 2 + widths[i] > columns) {
+                rows.emplace_back(kIndent, ' ');
+                at = kIndent;
+            } else if (i > 0) {
+                rows.back() += "  ";
+                at += 2;
+            }
+            rows.back() += texts.Printable(Pad(cells[i], widths[i]));
+            at += widths[i];
+        }
+        int outcomeAt = at + 2;
+        if (columns - outcomeAt >= kOutcomeRoom) {
+            rows.back() += "  ";
+        } else {
+            rows.emplace_back(kIndent, ' ');
+            outcomeAt = kIndent;
+        }
+        const QStringList outcome =
+            QString::fromStdString(
+                WrapToColumns(texts.Printable(cells.back()), columns - outcomeAt))
+                .split(u'\n');
+        rows.back() += outcome.front().toStdString();
+        for (qsizetype i = 1; i < outcome.size(); ++i) {
+            rows.push_back(std::string(static_cast<std::size_t>(outcomeAt), ' ') +
+                           outcome[i].toStdString());
+        }
+        std::string joined;
+        for (std::string& row : rows) {
+            while (!row.empty() && row.back() == ' ') {
+                row.pop_back();
+            }
+            joined += (joined.empty() ? "" : "\n") + row;
+        }
+        return joined;
     }
 };
 
 } // namespace
 
-std::string TerminalTexts::HistoryHeader() const {
-    const HistoryColumns columns;
-    return Printable(columns.Row(columns.header));
+std::string TerminalTexts::HistoryHeader(int columns) const {
+    const HistoryColumns table;
+    return table.Row(table.header, *this, columns);
 }
 
-std::string TerminalTexts::HistoryLine(const HistoryRecord& attempt) const {
+std::string TerminalTexts::HistoryLine(const HistoryRecord& attempt, int columns) const {
     const QString unknown = QStringLiteral("?");
     const bool ended = attempt.outcome != HistoryRecord::Outcome::Unfinished;
     QString took = QStringLiteral("-");
@@ -588,7 +640,7 @@ std::string TerminalTexts::HistoryLine(const HistoryRecord& attempt) const {
         took,
         OutcomeText(attempt) + VerifyText(attempt),
     };
-    return Printable(HistoryColumns().Row(cells));
+    return HistoryColumns().Row(cells, *this, columns);
 }
 
 std::string TerminalTexts::HistoryJson(const HistoryRecord& attempt) {

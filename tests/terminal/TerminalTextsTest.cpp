@@ -5,6 +5,7 @@
 #include "terminal/TerminalTexts.h"
 
 #include "support/ScopedCatalogs.h"
+#include "terminal/TextWidth.h"
 
 #include <cerrno>
 #include <csignal>
@@ -592,41 +593,64 @@ TEST(TerminalTexts, TheProgressBarFillsWithTheBlocks) {
               "[████████████░░░░░░░░░░░░] 16/32 blocks  320/640 KiB");
 }
 
-// On a narrow terminal the line still takes one row, the last column left free: the rate
-// goes first, then the amounts, then part of the bar; the count of blocks stays.
+// On a narrow terminal the line still takes one row, the last column left free. What gives
+// way, in turn: the bar's width (down to 8), the rate, the KiB, and last the bar; the bar
+// takes the room again each time something goes, and the count of blocks stays.
 TEST(TerminalTexts, TheProgressBarFitsTheTerminalsWidth) {
-    const struct {
+    struct Case {
         int columns;
-        std::string japanese;
-        std::string ascii; // English
-    } cases[] = {
-        {132, "[████████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB  2.5 MiB/s",
-         "[############------------] 16/32 blocks  320/640 KiB  2.5 MiB/s"},
-        {66, "[████████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB  2.5 MiB/s",
-         "[############------------] 16/32 blocks  320/640 KiB  2.5 MiB/s"},
-        {65, "[████████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB",
-         "[############------------] 16/32 blocks  320/640 KiB  2.5 MiB/s"},
-        {55, "[████████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB",
-         "[############------------] 16/32 blocks  320/640 KiB"},
-        {54, "[████████████░░░░░░░░░░░░] 16/32 ブロック",
-         "[############------------] 16/32 blocks  320/640 KiB"},
-        {40, "[███████████░░░░░░░░░░░] 16/32 ブロック", "[############------------] 16/32 blocks"},
-        {26, "[████░░░░] 16/32 ブロック", "[#####-----] 16/32 blocks"},
-        {24, "16/32 ブロック", "[####----] 16/32 blocks"},
-        {23, "16/32 ブロック", "16/32 blocks"},
-        {12, "16/32 ブロ", "16/32 block"},
-        {2, "1", "1"},
+        std::string line;
+    };
+    const Case inJapanese[] = {
+        {132, "[████████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB  2.5 MiB/s"},
+        {66, "[████████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB  2.5 MiB/s"},
+        {65, "[███████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB  2.5 MiB/s"},
+        {50, "[████░░░░] 16/32 ブロック  320/640 KiB  2.5 MiB/s"},
+        {49, "[█████████░░░░░░░░░] 16/32 ブロック  320/640 KiB"},
+        {39, "[████░░░░] 16/32 ブロック  320/640 KiB"},
+        {38, "[██████████░░░░░░░░░░] 16/32 ブロック"},
+        {26, "[████░░░░] 16/32 ブロック"},
+        {25, "16/32 ブロック"},
+        {20, "16/32 ブロック"},
+        {12, "16/32 ブロ"},
+        {2, "1"},
+    };
+    const Case inEnglish[] = {
+        {132, "[############------------] 16/32 blocks  320/640 KiB  2.5 MiB/s"},
+        {64, "[############------------] 16/32 blocks  320/640 KiB  2.5 MiB/s"},
+        {63, "[###########------------] 16/32 blocks  320/640 KiB  2.5 MiB/s"},
+        {48, "[####----] 16/32 blocks  320/640 KiB  2.5 MiB/s"},
+        {47, "[#########---------] 16/32 blocks  320/640 KiB"},
+        {37, "[####----] 16/32 blocks  320/640 KiB"},
+        {36, "[##########----------] 16/32 blocks"},
+        {24, "[####----] 16/32 blocks"},
+        {23, "16/32 blocks"},
+        {20, "16/32 blocks"},
+        {12, "16/32 block"},
+        {2, "1"},
     };
     const TerminalTexts utf8(true);
     const TerminalTexts ascii(false);
     const double rate = 2.5 * 1024 * 1024;
-    for (const auto& c : cases) {
-        EXPECT_EQ(utf8.ProgressBar(16, 32, rate, c.columns), c.japanese) << c.columns;
+    // At every width from 20 columns up, whatever the language, one row with the count.
+    const auto fitsEveryWidth = [rate](const TerminalTexts& texts) {
+        for (int columns = 20; columns <= 140; ++columns) {
+            for (const std::uint32_t accepted : {0U, 9U, 32U}) {
+                const std::string line = texts.ProgressBar(accepted, 32, rate, columns);
+                EXPECT_LT(DisplayColumns(line), columns) << line;
+                EXPECT_NE(line.find(std::to_string(accepted) + "/32"), std::string::npos) << line;
+            }
+        }
+    };
+    for (const Case& c : inJapanese) {
+        EXPECT_EQ(utf8.ProgressBar(16, 32, rate, c.columns), c.line) << c.columns;
     }
+    fitsEveryWidth(utf8);
     const ScopedCatalogs english(kEnglish);
-    for (const auto& c : cases) {
-        EXPECT_EQ(ascii.ProgressBar(16, 32, rate, c.columns), c.ascii) << c.columns;
+    for (const Case& c : inEnglish) {
+        EXPECT_EQ(ascii.ProgressBar(16, 32, rate, c.columns), c.line) << c.columns;
     }
+    fitsEveryWidth(ascii);
 }
 
 // zel-update history: one line per attempt under a header, the outcome last in words, and
