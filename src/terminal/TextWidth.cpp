@@ -34,14 +34,29 @@ char32_t CodePointBefore(const QString& text, qsizetype at) {
     return c.unicode();
 }
 
-// Qt's line breaking (Unicode's rules) says where a row may end, also after a hyphen, a
-// slash or an equals sign; a terminal's user copies commands, options and addresses, so
-// Latin text breaks at spaces alone. Next to a wide character, as between two Japanese
-// ones, the rules decide.
-bool MayBreakAt(const QString& line, qsizetype at) {
-    const char32_t before = CodePointBefore(line, at);
-    return QChar::isSpace(before) || CharColumns(before) > 1 ||
-           CharColumns(CodePointAt(line, at)) > 1;
+// Where a row may start. Qt's line breaking (Unicode's rules) says so next to a wide
+// character, as between two Japanese ones, and keeps "。" and "、" off a row's start; in
+// Latin text it would also break after a hyphen, a slash or an equals sign, but a
+// terminal's user copies commands, options, paths and addresses: they break at spaces
+// alone, also before a path, where Unicode's rules do not.
+QList<qsizetype> Breaks(const QString& line) {
+    QList<qsizetype> breaks;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, line);
+    qsizetype rule = finder.toNextBoundary();
+    for (qsizetype at = 1; at < line.size(); ++at) {
+        while (rule != -1 && rule < at) {
+            rule = finder.toNextBoundary();
+        }
+        const char32_t before = CodePointBefore(line, at);
+        const char32_t after = CodePointAt(line, at);
+        const bool afterSpace = QChar::isSpace(before) && !QChar::isSpace(after);
+        const bool wide = CharColumns(before) > 1 || CharColumns(after) > 1;
+        if (afterSpace || (rule == at && wide)) {
+            breaks << at;
+        }
+    }
+    breaks << line.size();
+    return breaks;
 }
 
 QString TrimmedEnd(QString text) {
@@ -55,16 +70,7 @@ QString WrapLine(const QString& line, int columns) {
     if (DisplayColumns(line) <= columns) {
         return line;
     }
-    QList<qsizetype> breaks;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, line);
-    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < line.size();
-         at = finder.toNextBoundary()) {
-        if (MayBreakAt(line, at)) {
-            breaks << at;
-        }
-    }
-    breaks << line.size();
-
+    const QList<qsizetype> breaks = Breaks(line);
     QStringList rows;
     qsizetype rowStart = 0;
     qsizetype fits = -1; // the furthest break up to which the row fits

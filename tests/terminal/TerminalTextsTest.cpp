@@ -792,4 +792,96 @@ TEST(TerminalTexts, HistoryListsEachAttemptAsALineOrAsJson) {
     EXPECT_EQ(json.value("front_end").toString(), QStringLiteral("terminal"));
 }
 
+// On a terminal the history fits its width: the columns that do not fit go on to rows of
+// their own, indented, at the same places for the header and every attempt, and the
+// outcome is wrapped between words in its own column or on rows of its own. Where the
+// whole row fits, it is the line a pipe gets.
+TEST(TerminalTexts, TheHistoryFitsTheTerminalsWidth) {
+    HistoryRecord verified;
+    verified.frontEnd = QStringLiteral("window");
+    verified.address = QStringLiteral("192.168.100.200");
+    verified.versionBefore = QStringLiteral("Ver.1.20");
+    verified.started = QDateTime(QDate(2025, 5, 1), QTime(10, 0, 3), Qt::LocalTime).toUTC();
+    verified.durationMs = 412;
+    verified.outcome = HistoryRecord::Outcome::Done;
+    verified.acceptedBlocks = 32;
+    verified.status = 200;
+    verified.verify = HistoryRecord::Verify::Verified;
+    verified.verifyVersion = QStringLiteral("Ver.1.30");
+    HistoryRecord failed = verified;
+    failed.frontEnd = QStringLiteral("terminal");
+    failed.outcome = HistoryRecord::Outcome::Failed;
+    failed.acceptedBlocks = 7;
+    failed.status = 0;
+    failed.verify = HistoryRecord::Verify::NotAsked;
+    failed.errorText = QStringLiteral("the unit's answer ended before its head was complete");
+
+    const TerminalTexts texts(true);
+    const auto rows = [&texts](const std::string& text, int columns) {
+        std::vector<std::string> split;
+        std::size_t from = 0;
+        for (std::size_t at = text.find('\n'); at != std::string::npos;
+             from = at + 1, at = text.find('\n', from)) {
+            split.push_back(text.substr(from, at - from));
+        }
+        split.push_back(text.substr(from));
+        for (const std::string& row : split) {
+            EXPECT_LE(DisplayColumns(row), columns) << row;
+            EXPECT_FALSE(row.ends_with(' ')) << row;
+        }
+        return split;
+    };
+    const auto fitsEveryWidth = [&] {
+        for (const int columns : {20, 40, 80, 100, 132}) {
+            SCOPED_TRACE(columns);
+            const auto header = rows(texts.HistoryHeader(columns), columns);
+            for (const HistoryRecord* attempt : {&verified, &failed}) {
+                const auto line = rows(texts.HistoryLine(*attempt, columns), columns);
+                // The other columns break where the header's do.
+                ASSERT_GE(line.size(), header.size() - 1);
+                for (std::size_t i = 1; i + 1 < header.size(); ++i) {
+                    EXPECT_EQ(line[i].find_first_not_of(' '), header[i].find_first_not_of(' '));
+                }
+            }
+        }
+    };
+    fitsEveryWidth();
+    EXPECT_EQ(texts.HistoryHeader(80),
+              "開始日時             実行元      機器             更新前    "
+              "ブロック  所要時間\n  結果");
+    EXPECT_EQ(texts.HistoryLine(verified, 80), "2025-05-01 10:00:03  ウィンドウ  192.168.100.200  "
+                                               "Ver.1.20  32/32     0.4 秒\n  完了、確認済み: "
+                                               "Ver.1.30");
+    EXPECT_EQ(texts.HistoryLine(verified, 40), "2025-05-01 10:00:03  ウィンドウ\n"
+                                               "  192.168.100.200  Ver.1.20  32/32\n"
+                                               "  0.4 秒    完了、確認済み: Ver.1.30");
+    EXPECT_EQ(texts.HistoryLine(verified, 132), texts.HistoryLine(verified));
+
+    const ScopedCatalogs english(kEnglish);
+    fitsEveryWidth();
+    EXPECT_EQ(texts.HistoryHeader(80),
+              "Started              By        Unit             Before    Blocks  Took\n  Outcome");
+    EXPECT_EQ(texts.HistoryLine(failed, 80),
+              "2025-05-01 10:00:03  terminal  192.168.100.200  Ver.1.20  7/32    0.4 s\n"
+              "  failed at block 7: the unit's answer ended before its head was complete,\n"
+              "  Status = 0");
+    const std::string outcomeColumn(74, ' ');
+    EXPECT_EQ(texts.HistoryLine(failed, 100),
+              "2025-05-01 10:00:03  terminal  192.168.100.200  Ver.1.20  7/32    0.4 s   failed "
+              "at block 7: the\n" +
+                  outcomeColumn + "unit's answer ended before\n" + outcomeColumn +
+                  "its head was complete,\n" + outcomeColumn + "Status = 0");
+    EXPECT_EQ(texts.HistoryLine(failed, 20), "2025-05-01 10:00:03\n"
+                                             "  terminal\n"
+                                             "  192.168.100.200\n"
+                                             "  Ver.1.20  7/32\n"
+                                             "  0.4 s\n"
+                                             "  failed at block 7:\n"
+                                             "  the unit's answer\n"
+                                             "  ended before its\n"
+                                             "  head was complete,\n"
+                                             "  Status = 0");
+    EXPECT_EQ(texts.HistoryHeader(132), texts.HistoryHeader());
+}
+
 } // namespace

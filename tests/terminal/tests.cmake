@@ -2,7 +2,7 @@
 zel_add_test(terminal_unit_test LIBS zel_terminal LABELS tsan
     SOURCES terminal/TerminalCommandTest.cpp terminal/TerminalTextsTest.cpp
             terminal/ProgressPrinterTest.cpp terminal/InterruptionTest.cpp
-            terminal/ConsoleTest.cpp)
+            terminal/ConsoleTest.cpp terminal/TextWidthTest.cpp)
 
 # A search's whole time, in scaled time against a stand-in unit on loopback.
 zel_add_test(terminal_search_test NETWORK LIBS zel_terminal LABELS tsan
