@@ -106,10 +106,6 @@ void Console::Status(StatusLine line) {
     TellPipeClosed();
 }
 
-void Console::Status(std::string_view text) {
-    Status([line = std::string(text)](int /*columns*/) { return line; });
-}
-
 void Console::Resized() {
     {
         const std::lock_guard lock(m_mutex);

@@ -42,7 +42,6 @@ public:
     // Terminal only: shows the status line that `line` gives for the terminal's width, in
     // place of the one before.
     void Status(StatusLine line);
-    void Status(std::string_view text);
     // The terminal was resized (SIGWINCH): the status line is fitted to it and drawn again.
     void Resized();
     // Ends the status line, which stays as it was last drawn.

@@ -263,7 +263,7 @@ std::string TerminalTexts::ProgressBar(std::uint32_t accepted, std::uint32_t tot
         rate = QString::fromStdString(kib >= 1024 ? Format("  %.1f MiB/s", kib / 1024)
                                                   : Format("  %.0f KiB/s", kib));
     }
-    const std::string whole = Printable(bar(kBarWidth) + amounts + rate);
+    std::string whole = Printable(bar(kBarWidth) + amounts + rate);
     if (columns <= 0) {
         return whole;
     }

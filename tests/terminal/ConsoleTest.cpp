@@ -68,11 +68,11 @@ TEST(Console, AStreamThatWentAwayIsToldOnceAndGetsNothingMore) {
             int told = 0;
             console.SetOnPipeClosed([&told] { ++told; });
             console.Out("first");
-            console.Status("[ ] 1/32");
+            console.Status([](int) { return std::string("[ ] 1/32"); });
             EXPECT_NE(out.text.find("first\n"), std::string::npos);
 
             out.gone = true;
-            console.Status("[ ] 2/32");
+            console.Status([](int) { return std::string("[ ] 2/32"); });
             console.Out("second");
             console.EndStatus();
             console.Prompt("Update? ");
