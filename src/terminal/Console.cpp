@@ -49,43 +49,19 @@ void Console::SetOnPipeClosed(std::function<void()> onPipeClosed) {
 }
 
 void Console::Out(std::string_view text) {
-    {
-        const std::lock_guard lock(m_mutex);
-        ClearStatus();
-        WriteLine(m_out, text, false);
-        DrawStatus();
-    }
-    TellPipeClosed();
+    Line(m_out, text, false);
 }
 
 void Console::Message(std::string_view text) {
-    {
-        const std::lock_guard lock(m_mutex);
-        ClearStatus();
-        WriteLine(m_out, text, true);
-        DrawStatus();
-    }
-    TellPipeClosed();
+    Line(m_out, text, true);
 }
 
 void Console::Note(std::string_view text) {
-    {
-        const std::lock_guard lock(m_mutex);
-        ClearStatus();
-        WriteLine(m_err, text, true);
-        DrawStatus();
-    }
-    TellPipeClosed();
+    Line(m_err, text, true);
 }
 
 void Console::Err(std::string_view text) {
-    {
-        const std::lock_guard lock(m_mutex);
-        ClearStatus();
-        WriteLine(m_err, "zel-update: " + std::string(text), true);
-        DrawStatus();
-    }
-    TellPipeClosed();
+    Line(m_err, "zel-update: " + std::string(text), true);
 }
 
 void Console::Status(StatusLine line) {
@@ -156,10 +132,16 @@ void Console::Write(Stream& stream, std::string_view text) {
     }
 }
 
-void Console::WriteLine(Stream& stream, std::string_view text, bool wrap) {
-    const int columns = wrap ? Columns(stream) : 0;
-    Write(stream, columns > 0 ? WrapToColumns(text, columns) : std::string(text));
-    Write(stream, "\n");
+void Console::Line(Stream& stream, std::string_view text, bool wrap) {
+    {
+        const std::lock_guard lock(m_mutex);
+        ClearStatus();
+        const int columns = wrap ? Columns(stream) : 0;
+        Write(stream, columns > 0 ? WrapToColumns(text, columns) : std::string(text));
+        Write(stream, "\n");
+        DrawStatus();
+    }
+    TellPipeClosed();
 }
 
 void Console::ClearStatus() {

@@ -58,8 +58,8 @@ private:
     };
     static int Columns(const Stream& stream);
     void Write(Stream& stream, std::string_view text);
-    // A line, wrapped where it is a message for a terminal.
-    void WriteLine(Stream& stream, std::string_view text, bool wrap);
+    // A line above the status line, wrapped where it is a message for a terminal.
+    void Line(Stream& stream, std::string_view text, bool wrap);
     void ClearStatus();
     void DrawStatus();
     // After the lock is released.
