@@ -4,6 +4,9 @@
 # (CURLOPT_PROTOCOLS_STR, 7.85.0), which no symbol shows. A local shlibs override makes
 # Depends name the real minimum. CPack runs dpkg-shlibdeps in this directory and removes
 # debian/ afterwards, so nothing of it is packaged.
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+    return() # the RPM names libcurl's minimum in its Requires (CMakeLists.txt)
+endif()
 execute_process(COMMAND dpkg-query --search "${CPACK_ZEL_CURL_LIBRARY}"
     OUTPUT_VARIABLE zel_curl_owner RESULT_VARIABLE zel_curl_query ERROR_QUIET)
 # "libcurl4:amd64: /usr/lib/x86_64-linux-gnu/libcurl.so.4.8.0"

@@ -177,61 +177,41 @@
 <context>
     <name>CommandLine</name>
     <message>
-        <source>使い方: zel-updater [オプション] [ファイル]
-ローカルネットワーク上の ZEL-K720T の親機のファームウェアをアップデートします。
-UDP のブロードキャストで親機を探し、内蔵のアップデートイメージ（%1）を
-送ります。
+        <source>ZEL-K720T の親機のファームウェアを、このプログラムが持つ %1 に
+アップデートします。このコンピューターが親機と同じ LAN につながっていて、
+親機の電源が入っている必要があります。親機は LAN 上で自動的に見つけます。
 </source>
-        <translation>Usage: zel-updater [OPTION] [FILE]
-Updates the firmware of the ZEL-K720T base unit on the local network: finds the
-unit with a UDP broadcast probe and sends it the built-in update image (%1).
+        <translation>Updates the firmware of the ZEL-K720T base unit to the version this program
+carries (%1). This computer must be on the same LAN as the unit, and
+the unit switched on; the program finds the unit on the LAN by itself.
 </translation>
     </message>
     <message>
-        <source>引数:
-  ファイル       開くファイル。開いて読まずに閉じます。送るのは
-                 内蔵のイメージです
-</source>
-        <translation>Arguments:
-  FILE           a file to open; it is opened and closed unread, the built-in
-                 image is what is sent
-</translation>
-    </message>
-    <message>
-        <source>オプション:
+        <source>使い方: zel-updater [オプション]
   -h, --help     このヘルプを表示して終了します
   -v, --version  バージョンを表示して終了します
-  --             オプションの終わり: 次の引数はファイルです
 </source>
-        <translation>Options:
+        <translation>Usage: zel-updater [OPTION]
   -h, --help     show this help and exit
   -v, --version  show the version and exit
-  --             end of options: the next argument is the file
 </translation>
     </message>
     <message>
-        <source>終了ステータス: 0 完了、または 2 つ目のコピー; 1 起動の失敗、または
-ディスプレイがない; 2 使い方の誤り; 128+N シグナル N で終了。転送中に
+        <source>終了ステータス: 0 完了（ほかのコピーがすでに実行中のときも）; 1 起動の失敗、
+またはディスプレイがない; 2 使い方の誤り; 128+N シグナル N で終了。転送中に
 受け取ったシグナルでは、転送が終わってから、結果を標準エラー出力に書いて
 0 か 1 で終了します。
 親機の応答は UDP ポート %1 に届きます。ファイアウォールでこのポートを
-開けてください。詳しくは zel-updater(1) をご覧ください。
+開けてください。指定できるファイル、同時に 1 つだけ実行されること、
+シグナル、ファイアウォールについては zel-updater(1) をご覧ください。
 </source>
-        <translation>Exit status: 0 done, or a second copy; 1 failed start or no display; 2 usage
-error; 128+N ended by signal N. A signal during the transfer ends the program
-only once the transfer is done, with the outcome on standard error and 0 or 1.
+        <translation>Exit status: 0 done (also when another copy already runs); 1 failed start or
+no display; 2 usage error; 128+N ended by signal N. A signal during the
+transfer ends the program only once the transfer is done, with the outcome on
+standard error and 0 or 1.
 The unit&apos;s replies come to UDP port %1: a host firewall must let them in.
-See zel-updater(1).
-</translation>
-    </message>
-    <message>
-        <source>実行できるのは、だれが起動しても、このコンピューターで 1 つだけです。
-2 つ目はすぐに、何も表示せずに終了します。ロックは抽象 Unix ソケットの
-名前 @%1 で、ネットワーク名前空間ごとに 1 つです。
-</source>
-        <translation>One copy runs on this computer, whoever starts it; a second copy ends at once
-and silently. The lock is the abstract Unix socket name @%1, one per network
-namespace.
+The file it may be given, the one copy that runs at a time, the signals and
+the firewall: see zel-updater(1).
 </translation>
     </message>
 </context>
@@ -1155,6 +1135,18 @@ Update file</translation>
     <message>
         <source>親機を探してアップデート(&amp;U)</source>
         <translation>&amp;Find the unit and update</translation>
+    </message>
+    <message>
+        <source>親機はブロック %1/%2 を受け付けませんでした。</source>
+        <translation>The unit refused block %1 of %2.</translation>
+    </message>
+    <message>
+        <source>ブロック %1/%2 への親機の応答を最後まで受け取れませんでした。</source>
+        <translation>No whole answer to block %1 of %2 came from the unit.</translation>
+    </message>
+    <message>
+        <source>親機の電源が入っていて、LANに接続されていることを確かめてから、もう一度アップデートしてください。</source>
+        <translation>Check that the unit is switched on and connected to the LAN, then run the update again.</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "app/Commands.h"
 #include "image/CZELUpdaterDoc.h"
 #include "platform/AppIcon.h"
+#include "platform/DialogFrame.h"
 #include "platform/Texts.h"
 #include "view/CZELUpdaterView.h"
 
@@ -43,6 +44,7 @@ CMainFrame::CMainFrame(CZELUpdaterDoc& doc) : m_view(new CZELUpdaterView(doc, th
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(Tr(Text::DocumentTemplate).section(u'\n', 0, 0));
+    m_view->SetLeastWidth(platform::WidthForTitle(windowTitle()));
     setWindowIcon(platform::LoadIcon(kIconId));
     setCentralWidget(m_view);
     CreateMenu();

@@ -119,7 +119,7 @@ bool CZELUpdaterApp::InitInstance() {
         });
     }
     QObject::connect(m_pMainFrame.get(), &CMainFrame::FileDropped, m_pMainFrame.get(),
-                     [this](const QString& path) { OpenDocumentFile(path); });
+                     [this](const QString& path) { TakeFileName(path); });
     QObject::connect(m_pMainFrame.get(), &CMainFrame::AppCommand, m_pMainFrame.get(),
                      [this](unsigned id) { OnAppCommand(id); });
     if (!ProcessShellCommand()) {
@@ -135,7 +135,8 @@ bool CZELUpdaterApp::InitInstance() {
 
 bool CZELUpdaterApp::ProcessShellCommand() {
     // main answers --help and --version before the application exists; what reaches the
-    // window is a file or nothing, and any option here is a usage error, as it always was.
+    // window is a file or nothing, and any option here is a usage error: the window takes
+    // none.
     const CommandLine line = ParseCommandLine(m_arguments);
     if (line.action != CommandLine::Action::Run) {
         QString text = Tr(Text::Usage);
@@ -149,7 +150,7 @@ bool CZELUpdaterApp::ProcessShellCommand() {
 
     // A new document, or the one file opened: either way one initial update.
     if (line.file) {
-        if (!OpenDocumentFile(*line.file)) {
+        if (!TakeFileName(*line.file)) {
             m_nExitCode = kExitFailure;
             return false;
         }
@@ -160,7 +161,7 @@ bool CZELUpdaterApp::ProcessShellCommand() {
     return true;
 }
 
-bool CZELUpdaterApp::OpenDocumentFile(const QString& path) {
+bool CZELUpdaterApp::TakeFileName(const QString& path) {
     const QString failure = OpenAndCloseUnread(path);
     if (!failure.isEmpty()) {
         ShowError(failure);

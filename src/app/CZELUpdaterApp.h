@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/NetworkRuntime.h"
+#include "core/NetworkWorkers.h"
 #include "http/HttpTiming.h"
 #include "image/TransferObserver.h"
 #include "platform/Application.h"
@@ -40,7 +40,7 @@ public:
     CZELUpdaterApp& operator=(CZELUpdaterApp&&) = delete;
 
     bool InitInstance();
-    // Returns the process exit code. Waits up to NetworkRuntime::kWorkerExitWait for the
+    // Returns the process exit code. Waits up to NetworkWorkers::kWorkerExitWait for the
     // worker count to reach 0; libcurl is released only when it has.
     int ExitInstance();
 
@@ -57,9 +57,10 @@ public:
     void Note(const QString& text) const;
     const platform::TerminalText& NoteTexts() const { return m_terminalText; }
 
-    // Opens `path` for the document as a dropped file or file argument does: opened and
-    // closed unread, the document takes its name. Reports a failure in a message box.
-    bool OpenDocumentFile(const QString& path);
+    // A dropped file or the file argument: the document takes the name of the file at
+    // `path`, which is opened and closed unread, never read, and the view is initialised
+    // again. Reports a file that cannot be opened in a message box.
+    bool TakeFileName(const QString& path);
 
     // Command 57664: the About box, modal, with no explicit parent.
     void ShowAboutBox();
@@ -97,7 +98,7 @@ private:
     std::unique_ptr<platform::InstanceLock> m_hInstanceMutex;
     std::atomic<int> m_nWorkerCount{0};
     // libcurl and the wait for the workers counted in m_nWorkerCount.
-    NetworkRuntime m_network{m_nWorkerCount};
+    NetworkWorkers m_network{m_nWorkerCount};
     std::function<std::uint32_t()> m_searchStep;
     std::optional<http::HttpTiming> m_httpTiming;
     int m_nExitCode = 0;

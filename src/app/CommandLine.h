@@ -21,7 +21,7 @@ struct CommandLine {
 // `arguments` are those after the program name.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
-// What --help prints: usage, options, exit codes and where the single-instance lock lives.
+// What --help prints: what the program does and needs, usage, options and exit codes.
 QString HelpText();
 // What --version prints: the program's version and the version of its built-in image.
 QString VersionText();

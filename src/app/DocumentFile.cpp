@@ -1,12 +1,12 @@
 #include "app/DocumentFile.h"
 
 #include "platform/Texts.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QFile>
 
@@ -41,12 +41,12 @@ QString OpenAndCloseUnread(const QString& path) {
         return Failure(path, Tr(Text::NotRegularFile));
     }
     // O_NONBLOCK as well, in case the name was swapped for something else since stat.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    const platform::UniqueFd file(
+        ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.Valid()) {
         return Failure(path, ErrnoReason(errno));
     }
     struct stat opened {};
-    const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
-    ::close(fd);
+    const bool regular = ::fstat(file.Get(), &opened) == 0 && S_ISREG(opened.st_mode);
     return regular ? QString() : Failure(path, Tr(Text::NotRegularFile));
 }

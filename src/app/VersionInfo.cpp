@@ -4,14 +4,10 @@
 
 namespace VersionInfo {
 
-QString Comments() {
-    return QStringLiteral("ZEL-K720TのファームウェアをVer.1.30に更新する。");
-}
-
 void Apply() {
-    QCoreApplication::setApplicationName(QString::fromLatin1(kProductName));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));
-    QCoreApplication::setOrganizationName(QString::fromLatin1(kCompanyName));
+    QCoreApplication::setApplicationName(QStringLiteral("ZEL"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.30"));
+    QCoreApplication::setOrganizationName(QStringLiteral("ZEL Home Systems"));
     // No display name: the platform would append it to every caption, and the captions
     // are fixed texts.
     QGuiApplication::setDesktopFileName(QStringLiteral("zel-updater"));

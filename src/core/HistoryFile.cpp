@@ -1,6 +1,7 @@
 #include "core/HistoryFile.h"
 
 #include "core/HistoryReader.h"
+#include "platform/UniqueFd.h"
 
 #include <algorithm>
 #include <array>
@@ -21,35 +22,8 @@ constexpr off_t kBytesPerAttempt = 4096;    // its three parts take well under 1
 constexpr std::size_t kReadPiece = std::size_t{64} * 1024;
 constexpr int kReopenAttempts = 100;
 
-// Closes what it holds.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() { Reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            Reset(std::exchange(other.m_fd, -1));
-        }
-        return *this;
-    }
-    int Get() const { return m_fd; }
-    bool Valid() const { return m_fd >= 0; }
-    void Reset(int fd = -1) {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-        m_fd = fd;
-    }
-
-private:
-    int m_fd = -1;
-};
-
 using Kind = HistoryProblem::Kind;
+using platform::UniqueFd;
 
 HistoryProblem Failure(const std::string& path, int error) {
     return HistoryProblem::Failure(path, error);
@@ -73,7 +47,7 @@ void MakeParents(const std::string& path) {
 
 // The directory, opened without following a link in its last step and checked to be the
 // user's. `missing` is set, with no error, when it does not exist and `create` is false.
-HistoryProblem OpenDirectory(const std::string& path, bool create, Fd& dir, bool& missing) {
+HistoryProblem OpenDirectory(const std::string& path, bool create, UniqueFd& dir, bool& missing) {
     missing = false;
     if (path.empty() || path.front() != '/') {
         return HistoryProblem::Of(Kind::NoPlace, path);
@@ -110,7 +84,7 @@ HistoryProblem OpenDirectory(const std::string& path, bool create, Fd& dir, bool
 // without waiting: opening a FIFO for reading would wait for a writer for ever. A writer
 // that trimmed it may have replaced it while this waited for the lock: then the lock is on
 // a file that has gone, and the one now under the name is opened instead.
-HistoryProblem OpenLocked(int dir, const std::string& path, bool write, int lock, Fd& file,
+HistoryProblem OpenLocked(int dir, const std::string& path, bool write, int lock, UniqueFd& file,
                           bool& created, bool& missing) {
     created = false;
     missing = false;
@@ -202,7 +176,7 @@ HistoryProblem WriteAll(int fd, const QByteArray& bytes, const std::string& path
 // the old one keeps other writers out meanwhile, and makes a leftover of an earlier run
 // safe to remove.
 HistoryProblem Trim(int dir, const std::string& directory,
-                    const std::vector<HistoryRecord>& attempts, std::size_t kept, Fd& file) {
+                    const std::vector<HistoryRecord>& attempts, std::size_t kept, UniqueFd& file) {
     QByteArray lines;
     for (std::size_t i = attempts.size() >= kept ? attempts.size() - (kept - 1) : 0;
          i < attempts.size(); ++i) {
@@ -210,8 +184,8 @@ HistoryProblem Trim(int dir, const std::string& directory,
     }
     const std::string newPath = directory + "/" + kTrimName;
     ::unlinkat(dir, kTrimName, 0);
-    Fd trimmed(::openat(dir, kTrimName,
-                        O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    UniqueFd trimmed(::openat(dir, kTrimName,
+                              O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!trimmed.Valid() || Flock(trimmed.Get(), LOCK_EX) != 0) {
         return Failure(newPath, errno);
     }
@@ -268,13 +242,13 @@ std::string HistoryFile::Path() const {
     return m_directory + "/" + kFileName;
 }
 
-HistoryProblem HistoryFile::Append(const QJsonObject& part, bool beginsAttempt) const {
-    Fd dir;
+HistoryProblem HistoryFile::Record(const QJsonObject& part, bool beginsAttempt) const {
+    UniqueFd dir;
     bool missing = false;
     if (HistoryProblem error = OpenDirectory(m_directory, true, dir, missing); error.Failed()) {
         return error;
     }
-    Fd file;
+    UniqueFd file;
     bool created = false;
     const std::string path = Path();
     if (HistoryProblem error = OpenLocked(dir.Get(), path, true, LOCK_EX, file, created, missing);
@@ -317,13 +291,13 @@ HistoryProblem HistoryFile::Append(const QJsonObject& part, bool beginsAttempt) 
 
 HistoryFile::Contents HistoryFile::Read() const {
     Contents contents;
-    Fd dir;
+    UniqueFd dir;
     bool missing = false;
     contents.error = OpenDirectory(m_directory, false, dir, missing);
     if (contents.error.Failed() || missing) {
         return contents;
     }
-    Fd file;
+    UniqueFd file;
     bool created = false;
     const std::string path = Path();
     contents.error = OpenLocked(dir.Get(), path, false, LOCK_SH, file, created, missing);

@@ -36,9 +36,10 @@ public:
     const std::string& Directory() const { return m_directory; }
     std::string Path() const;
 
-    // Appends `part` as one line; `beginsAttempt` for the first part of an attempt, which
-    // first trims the file when it is full. What went wrong, if anything.
-    HistoryProblem Append(const QJsonObject& part, bool beginsAttempt) const;
+    // Writes `part` as one line at the end. `beginsAttempt` for the first part of an
+    // attempt, which first rewrites the file to its last attempts when it is full. What
+    // went wrong, if anything.
+    HistoryProblem Record(const QJsonObject& part, bool beginsAttempt) const;
 
     // The history as it is now (under a shared lock).
     Contents Read() const;

@@ -29,7 +29,7 @@ TransferHistory::TransferHistory(FrontEnd frontEnd, HistoryFile file, std::uint1
       m_unit(std::move(unit)), m_warn(std::move(warn)) {}
 
 void TransferHistory::Write(Part part, const QJsonObject& line) {
-    const HistoryProblem problem = m_file.Append(line, part == Part::Start);
+    const HistoryProblem problem = m_file.Record(line, part == Part::Start);
     if (problem.Failed() && !m_warned) {
         m_warned = true;
         if (m_warn) {

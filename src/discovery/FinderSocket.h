@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UniqueFd.h"
+
 #include <chrono>
 #include <cstdint>
 #include <span>
@@ -12,13 +14,13 @@
 class FinderSocket {
 public:
     explicit FinderSocket(std::uint16_t localPort);
-    ~FinderSocket();
+    ~FinderSocket() = default;
     FinderSocket(const FinderSocket&) = delete;
     FinderSocket& operator=(const FinderSocket&) = delete;
     FinderSocket(FinderSocket&&) = delete;
     FinderSocket& operator=(FinderSocket&&) = delete;
 
-    bool IsOpen() const { return m_socket >= 0; }
+    bool IsOpen() const { return m_socket.Valid(); }
     // Why the socket could not be opened or bound (an errno value); 0 when it was.
     // EADDRINUSE: another program holds the port.
     int OpenError() const { return m_openError; }
@@ -39,7 +41,7 @@ public:
     void ClearWake() const;
 
 private:
-    int m_socket = -1;
-    int m_wake = -1;
+    platform::UniqueFd m_socket;
+    platform::UniqueFd m_wake;
     int m_openError = 0;
 };

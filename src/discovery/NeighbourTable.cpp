@@ -1,5 +1,7 @@
 #include "discovery/NeighbourTable.h"
 
+#include "platform/UniqueFd.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <array>
@@ -17,7 +19,6 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/time.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -26,24 +27,6 @@ namespace {
 constexpr std::uint16_t kResolved =
     NUD_REACHABLE | NUD_STALE | NUD_DELAY | NUD_PROBE | NUD_PERMANENT;
 constexpr std::uint32_t kDumpSequence = 1;
-
-class Socket {
-public:
-    explicit Socket(int fd) : m_fd(fd) {}
-    ~Socket() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    Socket(Socket&&) = delete;
-    Socket& operator=(Socket&&) = delete;
-    int Fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // One RTM_NEWNEIGH message; false when it names no resolved IPv4 neighbour.
 bool ParseNeighbour(const nlmsghdr* message, NetlinkNeighbour& neighbour) {
@@ -77,14 +60,14 @@ bool ParseNeighbour(const nlmsghdr* message, NetlinkNeighbour& neighbour) {
 } // namespace
 
 std::optional<std::vector<std::uint32_t>> ReadNeighboursByNetlink() {
-    const Socket socket(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
-    if (socket.Fd() < 0) {
+    const platform::UniqueFd socket(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
+    if (!socket.Valid()) {
         return std::nullopt;
     }
     // The kernel answers a dump at once; this only keeps a wedged socket from holding
     // up the finder's worker.
     const timeval limit{0, 200000};
-    ::setsockopt(socket.Fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(socket.Get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
 
     struct {
         nlmsghdr header;
@@ -97,7 +80,7 @@ std::optional<std::vector<std::uint32_t>> ReadNeighboursByNetlink() {
     request.body.ndm_family = AF_INET;
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
-    if (::sendto(socket.Fd(), &request, sizeof request, 0,
+    if (::sendto(socket.Get(), &request, sizeof request, 0,
                  reinterpret_cast<const sockaddr*>(&kernel),
                  sizeof kernel) != static_cast<ssize_t>(sizeof request)) {
         return std::nullopt;
@@ -106,7 +89,7 @@ std::optional<std::vector<std::uint32_t>> ReadNeighboursByNetlink() {
     std::vector<NetlinkNeighbour> neighbours;
     alignas(nlmsghdr) std::array<std::byte, 32768> buffer{};
     for (;;) {
-        const ssize_t received = ::recv(socket.Fd(), buffer.data(), buffer.size(), 0);
+        const ssize_t received = ::recv(socket.Get(), buffer.data(), buffer.size(), 0);
         if (received < 0 && errno == EINTR) {
             continue;
         }

@@ -1,6 +1,7 @@
 #include "discovery/SystemAddressList.h"
 
 #include "discovery/DiscoveryDatagram.h"
+#include "platform/UniqueFd.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -10,7 +11,6 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,8 +27,8 @@ bool IsLive(const SystemAddressRow& row) {
 // The local address the system would send from to reach `address`: a datagram socket that
 // is connected, which sends nothing, is given the route's source address.
 std::optional<std::uint32_t> RouteSource(std::uint32_t address) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
+    const platform::UniqueFd socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!socket.Valid()) {
         return std::nullopt;
     }
     sockaddr_in to{};
@@ -37,10 +37,10 @@ std::optional<std::uint32_t> RouteSource(std::uint32_t address) {
     to.sin_addr.s_addr = htonl(address);
     sockaddr_in local{};
     socklen_t length = sizeof local;
-    const bool known = ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 &&
-                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 &&
-                       local.sin_family == AF_INET && local.sin_addr.s_addr != 0;
-    ::close(fd);
+    const bool known =
+        ::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 &&
+        ::getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&local), &length) == 0 &&
+        local.sin_family == AF_INET && local.sin_addr.s_addr != 0;
     return known ? std::optional(ntohl(local.sin_addr.s_addr)) : std::nullopt;
 }
 

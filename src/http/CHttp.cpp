@@ -1,9 +1,10 @@
 #include "http/CHttp.h"
 
 #include "http/COriginalException.h"
-#include "http/HttpSession.h"
+#include "http/HttpAttempt.h"
 #include "platform/AddressText.h"
 #include "platform/Application.h"
+#include "platform/Clock.h"
 #include "platform/Texts.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using platform::Clock;
 using namespace http;
 
 constexpr const char* kWorkerStuckText = "Request worker did not stop after an abort";
@@ -71,12 +72,12 @@ void CHttp::Request(std::int32_t mode, std::uint32_t address, const char* path, 
     CloseSession();
 }
 
-void CHttp::RequestWorker(std::shared_ptr<http::HttpSession> session,
+void CHttp::RequestWorker(std::shared_ptr<http::HttpAttempt> attempt,
                           std::shared_ptr<const platform::WorkerScope> stay) {
-    session->Run();
+    attempt->Run();
     // A worker that was given up holds the last reference: free the handles while it
     // still counts as running.
-    session.reset();
+    attempt.reset();
     stay.reset();
 }
 
@@ -98,7 +99,6 @@ void CHttp::ParseUrl(std::uint32_t address, const char* path, std::int32_t* resu
     }
     m_nPort = static_cast<std::uint16_t>(
         std::stoul("0" + CurlUrlPart(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT)));
-    m_strUrl = CurlUrlPart(parsed.get(), CURLUPART_URL);
 }
 
 void CHttp::RunAttempts(std::int32_t* result) {
@@ -140,15 +140,15 @@ void CHttp::RunAttempts(std::int32_t* result) {
 }
 
 void CHttp::Abort() {
-    std::shared_ptr<http::HttpSession> session;
+    std::shared_ptr<http::HttpAttempt> attempt;
     {
         const std::lock_guard lock(m_abortMutex);
         m_bAborted = true;
-        session = m_pAbortable;
+        attempt = m_pAbortable;
     }
     m_abortChanged.notify_all();
-    if (session) {
-        session->Abort();
+    if (attempt) {
+        attempt->Abort();
     }
 }
 
@@ -178,7 +178,8 @@ void CHttp::Pause() {
 void CHttp::OpenSession(std::int32_t* result) {
     http::ExchangeSetup setup;
     setup.mode = m_nMode;
-    setup.url = m_strUrl;
+    // The worker connects to the server and port and asks for the object.
+    setup.url = "http://" + m_strServer + ':' + std::to_string(m_nPort) + m_strObject;
     if (m_nMode == kModeSend && m_pData != nullptr) {
         setup.body.assign(m_pData, m_pData + *m_pLength);
     }
@@ -189,7 +190,7 @@ void CHttp::OpenSession(std::int32_t* result) {
     setup.noticeBound = m_timing.noticeBound;
     setup.inWorker = m_hooks.inWorker;
     std::string error;
-    m_pSession = http::HttpSession::Open(std::move(setup), error);
+    m_pSession = http::HttpAttempt::Open(std::move(setup), error);
     if (!m_pSession) {
         ThrowWithError(result, kFailure, error);
     }
@@ -199,8 +200,8 @@ void CHttp::StartWorker(std::int32_t* result) {
     // Counted from before its thread starts: a worker that the program's end finds not
     // yet running still holds libcurl up. A thread that cannot start gives it back.
     std::function<void()> work =
-        [session = m_pSession, stay = std::make_shared<const platform::WorkerScope>()]() mutable {
-            RequestWorker(std::move(session), std::move(stay));
+        [attempt = m_pSession, stay = std::make_shared<const platform::WorkerScope>()]() mutable {
+            RequestWorker(std::move(attempt), std::move(stay));
         };
     try {
         m_pThread =
@@ -214,11 +215,11 @@ void CHttp::StartWorker(std::int32_t* result) {
 }
 
 void CHttp::Evaluate(std::uint32_t* status, std::int32_t* result) {
-    const http::HttpSession& session = *m_pSession;
-    if (session.WorkerResult() != kDone) {
-        ThrowWithError(result, session.WorkerResult(), session.ErrorText());
+    const http::HttpAttempt& attempt = *m_pSession;
+    if (attempt.WorkerResult() != kDone) {
+        ThrowWithError(result, attempt.WorkerResult(), attempt.ErrorText());
     }
-    *status = session.Status();
+    *status = attempt.Status();
     if (m_nMode != kModeReceive) {
         return;
     }
@@ -228,10 +229,10 @@ void CHttp::Evaluate(std::uint32_t* status, std::int32_t* result) {
     if (*status != 200) {
         ThrowWithResult(result, kFailure);
     }
-    if (session.BodyFailed()) {
-        ThrowWithError(result, kFailure, session.ErrorText());
+    if (attempt.BodyFailed()) {
+        ThrowWithError(result, kFailure, attempt.ErrorText());
     }
-    const std::vector<std::uint8_t>& body = session.Received();
+    const std::vector<std::uint8_t>& body = attempt.Received();
     std::copy(body.begin(), body.end(), m_pData);
     *m_pLength = static_cast<std::uint32_t>(body.size());
 }

@@ -14,7 +14,7 @@
 #include <thread>
 
 namespace http {
-class HttpSession;
+class HttpAttempt;
 }
 namespace platform {
 class WorkerScope;
@@ -47,9 +47,9 @@ public:
     // wire. It cannot be undone.
     void Abort();
 
-    // The worker of one attempt. It holds the attempt's session, never the client, and
-    // its stay in the application's worker count, which the requesting thread began.
-    static void RequestWorker(std::shared_ptr<http::HttpSession> session,
+    // The worker of one attempt. It holds the attempt, never the client, and its stay in
+    // the application's worker count, which the requesting thread began.
+    static void RequestWorker(std::shared_ptr<http::HttpAttempt> attempt,
                               std::shared_ptr<const platform::WorkerScope> stay);
 
 private:
@@ -71,9 +71,9 @@ private:
     [[noreturn]] static void ThrowWithResult(std::int32_t* result, std::int32_t code);
     void SetErrorText(std::string_view text);
 
-    // The current attempt's session (with its connection and request); null between
+    // The current attempt, with its session, connection and request; null between
     // requests. It also holds the busy flag and the worker's result.
-    std::shared_ptr<http::HttpSession> m_pSession;
+    std::shared_ptr<http::HttpAttempt> m_pSession;
     // The current attempt's worker, from its start until the wait for it ends; then
     // detached, never joined.
     std::unique_ptr<std::thread> m_pThread;
@@ -90,9 +90,8 @@ private:
     std::mutex m_abortMutex;
     std::condition_variable m_abortChanged;
     bool m_bAborted = false;
-    std::shared_ptr<http::HttpSession> m_pAbortable;
+    std::shared_ptr<http::HttpAttempt> m_pAbortable;
 
-    std::string m_strUrl; // as parsed, for the workers
     http::HttpTiming m_timing;
     http::HttpHooks m_hooks;
 };

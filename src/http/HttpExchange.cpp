@@ -1,5 +1,6 @@
 #include "http/HttpExchange.h"
 
+#include "platform/Clock.h"
 #include "platform/Texts.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ static_assert(LIBCURL_VERSION_NUM >= 0x075500, "libcurl 7.85.0 or later is neede
 namespace http {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using platform::Clock;
 
 constexpr const char* kAgent = "ZELUpdater";
 constexpr const char* kAbortedText = "Request aborted: no answer in time";

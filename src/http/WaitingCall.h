@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Clock.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -24,9 +26,8 @@ struct WaitingCall {
 // ends as soon as it returns past `until`. Returns done().
 template <class Done>
 bool WaitInSlices(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
-                  std::chrono::steady_clock::time_point until, Done done,
-                  const WaitingCall& waiting) {
-    using Clock = std::chrono::steady_clock;
+                  platform::Clock::time_point until, Done done, const WaitingCall& waiting) {
+    using platform::Clock;
     if (!waiting.call) {
         if (until == Clock::time_point::max()) {
             changed.wait(lock, done);

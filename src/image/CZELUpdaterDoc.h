@@ -58,6 +58,10 @@ public:
     // The outcome box's text, its words through `tr`.
     static QString OutcomeText(const TransferOutcome& outcome,
                                const std::function<QString(platform::Text)>& tr = platform::Tr);
+    // Under a failed transfer's text: the block the unit refused or gave no whole answer
+    // to, and what to do next; empty for any other outcome.
+    static QString OutcomeAdvice(const TransferOutcome& outcome,
+                                 const std::function<QString(platform::Text)>& tr = platform::Tr);
     static QString FormatVersionText(std::uint16_t version);
 
     // The document never asks to save and never saves.

@@ -35,7 +35,7 @@ void CZELUpdaterDoc::SendImage(std::uint32_t address, http::HttpClient& http) {
                                  platform::MB_OK);
     } else {
         platform::ShowMessageBox(OutcomeText(outcome), Tr(Text::UpdateFailedCaption),
-                                 platform::MB_ICONWARNING);
+                                 platform::MB_ICONWARNING, OutcomeAdvice(outcome));
     }
     UpdateAllViews();
 }
@@ -50,6 +50,20 @@ QString CZELUpdaterDoc::OutcomeText(const TransferOutcome& outcome,
     }
     return tr(Text::UpdateFailed) + outcome.errorText +
            QStringLiteral("\r\nStatus = %1").arg(outcome.status);
+}
+
+QString CZELUpdaterDoc::OutcomeAdvice(const TransferOutcome& outcome,
+                                      const std::function<QString(platform::Text)>& tr) {
+    if (outcome.success || outcome.imageDamaged) {
+        return {};
+    }
+    // Only what the unit's answer tells: a status it gave that is no acceptance, or no
+    // whole answer at all (none, a cut one, or one the client could not take).
+    const bool refused = outcome.status != 0 && outcome.status != 200 && outcome.status != 204;
+    return tr(refused ? Text::BlockRefused : Text::BlockNotAnswered)
+               .arg(outcome.acceptedBlocks + 1)
+               .arg(UpdateImage::kBlockCount) +
+           u'\n' + tr(Text::FailureNextStep);
 }
 
 TransferOutcome CZELUpdaterDoc::TransferBlocks(std::uint32_t address, http::HttpClient& http) {

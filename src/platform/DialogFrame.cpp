@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
@@ -78,6 +80,25 @@ void CentreOverMainWindow(QWidget& window) {
                                  std::max(room.top(), room.bottom() + 1 - frame.height())));
     }
     window.move(frame.topLeft());
+}
+
+int WidthForTitle(const QString& title) {
+    // Up to three buttons on the right of a centred title, the icon on its left: Qt's
+    // Wayland caption keeps 77 pixels on the right, X window managers less for a dialog.
+    constexpr int kRoomEachSide = 77;
+    // Qt's Wayland caption draws the title 14 pixels high but centres it by its width in
+    // the application's font; a little more for the rounding of both.
+    constexpr int kWaylandCaptionPixels = 14;
+    constexpr int kSlack = 16;
+    QFont desktop = QApplication::font("QMdiSubWindowTitleBar");
+    desktop.setBold(true);
+    QFont drawn = QGuiApplication::font();
+    drawn.setPixelSize(kWaylandCaptionPixels);
+    const int centredBy = QFontMetrics(QGuiApplication::font()).horizontalAdvance(title);
+    // The drawn title ends at (width - centredBy) / 2 + its own width, before the room.
+    const int wayland = 2 * QFontMetrics(drawn).horizontalAdvance(title) - centredBy;
+    const int desktopWidth = QFontMetrics(desktop).horizontalAdvance(title);
+    return std::max(wayland, desktopWidth) + 2 * kRoomEachSide + kSlack;
 }
 
 bool CanPlaceWindows() {

@@ -1,6 +1,7 @@
 #pragma once
 
 class QDialog;
+class QString;
 class QWidget;
 
 namespace platform {
@@ -18,6 +19,12 @@ QWidget* MainWindow();
 // main window's screen; without a main window it stays where it is. Where the program
 // cannot place its windows (CanPlaceWindows), the move does nothing.
 void CentreOverMainWindow(QWidget& window);
+
+// The least width of a window's contents at which its caption shows `title` whole: in
+// the desktop's bold caption font, and as Qt's own Wayland caption draws it; either
+// centres it over the whole width, with the icon on the left and up to three buttons on
+// the right, so each side keeps that room.
+int WidthForTitle(const QString& title);
 
 // Whether the program places its own windows: not on Wayland, where the compositor places
 // a window when it maps it and keeps it there, however its size changes later.

@@ -9,7 +9,6 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
-#include <unistd.h>
 
 namespace platform {
 
@@ -55,23 +54,19 @@ enum class Asked { Told, Busy, Refused };
 
 // Connects to the holder without waiting: a full queue (EAGAIN) is no reason to block.
 Asked AskHolder(const Address& a, std::optional<InstanceLock::Holder>& holder) {
-    const int fd = UnixSocket(SOCK_NONBLOCK);
-    if (fd < 0) {
+    const UniqueFd socket(UnixSocket(SOCK_NONBLOCK));
+    if (!socket.Valid()) {
         return Asked::Busy;
     }
-    Asked asked = Asked::Busy;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a.address), a.length) == 0) {
+    if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&a.address), a.length) == 0) {
         ucred peer{};
         socklen_t size = sizeof peer;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0) {
+        if (::getsockopt(socket.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0) {
             holder = InstanceLock::Holder{peer.uid, peer.pid, UserName(peer.uid)};
         }
-        asked = Asked::Told;
-    } else if (errno == ECONNREFUSED) {
-        asked = Asked::Refused;
+        return Asked::Told;
     }
-    ::close(fd);
-    return asked;
+    return errno == ECONNREFUSED ? Asked::Refused : Asked::Busy;
 }
 
 QString ErrorText(int error, const TerminalText& text) {
@@ -109,23 +104,23 @@ InstanceLock::Result InstanceLock::Acquire(const std::string& name) {
         if (attempt > 0) {
             std::this_thread::sleep_for(kBetweenAttempts);
         }
-        const int fd = UnixSocket(0);
-        if (fd < 0) {
+        UniqueFd socket(UnixSocket(0));
+        if (!socket.Valid()) {
             result.problem = {Problem::Call::Socket, errno};
             return result;
         }
-        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) ==
-            0) {
+        if (::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&address->address),
+                   address->length) == 0) {
             // The bound name alone is the lock; listening only lets a second copy learn who
             // holds it, so a failure here leaves the lock taken. The queue is never
             // accepted from: each copy turned away leaves one entry until this one ends.
-            ::listen(fd, SOMAXCONN);
+            ::listen(socket.Get(), SOMAXCONN);
             result.outcome = Outcome::Acquired;
-            result.lock = std::unique_ptr<InstanceLock>(new InstanceLock(fd));
+            result.lock = std::unique_ptr<InstanceLock>(new InstanceLock(std::move(socket)));
             return result;
         }
         const int error = errno;
-        ::close(fd);
+        socket.Reset();
         if (error != EADDRINUSE) {
             result.problem = {Problem::Call::Bind, error};
             return result;
@@ -142,10 +137,6 @@ QString InstanceLock::UnavailableText(const Problem& problem, const TerminalText
     const Text call =
         problem.call == Problem::Call::Socket ? Text::LockNoSocket : Text::LockNameNotBound;
     return text.Tr(Text::LockUnavailable).arg(text.Tr(call).arg(ErrorText(problem.error, text)));
-}
-
-InstanceLock::~InstanceLock() {
-    ::close(m_fd);
 }
 
 } // namespace platform

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/TerminalText.h"
+#include "platform/UniqueFd.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 
 namespace platform {
 
@@ -49,15 +51,15 @@ public:
     // the language of `text`.
     static QString UnavailableText(const Problem& problem, const TerminalText& text);
 
-    ~InstanceLock();
+    ~InstanceLock() = default;
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
     InstanceLock(InstanceLock&&) = delete;
     InstanceLock& operator=(InstanceLock&&) = delete;
 
 private:
-    explicit InstanceLock(int fd) : m_fd(fd) {}
-    int m_fd;
+    explicit InstanceLock(UniqueFd socket) : m_socket(std::move(socket)) {}
+    UniqueFd m_socket;
 };
 
 } // namespace platform

@@ -22,14 +22,16 @@ MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter) {
     return std::exchange(Presenter(), std::move(presenter));
 }
 
-int ShowMessageBox(const QString& text, const QString& caption, unsigned style) {
+int ShowMessageBox(const QString& text, const QString& caption, unsigned style,
+                   const QString& informative) {
     // Copy, so a presenter may replace itself while its box is up.
     const MessageBoxPresenter presenter = Presenter();
     if (!presenter) {
-        std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(), text.toUtf8().constData());
+        const QString said = informative.isEmpty() ? text : text + u'\n' + informative;
+        std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(), said.toUtf8().constData());
         return IDNONE;
     }
-    return presenter(MessageBoxCall{text, caption, style});
+    return presenter(MessageBoxCall{text, caption, style, informative});
 }
 
 } // namespace platform

@@ -25,6 +25,8 @@ struct MessageBoxCall {
     QString text;
     QString caption;
     unsigned style = MB_OK;
+    // Shown under the text, smaller: what the user may do about it. Empty for none.
+    QString informative;
 };
 
 // Shows one modal message box and returns the user's answer. The GUI installs the
@@ -40,6 +42,7 @@ MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter);
 // Shows a box through the installed presenter; without one the text goes to stderr
 // and the answer is IDNONE. A Yes/No box counts as yes only for IDYES: Escape, closing
 // it and no presenter all mean no.
-int ShowMessageBox(const QString& text, const QString& caption, unsigned style);
+int ShowMessageBox(const QString& text, const QString& caption, unsigned style,
+                   const QString& informative = {});
 
 } // namespace platform

@@ -5,7 +5,9 @@
 #include "platform/Texts.h"
 
 #include <QAbstractButton>
-#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -25,13 +27,6 @@ QMessageBox::Icon IconFor(unsigned style) {
     default:
         return QMessageBox::NoIcon;
     }
-}
-
-QWidget* OwnerWindow() {
-    if (QWidget* active = QApplication::activeWindow(); active != nullptr) {
-        return active->window();
-    }
-    return MainWindow();
 }
 
 bool IsQuestion(unsigned style) {
@@ -54,9 +49,22 @@ std::unique_ptr<QMessageBox> MakeQtMessageBox(const MessageBoxCall& call) {
     const bool question = IsQuestion(call.style);
     auto box = std::make_unique<QMessageBox>(
         IconFor(call.style), call.caption, call.text,
-        question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, OwnerWindow());
+        question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, MainWindow());
     box->setObjectName(QStringLiteral("messageBox"));
+    // As wide as its title needs: the box sizes itself to its layout, whose widest row is
+    // the buttons'.
+    if (auto* buttons = box->findChild<QDialogButtonBox*>(QStringLiteral("qt_msgbox_buttonbox"))) {
+        const QMargins margins = box->layout()->contentsMargins();
+        buttons->setMinimumWidth(WidthForTitle(call.caption) - margins.left() - margins.right());
+    }
     box->setTextFormat(Qt::PlainText);
+    if (!call.informative.isEmpty()) {
+        box->setInformativeText(call.informative);
+        if (auto* informative =
+                box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            informative->setTextFormat(Qt::PlainText);
+        }
+    }
     if (question) {
         // The program's own words, not the toolkit's ("&Yes"), in both languages.
         box->button(QMessageBox::Yes)->setText(Tr(Text::YesButton));

@@ -23,9 +23,9 @@ SignalThread::SignalThread(std::initializer_list<int> taken, std::function<void(
     if (::pthread_sigmask(SIG_BLOCK, &set, &before) != 0) {
         return;
     }
-    m_signalFd = ::signalfd(-1, &set, SFD_CLOEXEC);
-    m_stopFd = ::eventfd(0, EFD_CLOEXEC);
-    if (m_signalFd < 0 || m_stopFd < 0) {
+    m_signals.Reset(::signalfd(-1, &set, SFD_CLOEXEC));
+    m_stop.Reset(::eventfd(0, EFD_CLOEXEC));
+    if (!m_signals.Valid() || !m_stop.Valid()) {
         ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
         return;
     }
@@ -35,19 +35,14 @@ SignalThread::SignalThread(std::initializer_list<int> taken, std::function<void(
 SignalThread::~SignalThread() {
     if (m_thread.joinable()) {
         const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(m_stopFd, &one, sizeof one);
+        [[maybe_unused]] const ssize_t n = ::write(m_stop.Get(), &one, sizeof one);
         m_thread.join();
-    }
-    for (const int fd : {m_signalFd, m_stopFd}) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
     }
 }
 
 void SignalThread::Run() const {
     for (;;) {
-        pollfd fds[2] = {{m_stopFd, POLLIN, 0}, {m_signalFd, POLLIN, 0}};
+        pollfd fds[2] = {{m_stop.Get(), POLLIN, 0}, {m_signals.Get(), POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) {
                 continue;
@@ -59,7 +54,7 @@ void SignalThread::Run() const {
         }
         signalfd_siginfo info{};
         if ((fds[1].revents & POLLIN) != 0 &&
-            ::read(m_signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+            ::read(m_signals.Get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
             m_onSignal(static_cast<int>(info.ssi_signo));
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UniqueFd.h"
+
 #include <functional>
 #include <initializer_list>
 #include <thread>
@@ -29,8 +31,8 @@ private:
     void Run() const;
 
     std::function<void(int)> m_onSignal;
-    int m_signalFd = -1;
-    int m_stopFd = -1; // eventfd: the thread ends
+    UniqueFd m_signals; // signalfd
+    UniqueFd m_stop;    // eventfd: the thread ends
     std::thread m_thread;
 };
 

@@ -6,7 +6,6 @@
 #include "platform/Texts.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 #include <utility>
 
 #include <QDBusConnection>
@@ -90,13 +89,11 @@ void SleepInhibitor::Hold(const QString& why) {
         Warn(SleepLockFailure::Kind::NoDescriptor);
         return;
     }
-    m_lockFd = own;
+    m_lock.Reset(own);
 }
 
 void SleepInhibitor::Release() {
-    if (m_lockFd >= 0) {
-        ::close(std::exchange(m_lockFd, -1));
-    }
+    m_lock.Reset();
 }
 
 void SleepInhibitor::Warn(SleepLockFailure::Kind kind, const QString& detail) {

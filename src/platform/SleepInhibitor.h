@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UniqueFd.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -45,7 +47,7 @@ public:
     void Hold(const QString& why);
     // Lets it go: closes the descriptor.
     void Release();
-    bool Held() const { return m_lockFd >= 0; }
+    bool Held() const { return m_lock.Valid(); }
 
     // The reason given for an update of the unit at `address` (host order), in the
     // language of the catalogs installed.
@@ -57,7 +59,7 @@ private:
     std::function<void(const SleepLockFailure&)> m_warn;
     std::chrono::milliseconds m_timeout;
     bool m_warned = false;
-    int m_lockFd = -1;
+    UniqueFd m_lock;
 };
 
 } // namespace platform

@@ -267,6 +267,14 @@ const char* SourceText(Text id) {
         return QT_TRANSLATE_NOOP("Texts", "親機 %1、ファームウェア %2、インターフェース %3");
     case Text::FindAndUpdateItem:
         return QT_TRANSLATE_NOOP("Texts", "親機を探してアップデート(&U)");
+    case Text::BlockRefused:
+        return QT_TRANSLATE_NOOP("Texts", "親機はブロック %1/%2 を受け付けませんでした。");
+    case Text::BlockNotAnswered:
+        return QT_TRANSLATE_NOOP("Texts",
+                                 "ブロック %1/%2 への親機の応答を最後まで受け取れませんでした。");
+    case Text::FailureNextStep:
+        return QT_TRANSLATE_NOOP("Texts", "親機の電源が入っていて、LANに接続されていることを"
+                                          "確かめてから、もう一度アップデートしてください。");
     }
     return "";
 }

@@ -141,6 +141,11 @@ enum class Text : unsigned {
     UnitInterfaceColumn,
     UnitRow,
     FindAndUpdateItem,
+    // The failure box's advice under its text: the block the unit refused, or gave no
+    // whole answer to (%1 the block, from 1, %2 how many), and what to do next.
+    BlockRefused,
+    BlockNotAnswered,
+    FailureNextStep,
 };
 
 // The text in the user's language: the installed catalog's translation, else the

@@ -1,21 +1,15 @@
 #include "platform/TransferSignals.h"
 
-#include <cerrno>
+#include "platform/PollUntil.h"
+
 #include <cstdint>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <utility>
 
 namespace platform {
 
-TransferSignals::TransferSignals() : m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-
-TransferSignals::~TransferSignals() {
-    if (m_wakeFd >= 0) {
-        ::close(m_wakeFd);
-    }
-}
+TransferSignals::TransferSignals() : m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 TransferSignals::Effect TransferSignals::OnSignal(int signal) {
     const std::lock_guard lock(m_mutex);
@@ -71,11 +65,6 @@ int TransferSignals::EndTransfer() {
     return held;
 }
 
-bool TransferSignals::InTransfer() const {
-    const std::lock_guard lock(m_mutex);
-    return m_inTransfer;
-}
-
 int TransferSignals::HeldBack() const {
     const std::lock_guard lock(m_mutex);
     return m_heldBack;
@@ -86,30 +75,15 @@ int TransferSignals::EndSignal() const {
     return m_endSignal;
 }
 
-bool TransferSignals::EndsAfterTransfer() const {
-    const std::lock_guard lock(m_mutex);
-    return m_endsAfterTransfer;
-}
-
 int TransferSignals::ExitStatus(int status) const {
     const std::lock_guard lock(m_mutex);
     return m_endSignal != 0 && !m_endsAfterTransfer ? 128 + m_endSignal : status;
 }
 
 bool TransferSignals::Wait(std::chrono::milliseconds wait) const {
-    using Clock = std::chrono::steady_clock;
-    using std::chrono::milliseconds;
-    const auto deadline = Clock::now() + wait;
-    while (EndSignal() == 0) {
-        const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            break;
-        }
-        pollfd fd{m_wakeFd, POLLIN, 0};
-        if (::poll(&fd, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
-            break;
-        }
-    }
+    // The descriptor stays readable once the program is to end.
+    pollfd wake{m_wake.Get(), POLLIN, 0};
+    PollUntil(std::span(&wake, 1), Clock::now() + wait);
     return EndSignal() != 0;
 }
 
@@ -129,7 +103,7 @@ void TransferSignals::SetListener(Listener listener) {
 void TransferSignals::Wake() const {
     // Stays readable: every wait after this returns at once.
     const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+    [[maybe_unused]] const ssize_t n = ::write(m_wake.Get(), &one, sizeof one);
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UniqueFd.h"
+
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -24,7 +26,7 @@ public:
     using Listener = std::function<void(int signal, Effect effect)>;
 
     TransferSignals();
-    ~TransferSignals();
+    ~TransferSignals() = default;
     TransferSignals(const TransferSignals&) = delete;
     TransferSignals& operator=(const TransferSignals&) = delete;
     TransferSignals(TransferSignals&&) = delete;
@@ -42,20 +44,17 @@ public:
     // program.
     int EndTransfer();
 
-    bool InTransfer() const;
     // The signal held back during the transfer that runs, 0 for none.
     int HeldBack() const;
     // The signal that ends the program, 0 while none does.
     int EndSignal() const;
-    // Whether that signal was held back during a transfer, after which the program ends
-    // with the transfer's outcome, not with 128 + the signal's number.
-    bool EndsAfterTransfer() const;
-    // `status` for a program that ended as it would have anyway, or once a held-back
-    // signal let it; 128 + N when signal N ended it outside a transfer.
+    // `status` for a program that ended as it would have anyway, or once a signal held
+    // back during a transfer let it (the transfer's outcome); 128 + N when signal N ended
+    // it outside a transfer.
     int ExitStatus(int status) const;
 
     // A descriptor that turns readable once the program is to end, for poll.
-    int Handle() const { return m_wakeFd; }
+    int Handle() const { return m_wake.Get(); }
     // Sleeps up to `wait`, less once the program is to end; whether it is.
     bool Wait(std::chrono::milliseconds wait) const;
 
@@ -72,7 +71,7 @@ private:
     int m_heldBack = 0;
     int m_endSignal = 0;
     bool m_endsAfterTransfer = false;
-    int m_wakeFd = -1; // eventfd
+    UniqueFd m_wake; // eventfd
 };
 
 } // namespace platform

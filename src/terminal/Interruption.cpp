@@ -5,7 +5,7 @@
 
 using platform::TransferSignals;
 
-Interruption::Interruption(std::function<void()> warn, std::function<Clock::time_point()> now,
+Interruption::Interruption(std::function<void()> warn, platform::ClockReader now,
                            std::function<void(int)> heldBack)
     : m_warn(std::move(warn)), m_now(std::move(now)), m_heldBack(std::move(heldBack)) {}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Clock.h"
 #include "platform/TransferSignals.h"
 
 #include <chrono>
@@ -14,13 +15,12 @@
 // on the signal thread; the run asks and waits on its own thread.
 class Interruption {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = platform::Clock;
     static constexpr std::chrono::seconds kConfirmWindow{3};
 
     // `warn` runs on the signal thread for a first Ctrl+C during a transfer, `heldBack` for
     // the first other signal held back during one.
-    explicit Interruption(std::function<void()> warn,
-                          std::function<Clock::time_point()> now = Clock::now,
+    explicit Interruption(std::function<void()> warn, platform::ClockReader now = Clock::now,
                           std::function<void(int)> heldBack = {});
     ~Interruption() = default;
     Interruption(const Interruption&) = delete;
@@ -53,7 +53,7 @@ public:
 
 private:
     std::function<void()> m_warn;
-    std::function<Clock::time_point()> m_now;
+    platform::ClockReader m_now;
     std::function<void(int)> m_heldBack;
     platform::TransferSignals m_signals;
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 ProgressPrinter::ProgressPrinter(CZELUpdaterDoc& doc, Console& console, const TerminalTexts& texts,
-                                 std::function<Clock::time_point()> now)
+                                 platform::ClockReader now)
     : m_doc(doc), m_console(console), m_texts(texts), m_now(std::move(now)) {
     m_doc.AddTransferObserver(this);
 }

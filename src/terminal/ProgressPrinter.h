@@ -2,6 +2,7 @@
 
 #include "image/DocumentView.h"
 #include "image/TransferObserver.h"
+#include "platform/Clock.h"
 
 #include <chrono>
 #include <cstdint>
@@ -19,10 +20,10 @@ class TerminalTexts;
 // that cannot begin shows nothing.
 class ProgressPrinter final : public DocumentView, private TransferObserver {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = platform::Clock;
 
     ProgressPrinter(CZELUpdaterDoc& doc, Console& console, const TerminalTexts& texts,
-                    std::function<Clock::time_point()> now = Clock::now);
+                    platform::ClockReader now = Clock::now);
     ~ProgressPrinter();
     ProgressPrinter(const ProgressPrinter&) = delete;
     ProgressPrinter& operator=(const ProgressPrinter&) = delete;
@@ -42,7 +43,7 @@ private:
     CZELUpdaterDoc& m_doc;
     Console& m_console;
     const TerminalTexts& m_texts;
-    std::function<Clock::time_point()> m_now;
+    platform::ClockReader m_now;
     Clock::time_point m_started;
     std::uint32_t m_shownBlocks = 0; // accepted blocks last shown
 };

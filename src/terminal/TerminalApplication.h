@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/NetworkRuntime.h"
+#include "core/NetworkWorkers.h"
 #include "platform/Application.h"
 
 #include <atomic>
@@ -24,5 +24,5 @@ public:
 
 private:
     std::atomic<int> m_workerCount{0};
-    NetworkRuntime m_network{m_workerCount};
+    NetworkWorkers m_network{m_workerCount};
 };

@@ -4,6 +4,7 @@
 #include "discovery/FinderRuntime.h"
 #include "discovery/InterfaceAddress.h"
 #include "discovery/SearchResult.h"
+#include "platform/Clock.h"
 
 #include <chrono>
 #include <cstdint>
@@ -18,7 +19,7 @@ class Interruption;
 // left. Without a deadline it ends with the passes.
 class UnitSearch {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = platform::Clock;
     enum class End { Found, NotFound, Interrupted };
 
     // How often the run looks at the finder while it waits: the finder tells no one, and

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include <QEvent>
+#include <QLayout>
 
 namespace {
 using platform::Text;
@@ -226,6 +227,13 @@ void CZELUpdaterView::UpdateStatusLine() {
     }
     m_strStatus = text;
     SetIfChanged(*ui->transferStatusEdit, m_strStatus);
+}
+
+void CZELUpdaterView::SetLeastWidth(int width) {
+    // The bar spans the form between its margins: the form is that much wider than the bar.
+    const QMargins margins = layout()->contentsMargins();
+    ui->progressBar->setMinimumWidth(
+        std::max(ui->progressBar->minimumWidth(), width - margins.left() - margins.right()));
 }
 
 void CZELUpdaterView::ShowCloseRefused() {

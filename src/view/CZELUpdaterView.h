@@ -58,7 +58,7 @@ public:
     int InitialUpdateCount() const { return m_initialUpdates; }
 
     // The clock that paces the progress bar's paints to display frames (tests).
-    void SetFrameClock(ProgressPacer::Clock clock) { m_progressPacer.SetClock(std::move(clock)); }
+    void SetFrameClock(platform::ClockReader clock) { m_progressPacer.SetClock(std::move(clock)); }
 
     // Replaces the search dialog (tests). Set before the first paint. A step that gives
     // the address alone leaves the unit's version unknown: nothing is asked.
@@ -70,6 +70,10 @@ public:
     // Whether the program is to end already (a signal came): a question it cut short got
     // no answer, so nothing is recorded or said of it.
     void SetEndTest(std::function<bool()> ending) { m_ending = std::move(ending); }
+
+    // Makes the form at least `width` wide (the window's caption needs that for its title);
+    // the bar and the fields take the room.
+    void SetLeastWidth(int width);
 
     // A close request was refused: the status line says so for kCloseRefusedShown.
     void ShowCloseRefused();

@@ -5,7 +5,7 @@
 #include <utility>
 
 ProgressPacer::ProgressPacer(Paint paint)
-    : m_paint(std::move(paint)), m_clock(&std::chrono::steady_clock::now) {
+    : m_paint(std::move(paint)), m_clock(&platform::Clock::now) {
     m_frameEnd.setSingleShot(true);
     m_frameEnd.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_frameEnd, &QTimer::timeout, &m_frameEnd, [this] { OnFrameEnd(); });
@@ -44,9 +44,8 @@ void ProgressPacer::OnFrameEnd() {
     if (m_heldBack.isEmpty()) {
         return;
     }
-    const auto left =
-        kFrame - (m_clock() - m_lastPaint.value_or(std::chrono::steady_clock::time_point{}));
-    if (left <= std::chrono::steady_clock::duration::zero()) {
+    const auto left = kFrame - (m_clock() - m_lastPaint.value_or(platform::Clock::time_point{}));
+    if (left <= platform::Clock::duration::zero()) {
         PaintHeldBack();
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Clock.h"
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -16,7 +18,6 @@ class QProgressBar;
 // the last paint is gathered and painted when that frame ends.
 class ProgressPacer {
 public:
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
     // Paints the given part of the bar at once; the part is in the bar's parent's
     // coordinates, as SetProgressPosition gives it.
     using Paint = std::function<void(const QRect&)>;
@@ -26,8 +27,8 @@ public:
 
     explicit ProgressPacer(Paint paint);
 
-    // The frame clock (tests); steady_clock's by default.
-    void SetClock(Clock clock) { m_clock = std::move(clock); }
+    // The frame clock (tests); platform::Clock's by default.
+    void SetClock(platform::ClockReader clock) { m_clock = std::move(clock); }
 
     // Moves `bar` to `value` without painting it (SetProgressPosition). The part that
     // changed, with any part still held back, is painted at once when `now` is set or the
@@ -39,16 +40,14 @@ public:
     // The bar was just painted, by whatever painted it (the window's own paint before a
     // transfer, an expose): a move within a frame of it waits for the frame's end.
     void Painted();
-    // Whether a part is held back for the end of the frame.
-    bool HasHeldBack() const { return !m_heldBack.isEmpty(); }
 
 private:
     void PaintHeldBack();
     void OnFrameEnd();
 
     Paint m_paint;
-    Clock m_clock;
+    platform::ClockReader m_clock;
     QRect m_heldBack;
-    std::optional<std::chrono::steady_clock::time_point> m_lastPaint;
+    std::optional<platform::Clock::time_point> m_lastPaint;
     QTimer m_frameEnd;
 };

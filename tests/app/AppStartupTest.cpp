@@ -4,6 +4,7 @@
 #include "platform/InstanceLock.h"
 #include "support/Fixtures.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/TestMain.h"
 #include "view/CZELUpdaterView.h"
 
 #include <cstdlib>

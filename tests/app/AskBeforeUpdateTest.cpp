@@ -11,6 +11,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/SimulatedUnit.h"
 #include "support/Subprocess.h"
+#include "support/TestMain.h"
 #include "support/XServer.h"
 
 #include <chrono>

@@ -1,9 +1,11 @@
 #include "app/CommandLine.h"
 
 #include "app/DisplayCheck.h"
+#include "support/ScopedCatalogs.h"
 
 #include <map>
 #include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,42 @@ TEST(CommandLine, ReadsFilesOptionsAndMistakes) {
         EXPECT_EQ(line.file, c.file) << name;
         // A usage error always says what was wrong; nothing else carries a fault text.
         EXPECT_EQ(line.faultText.isEmpty(), c.fault == Fault::None) << name;
+    }
+}
+
+// --help says first what the program does and what it needs, in the user's language; the
+// file it may be given and the lock are the manual page's.
+TEST(CommandLine, HelpSaysFirstWhatTheProgramDoesAndNeeds) {
+    const struct {
+        const char* language;
+        std::vector<const char*> first; // the first paragraph, line for line
+        const char* usage;
+    } cases[] = {
+        {"ja",
+         {"ZEL-K720T の親機のファームウェアを、このプログラムが持つ Ver.1.30 に",
+          "アップデートします。このコンピューターが親機と同じ LAN につながっていて、",
+          "親機の電源が入っている必要があります。親機は LAN 上で自動的に見つけます。"},
+         "使い方: zel-updater [オプション]"},
+        {"en",
+         {"Updates the firmware of the ZEL-K720T base unit to the version this program",
+          "carries (Ver.1.30). This computer must be on the same LAN as the unit, and",
+          "the unit switched on; the program finds the unit on the LAN by itself."},
+         "Usage: zel-updater [OPTION]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const zeltest::ScopedCatalogs catalogs({QString::fromLatin1(c.language)});
+        const QString help = HelpText();
+        const QStringList lines = help.split(u'\n');
+        ASSERT_GT(lines.size(), c.first.size() + 1);
+        for (std::size_t i = 0; i < c.first.size(); ++i) {
+            EXPECT_EQ(lines[static_cast<qsizetype>(i)], QString::fromUtf8(c.first[i]));
+        }
+        const auto blank = static_cast<qsizetype>(c.first.size());
+        EXPECT_EQ(lines[blank], QString());
+        EXPECT_EQ(lines[blank + 1], QString::fromUtf8(c.usage));
+        EXPECT_FALSE(help.contains(QStringLiteral("@ZELUpdater"))) << help.toStdString();
+        EXPECT_TRUE(help.contains(QStringLiteral("zel-updater(1)"))) << help.toStdString();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "support/IpCommand.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SimulatedUnit.h"
+#include "support/TestMain.h"
 
 #include <cstdlib>
 #include <memory>
@@ -32,6 +33,18 @@ constexpr std::uint32_t kBlock = UpdateImage::kBlockPayloadSize;
 
 QString StatusLine(unsigned status) {
     return QStringLiteral("\r\nStatus = %1").arg(status);
+}
+
+// Under the failure's text: the block as the status line numbers it, and the next step.
+const QString kNextStep = QStringLiteral("親機の電源が入っていて、LANに接続されていることを確かめて"
+                                         "から、もう一度アップデートしてください。");
+QString Refused(int block) {
+    return QStringLiteral("親機はブロック %1/32 を受け付けませんでした。\n").arg(block) + kNextStep;
+}
+QString NotAnswered(int block) {
+    return QStringLiteral("ブロック %1/32 への親機の応答を最後まで受け取れませんでした。\n")
+               .arg(block) +
+           kNextStep;
 }
 
 // Unit host A drops off the LAN once the unit has logged the request for block `block`:
@@ -109,6 +122,7 @@ struct RefusalCase {
     unsigned status;
     bool clientText;      // the box carries the client's error text
     std::size_t requests; // that reached the unit
+    QString advice;       // under the box's text
 };
 
 class Refusal : public Program, public ::testing::WithParamInterface<RefusalCase> {};
@@ -129,6 +143,7 @@ TEST_P(Refusal, TheFailureBoxSaysWhyAndTheProgramEnds) {
     } else {
         EXPECT_TRUE(clientText.isEmpty()) << clientText.toStdString();
     }
+    EXPECT_EQ(box.informative, c.advice);
     EXPECT_EQ(SentBytes(), c.sentBytes);
     EXPECT_EQ(m_unit->StopAndCollect("http-request").size(), c.requests)
         << "nothing after the refusal";
@@ -138,14 +153,15 @@ INSTANTIATE_TEST_SUITE_P(
     Unit, Refusal,
     ::testing::Values(
         // Port 80 closed: the connection is refused at once, status 0 and the client's text.
-        RefusalCase{"ConnectionRefused", {"--no-http"}, 0, 0, true, 0},
-        RefusalCase{"Found302", {"--http-script", "0:status=302"}, 0, 302, false, 1},
+        RefusalCase{"ConnectionRefused", {"--no-http"}, 0, 0, true, 0, NotAnswered(1)},
+        RefusalCase{"Found302", {"--http-script", "0:status=302"}, 0, 302, false, 1, Refused(1)},
         RefusalCase{"Unauthorised401AtBlock7",
                     {"--http-script", "7:status=401"},
                     7 * kBlock,
                     401,
                     false,
-                    8}),
+                    8,
+                    Refused(8)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Half an answer to block 7: its status line and then the end of the connection, or a
@@ -160,6 +176,7 @@ TEST_P(HalfAnAnswer, TheFailureBoxSaysSoAndNothingFollows) {
     EXPECT_EQ(box.caption, kFailedCaption);
     EXPECT_EQ(box.style, platform::MB_ICONWARNING);
     EXPECT_EQ(box.text, kFailed + platform::Tr(platform::Text::AnswerHeadCut) + StatusLine(0));
+    EXPECT_EQ(box.informative, NotAnswered(8));
     EXPECT_EQ(SentBytes(), 7 * kBlock);
     const auto requests = m_unit->StopAndCollect("http-request");
     ASSERT_EQ(requests.size(), 8U) << RequestList(requests);
@@ -240,6 +257,7 @@ TEST_F(HostVanished, TheFailureBoxComesWithinTheWatchdogsBound) {
     EXPECT_TRUE(text.startsWith(kFailed)) << text.toStdString();
     EXPECT_TRUE(text.endsWith(StatusLine(0))) << text.toStdString();
     EXPECT_GT(text.size(), kFailed.size() + StatusLine(0).size()) << "the client's text";
+    EXPECT_EQ(m_boxes.Calls()[0].informative, NotAnswered(11));
     EXPECT_EQ(m_doc.GetSentBytes(), 10 * kBlock);
     EXPECT_GE(m_workers.Started(), 10 + timing.attempts) << "four attempts at block 10";
     const auto bound = timing.attempts * (timing.watchdog + timing.abortBound) +
@@ -258,6 +276,7 @@ TEST_F(SlowUnit, EveryAnswerLateButInTime) {
     EXPECT_GE(Send(timing), 32 * delay);
     ASSERT_EQ(m_boxes.Calls().size(), 1U);
     EXPECT_EQ(m_boxes.Calls()[0].text, kDone);
+    EXPECT_TRUE(m_boxes.Calls()[0].informative.isEmpty()) << "no advice after a success";
     EXPECT_EQ(m_workers.Started(), 32) << "no attempt given up";
     EXPECT_TRUE(m_unit->Said("http-payload blocks=32 sha256=" + EmbeddedPayloadSha256(), 5s));
 }

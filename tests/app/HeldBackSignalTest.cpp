@@ -10,6 +10,7 @@
 #include "support/Fixtures.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SimulatedUnit.h"
+#include "support/TestMain.h"
 
 #include <atomic>
 #include <csignal>

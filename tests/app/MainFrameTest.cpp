@@ -6,6 +6,7 @@
 #include "support/Fixtures.h"
 #include "support/Keyboard.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/TestMain.h"
 #include "view/CZELUpdaterView.h"
 
 #include <cstdlib>
@@ -222,7 +223,7 @@ TEST_F(MainFrame, CaptionNeverChanges) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("named.DAT"));
     ASSERT_TRUE(zeltest::WriteFile(file));
-    ASSERT_TRUE(m_app->OpenDocumentFile(file));
+    ASSERT_TRUE(m_app->TakeFileName(file));
     RunPendingEvents();
     EXPECT_EQ(m_frame->windowHandle()->title(), QStringLiteral("ZEL-K720T firmware updater"));
     m_app->OnFileNew();
@@ -247,7 +248,7 @@ TEST_F(MainFrame, AboutBoxFromTheMenuIsModalAndShowsTemplate100) {
     EXPECT_EQ(seen, QStringLiteral("CAboutBox"));
     EXPECT_EQ(caption, QStringLiteral("バージョン情報 ZEL-K720T firmware updater"));
     EXPECT_TRUE(labels.contains(QStringLiteral("ZEL-K720T firmware updater Version 1.30")));
-    EXPECT_TRUE(labels.contains(QString::fromLatin1(VersionInfo::kLegalCopyright)));
+    EXPECT_TRUE(labels.contains(QStringLiteral("Copyright (C) ZEL Home Systems")));
     EXPECT_TRUE(m_frame->isVisible());
     EXPECT_TRUE(m_boxes.Calls().empty());
 }
@@ -291,7 +292,7 @@ TEST_F(MainFrame, AcceleratorsChangeNothingButCtrlN) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("keep.DAT"));
     ASSERT_TRUE(zeltest::WriteFile(file, "user data"));
-    ASSERT_TRUE(m_app->OpenDocumentFile(file));
+    ASSERT_TRUE(m_app->TakeFileName(file));
     const struct {
         Qt::Key key = Qt::Key_unknown;
         Qt::KeyboardModifiers mods;
@@ -436,7 +437,7 @@ TEST(VersionRecord, BecomesTheApplicationsMetadata) {
     VersionInfo::Apply();
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("ZEL"));
     EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("1.30"));
-    EXPECT_EQ(QCoreApplication::organizationName(), QString::fromLatin1(VersionInfo::kCompanyName));
+    EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("ZEL Home Systems"));
     EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("zel-updater"));
     // No display name, or the platform would append it to the fixed captions.
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());

@@ -9,6 +9,7 @@
 #include "support/Keyboard.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SimulatedUnit.h"
+#include "support/TestMain.h"
 #include "view/CZELUpdaterView.h"
 
 #include <functional>

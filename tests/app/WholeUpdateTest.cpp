@@ -12,6 +12,7 @@
 #include "support/IpCommand.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SimulatedUnit.h"
+#include "support/TestMain.h"
 #include "view/CZELUpdaterView.h"
 
 #include <algorithm>

@@ -97,7 +97,7 @@ TEST_P(HeldWorkerExit, TheProgramWaitsForAWorkerThatEndsInTime) {
     const auto took = TimedExit();
     later.join();
     EXPECT_GE(took, 250ms);
-    EXPECT_LT(took, NetworkRuntime::kWorkerExitWait);
+    EXPECT_LT(took, NetworkWorkers::kWorkerExitWait);
     EXPECT_EQ(m_countAtCleanup, std::vector<int>{0}) << "libcurl goes after the worker";
     EXPECT_TRUE(worker.Ended(5s));
 }
@@ -107,8 +107,8 @@ TEST_P(HeldWorkerExit, AWorkerThatOutlivesTheProgramTouchesNothingOfIt) {
     EXPECT_EQ(worker.Request().result, http::kNoCompletion);
     EXPECT_EQ(m_app->WorkerCount(), 1);
     const auto took = TimedExit();
-    EXPECT_GE(took, NetworkRuntime::kWorkerExitWait - 50ms);
-    EXPECT_LT(took, NetworkRuntime::kWorkerExitWait + 1s);
+    EXPECT_GE(took, NetworkWorkers::kWorkerExitWait - 50ms);
+    EXPECT_LT(took, NetworkWorkers::kWorkerExitWait + 1s);
     EXPECT_TRUE(m_countAtCleanup.empty()) << "libcurl stays for the worker";
     // The program's objects go; then the worker ends, its clean-up in libcurl included.
     // The sanitizers would see any touch of what has gone.

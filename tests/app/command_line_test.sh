@@ -14,6 +14,9 @@ mkdir -m 700 "$tmp/runtime" "$tmp/tmpdir"
 noscreen=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
     XDG_RUNTIME_DIR="$tmp/runtime" TMPDIR="$tmp/tmpdir" LC_ALL=C.UTF-8 LANGUAGE=en)
 version_line="zel-updater $version (update image Ver.1.30)"
+# The help's first line, in each language.
+ja_help='ZEL-K720T の親機のファームウェアを、このプログラムが持つ Ver.1.30 に'
+en_help='Updates the firmware of the ZEL-K720T base unit to the version this program'
 failures=0
 
 fail() {
@@ -27,10 +30,13 @@ run() {
     status=$?
 }
 
-# Usage text: its first line, the options, and what the lock is.
+# Usage text: first what the program does and what it needs, then the usage and the
+# options, and where the rest is.
 is_usage() {
-    head -n 1 "$1" | grep -qx 'Usage: zel-updater \[OPTION\] \[FILE\]' &&
-        grep -q -- '--version' "$1" && grep -q '@ZELUpdater' "$1"
+    head -n 1 "$1" | grep -qx "$en_help" &&
+        sed -n '2,3p' "$1" | tr '\n' ' ' | grep -qF 'must be on the same LAN as the unit, and the unit switched on' &&
+        grep -qx 'Usage: zel-updater \[OPTION\]' "$1" && grep -q -- '--version' "$1" &&
+        grep -qF 'see zel-updater(1)' "$1"
 }
 
 # Cases: name | arguments (one word each, "." for none) | status | what stdout holds |
@@ -79,18 +85,16 @@ done
 # The same answers in the user's language, as zel-update's: Japanese, English, and English
 # in plain ASCII where the locale is not UTF-8 (whatever language is asked for).
 # Cases: name | environment | arguments | stream | its first line.
-ja_usage='使い方: zel-updater [オプション] [ファイル]'
-en_usage='Usage: zel-updater [OPTION] [FILE]'
 ja_files='zel-updater: コマンドラインに指定できるファイルは 1 つだけです。'
 en_files='zel-updater: Only one file may be named on the command line.'
 ja_display='zel-updater: ディスプレイがありません（DISPLAY か WAYLAND_DISPLAY、または QT_QPA_PLATFORM=offscreen を設定してください）'
 en_display='zel-updater: no display (set DISPLAY or WAYLAND_DISPLAY, or QT_QPA_PLATFORM=offscreen)'
 languages=(
-    "help, Japanese         |LC_ALL=C.UTF-8 LANGUAGE=ja   |--help     |out|$ja_usage"
-    "help, the default      |LANG=C.UTF-8 LANGUAGE=       |--help     |out|$ja_usage"
-    "help, English          |LC_ALL=C.UTF-8 LANGUAGE=en   |--help     |out|$en_usage"
-    "help, ASCII            |LC_ALL=C LANGUAGE=ja         |--help     |out|$en_usage"
-    "help, POSIX            |LC_ALL=POSIX LANGUAGE=       |--help     |out|$en_usage"
+    "help, Japanese         |LC_ALL=C.UTF-8 LANGUAGE=ja   |--help     |out|$ja_help"
+    "help, the default      |LANG=C.UTF-8 LANGUAGE=       |--help     |out|$ja_help"
+    "help, English          |LC_ALL=C.UTF-8 LANGUAGE=en   |--help     |out|$en_help"
+    "help, ASCII            |LC_ALL=C LANGUAGE=ja         |--help     |out|$en_help"
+    "help, POSIX            |LC_ALL=POSIX LANGUAGE=       |--help     |out|$en_help"
     "two files, Japanese    |LC_ALL=C.UTF-8 LANGUAGE=ja   |a.DAT b.DAT|err|$ja_files"
     "two files, English     |LC_ALL=C.UTF-8 LANGUAGE=en_US|a.DAT b.DAT|err|$en_files"
     "two files, ASCII       |LC_ALL=C LANGUAGE=ja         |a.DAT b.DAT|err|$en_files"
@@ -119,7 +123,10 @@ cp "$tmp/out" "$tmp/english"
 run "${noscreen[@]}" LC_ALL=C LANGUAGE=ja "$app" --help
 cmp -s "$tmp/out" "$tmp/english" || fail "help, ASCII" "differs from the English: $(diff "$tmp/english" "$tmp/out" | head -5)"
 run "${noscreen[@]}" LANGUAGE=ja "$app" --help
-grep -q -- '--version' "$tmp/out" && grep -q '@ZELUpdater' "$tmp/out" &&
+sed -n '2,3p' "$tmp/out" | tr -d '\n' | grep -qF 'このコンピューターが親機と同じ LAN につながっていて、親機の電源が入っている必要があります。' ||
+    fail "help, Japanese" "does not say first what it needs: $(head -n 3 "$tmp/out")"
+grep -qx '使い方: zel-updater \[オプション\]' "$tmp/out" && grep -q -- '--version' "$tmp/out" &&
+    grep -qF 'zel-updater(1)' "$tmp/out" &&
     [[ $(grep -c '^$' "$tmp/out") -eq $(grep -c '^$' "$tmp/english") ]] ||
     fail "help, Japanese" "not the whole help: $(cat "$tmp/out")"
 

@@ -15,16 +15,20 @@ simulated unit in the private network. Runs inside tests/support/desktop-session
              first row is chosen, and that unit, and only that one, gets the update.
   question   the unit already runs Ver.1.30: the question is answered no, the box that
              says nothing was sent is answered, the program ends, and the unit got nothing.
+  failure    in English: the unit refuses block 6; the failure box says which block and
+             what to do next, is answered, the program ends, and nothing followed block 6.
 
 At each moment, every window the display server shows of the program lies within the
 screen (tests/support/window_places.py): a Wayland client cannot place its windows, and
 the compositor keeps a window where it mapped it, so one that grew afterwards could run
-off the screen. On Wayland (ZEL_WAYLAND_PROTOCOL names weston's protocol dump) it also
+off the screen, and every window but the main one is a dialog of the main window (on X its
+WM_TRANSIENT_FOR). On Wayland (ZEL_WAYLAND_PROTOCOL names weston's protocol dump) it also
 checks what the compositor was told: every window fixed in size, every dialog and box
-attached to the main window. With ZEL_SCREENSHOTS set to a folder, weston's screenshooter
-leaves a picture of each moment there (wayland-CASE-MOMENT.png).
+attached to the main window (its set_parent); and at each moment weston's screenshooter
+takes a picture, in which every window's caption shows its title whole. With
+ZEL_SCREENSHOTS set to a folder, the pictures are left there (wayland-CASE-MOMENT.png).
 
-usage: screen_reader_test.py update|not-found|choice|question
+usage: screen_reader_test.py update|not-found|choice|question|failure
 """
 
 import os
@@ -41,6 +45,7 @@ from screen_reader import (KEY_RETURN, Atspi, Heard, ScreenReader, descendants, 
                            has_state, press, press_key, type_text)
 from simulated_units import (PAYLOAD_SIZE, built_in_payload_sha256, start_unit,  # noqa: E402
                              stored_payloads)
+from screen_picture import Picture, caption_strip, covers, title_whole  # noqa: E402
 from window_places import screen_and_windows  # noqa: E402
 
 WAYLAND = os.environ.get("QT_QPA_PLATFORM") == "wayland"
@@ -113,6 +118,15 @@ QUESTION_CONTROLS = [
 ]
 NOTHING_SENT = Heard("label", "何も送信していません。")
 NOTHING_SENT_CONTROLS = [NOTHING_SENT, DONE_CONTROLS[-1]]
+# In English: the search dialog, and the failure box with its advice under its text.
+SEARCHING_EN = ("dialog", "Searching for the unit to update.")
+FAILED_BOX_EN = ("alert", "Update failed")
+OK_BUTTON = Heard("push button", "OK", focused=KEYBOARD)
+FAILED_CONTROLS_EN = [
+    Heard("label", "The unit refused block 6 of 32.\nCheck that the unit is switched on and "
+                   "connected to the LAN, then run the update again."),
+    OK_BUTTON,
+]
 
 
 class Run:
@@ -131,9 +145,9 @@ class Run:
         self.units.append(process)
         return log
 
-    def start_program(self) -> ScreenReader:
+    def start_program(self, language: str = "") -> ScreenReader:
         self.errors = self.work / "program.err"
-        env = dict(os.environ)
+        env = dict(os.environ, LANGUAGE=language)
         if "ASAN_OPTIONS" in env:
             # Whole stacks: Qt is built without frame pointers, and the suppressions
             # (tests/sanitizers/lsan.supp) name frames below its own.
@@ -144,12 +158,27 @@ class Run:
         return ScreenReader(self.program.pid)
 
     def screenshot(self, moment: str):
-        if not self.shots or not WAYLAND:
+        """On Wayland, a picture of the screen as it is: every window's caption shows its
+        title whole (Qt's own caption, which cuts a title too long for it). Kept in
+        ZEL_SCREENSHOTS where set."""
+        if not WAYLAND:
             return
+        windows = screen_and_windows(self.program.pid)[1]
         subprocess.run(["weston-screenshooter"], cwd=self.work, check=True, capture_output=True)
         taken = sorted(self.work.glob("wayland-screenshot-*.png"))[-1]
-        Path(self.shots).mkdir(parents=True, exist_ok=True)
-        shutil.move(taken, Path(self.shots) / ("wayland-%s-%s.png" % (self.case, moment)))
+        picture = Picture(taken)
+        if self.shots:
+            Path(self.shots).mkdir(parents=True, exist_ok=True)
+            shutil.copy(taken, Path(self.shots) / ("wayland-%s-%s.png" % (self.case, moment)))
+        taken.unlink()
+        # The compositor lists its windows from the top down; a caption under another
+        # window cannot be seen.
+        seen = [w for i, w in enumerate(windows)
+                if not any(covers(above.rect, caption_strip(w.rect)) for above in windows[:i])]
+        cut = ["%s: %s" % (w, title_whole(picture, w.rect)) for w in seen
+               if title_whole(picture, w.rect) is not None]
+        assert not cut, "at %s, a caption that does not show its title whole: %s" % (
+            moment, "; ".join(cut))
 
     def check_on_screen(self, reader: ScreenReader, title: str):
         """Every window of the program lies within the screen as the display server shows
@@ -163,6 +192,19 @@ class Run:
         self.placed.append("%s: %s" % (title, ", ".join(map(str, windows))))
         outside = [str(w) for w in windows if not w.inside(area)]
         assert not outside, "with %r shown, off the screen %r: %s" % (title, area, "; ".join(outside))
+        if not WAYLAND:
+            loose = ["%s (a dialog of %r)" % (w, w.dialog_of) for w in windows
+                     if w.title != MAIN_WINDOW[1] and w.dialog_of != MAIN_WINDOW[1]]
+            assert not loose, "with %r shown, not a dialog of the main window: %s" % (
+                title, "; ".join(loose))
+
+    def shown(self, reader: ScreenReader, window, moment: str, seconds: float):
+        """The window (role, name) once it shows: all of it on the screen, and its
+        moment's picture taken."""
+        found = reader.wait_window(*window, seconds)
+        self.check_on_screen(reader, window[1])
+        self.screenshot(moment)
+        return found
 
     def end(self):
         for process in [self.program, *self.units]:
@@ -235,17 +277,13 @@ def update(run: Run):
 
 def not_found(run: Run):
     reader = run.start_program()
-    reader.wait_window(*SEARCHING, 10)
-    run.check_on_screen(reader, SEARCHING[1])
-    run.screenshot("searching")
-    # 7 s for each of the two interfaces searched.
-    dialog = reader.wait_window(*NOT_FOUND, 20)
+    run.shown(reader, SEARCHING, "searching", 10)
+    # 7 s for each of the two interfaces searched. The dialog shows more than while it
+    # searched: still all of it on the screen.
+    dialog = run.shown(reader, NOT_FOUND, "not-found", 20)
     reader.expect(dialog, NOT_FOUND_CONTROLS)
-    # The dialog shows more than while it searched: still all of it on the screen.
-    run.check_on_screen(reader, NOT_FOUND[1])
     field = reader.find(dialog, ADDRESS_FIELD)
     button = reader.find(dialog, ADDRESS_BUTTON)
-    run.screenshot("not-found")
 
     def enter(address: str):
         if not KEYBOARD:
@@ -314,6 +352,20 @@ def question(run: Run):
     assert "http-request" not in unit.read_text(), "the unit got a request after a no"
 
 
+def refused_block(run: Run):
+    unit = run.start_unit("A", "--unit-version=0x0120", "--http-script=5:status=500")
+    reader = run.start_program("en")
+    run.shown(reader, SEARCHING_EN, "search-dialog", 10)
+    box = run.shown(reader, FAILED_BOX_EN, "failure-box", 20)
+    reader.expect(box, FAILED_CONTROLS_EN)
+    answer(reader, box, OK_BUTTON)
+    check_end(run)
+    verdicts = re.findall(r"http-request .* block=(\d+) verdict=(\w+)", unit.read_text())
+    assert [block for block, _ in verdicts] == [str(n) for n in range(6)], \
+        "the unit saw: %r" % verdicts
+    assert all(verdict == "ok" for _, verdict in verdicts[:5]), "the unit saw: %r" % verdicts
+
+
 def check_wayland_requests():
     """What the program asked of the compositor: its windows and how they belong."""
     dump = Path(os.environ["ZEL_WAYLAND_PROTOCOL"]).read_text(errors="replace")
@@ -347,7 +399,8 @@ def check_wayland_requests():
 
 def main() -> int:
     case = sys.argv[1] if len(sys.argv) == 2 else ""
-    cases = {"update": update, "not-found": not_found, "choice": choice, "question": question}
+    cases = {"update": update, "not-found": not_found, "choice": choice, "question": question,
+             "failure": refused_block}
     if case not in cases:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2

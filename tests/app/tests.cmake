@@ -69,7 +69,7 @@ zel_add_test(damaged_program_test NETWORK TIMEOUT 180 LIBS zel_core
 # dialog, "choice" with two units listed, "question" with a unit on the image's version,
 # answered no.
 foreach(session x11 wayland)
-    foreach(case update not-found choice question)
+    foreach(case update not-found choice question failure)
         string(REPLACE "-" "_" suffix "${case}")
         zel_register_test(screen_reader_test.${session}.${suffix} NETWORK LABELS gui TIMEOUT 60
             COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/support/desktop-session" ${session}

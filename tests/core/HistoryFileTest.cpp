@@ -82,8 +82,8 @@ protected:
     }
     // One whole attempt: its start, then its end.
     static void Record(const HistoryFile& file, const HistoryRecord& record) {
-        ASSERT_FALSE(file.Append(record.StartPart(), true).Failed());
-        ASSERT_FALSE(file.Append(Ended(record).EndPart(), false).Failed());
+        ASSERT_FALSE(file.Record(record.StartPart(), true).Failed());
+        ASSERT_FALSE(file.Record(Ended(record).EndPart(), false).Failed());
     }
 
     QTemporaryDir m_dir;
@@ -119,7 +119,7 @@ TEST_F(History, PartsWrittenOneByOneReadBackAsOneAttempt) {
     EXPECT_TRUE(none.attempts.empty());
 
     HistoryRecord record = Started(QStringLiteral("a1"), QStringLiteral("10.77.0.2"), Gone());
-    ASSERT_FALSE(file.Append(record.StartPart(), true).Failed());
+    ASSERT_FALSE(file.Record(record.StartPart(), true).Failed());
     HistoryFile::Contents read = file.Read();
     ASSERT_EQ(read.attempts.size(), 1U);
     ExpectSame(read.attempts[0], record);
@@ -131,11 +131,11 @@ TEST_F(History, PartsWrittenOneByOneReadBackAsOneAttempt) {
     record.status = 0;
     record.errorText = QStringLiteral("タイムアウト: no answer");
     record.durationMs = 3000;
-    ASSERT_FALSE(file.Append(record.EndPart(), false).Failed());
+    ASSERT_FALSE(file.Record(record.EndPart(), false).Failed());
     record.verify = Verify::NotVerified;
     record.verifyVersion = QStringLiteral("Ver.1.20");
     record.verifyNote = QStringLiteral("it never stopped answering");
-    ASSERT_FALSE(file.Append(record.VerifyPart(), false).Failed());
+    ASSERT_FALSE(file.Record(record.VerifyPart(), false).Failed());
 
     read = file.Read();
     EXPECT_TRUE(read.exists);
@@ -373,19 +373,19 @@ TEST_F(History, AStartWithoutAnEndIsACutUnlessItsProcessRunsOrALaterUpdateFollow
     const HistoryFile file = File();
     const HistoryRecord cutThenDone =
         Started(QStringLiteral("a1"), QStringLiteral("10.77.0.2"), Gone());
-    ASSERT_FALSE(file.Append(cutThenDone.StartPart(), true).Failed());
+    ASSERT_FALSE(file.Record(cutThenDone.StartPart(), true).Failed());
     EXPECT_EQ(file.Read().UnfinishedAttempts().size(), 1U);
     Record(file, Started(QStringLiteral("a2"), QStringLiteral("10.77.0.2"), Gone()));
     EXPECT_TRUE(file.Read().UnfinishedAttempts().empty());
 
     const HistoryRecord cut = Started(QStringLiteral("a3"), QStringLiteral("192.168.1.20"), Gone());
-    ASSERT_FALSE(file.Append(cut.StartPart(), true).Failed());
+    ASSERT_FALSE(file.Record(cut.StartPart(), true).Failed());
     const HistoryRecord running =
         Started(QStringLiteral("a4"), QStringLiteral("10.77.0.3"), ProcessIdentity::Current());
-    ASSERT_FALSE(file.Append(running.StartPart(), true).Failed());
+    ASSERT_FALSE(file.Record(running.StartPart(), true).Failed());
     // A process that /proc could not name proves nothing: its attempt counts as cut.
     const HistoryRecord unknown = Started(QStringLiteral("a5"), QStringLiteral("10.77.0.4"), {});
-    ASSERT_FALSE(file.Append(unknown.StartPart(), true).Failed());
+    ASSERT_FALSE(file.Record(unknown.StartPart(), true).Failed());
 
     const HistoryFile::Contents read = file.Read();
     ASSERT_EQ(read.attempts.size(), 5U);
@@ -420,8 +420,8 @@ TEST_F(History, TwoWritersAtOnceLoseNothingTheyKeep) {
             for (std::size_t i = 0; i < kEach; ++i) {
                 const HistoryRecord record =
                     Started(QStringLiteral("%1-%2").arg(name).arg(i), name, Gone());
-                EXPECT_FALSE(file.Append(record.StartPart(), true).Failed());
-                EXPECT_FALSE(file.Append(Ended(record).EndPart(), false).Failed());
+                EXPECT_FALSE(file.Record(record.StartPart(), true).Failed());
+                EXPECT_FALSE(file.Record(Ended(record).EndPart(), false).Failed());
             }
         };
         std::thread a(writer, QStringLiteral("10.77.0.2"));
@@ -459,7 +459,7 @@ TEST_F(History, TwoWritersAtOnceLoseNothingTheyKeep) {
 TEST_F(History, WritesOnlyToAPrivateDirectoryAndFileOfItsOwn) {
     const HistoryFile file = File();
     ASSERT_FALSE(
-        file.Append(Started(QStringLiteral("a1"), QStringLiteral("10.77.0.2"), Gone()).StartPart(),
+        file.Record(Started(QStringLiteral("a1"), QStringLiteral("10.77.0.2"), Gone()).StartPart(),
                     true)
             .Failed());
     for (const QString& dir : {QStringLiteral("state"), QStringLiteral("state/zel-updater")}) {
@@ -524,7 +524,7 @@ TEST_F(History, WritesOnlyToAPrivateDirectoryAndFileOfItsOwn) {
         SCOPED_TRACE(r.why);
         const HistoryFile bad(r.directory);
         for (const HistoryProblem& problem :
-             {bad.Append(
+             {bad.Record(
                   Started(QStringLiteral("x"), QStringLiteral("10.77.0.2"), Gone()).StartPart(),
                   true),
               bad.Read().error}) {
@@ -696,7 +696,7 @@ TEST_F(History, AnAttemptThatSentNothingIsWholeAndSettlesNoCut) {
     constexpr std::uint32_t kOtherUnit = 0x0A4D0003;
     const HistoryFile file = File();
     const HistoryRecord cut = Started(QStringLiteral("cut"), QStringLiteral("10.77.0.2"), Gone());
-    ASSERT_FALSE(file.Append(cut.StartPart(), true).Failed());
+    ASSERT_FALSE(file.Record(cut.StartPart(), true).Failed());
     SearchResult found{kUnit, 0x80, 0x0130};
     TransferHistory history(TransferHistory::FrontEnd::Window, file, 0x0130,
                             [&found] { return found; }, {});

@@ -3,6 +3,7 @@
 #include "discovery/CDlgProg.h"
 #include "support/Keyboard.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/TestMain.h"
 
 #include <memory>
 #include <string>

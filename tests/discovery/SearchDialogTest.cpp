@@ -136,20 +136,33 @@ TEST(SearchDialog, NotFoundTextsByMode) {
     }
 }
 
-// The limit is kept in 16 bits: past 1170 interfaces it stays at the largest it can be,
-// instead of wrapping round to a negative limit that would end the search at the first tick.
-TEST(SearchDialog, OneTickLimitPerInterfaceAndTwentyEightWithNone) {
+// The bar spans 28 ticks per interface, 28 with none. The limit is kept in 16 bits: past
+// 1170 interfaces it stays at the largest it can be, and the search runs on, where a limit
+// that wrapped round to a negative number would end it at its first tick.
+TEST(SearchDialog, TheBarSpansTwentyEightTicksPerInterfaceAndTheSearchRunsWhateverTheirNumber) {
     const struct {
         int interfaces;
-        int limit;
+        int range;
     } cases[] = {{0, 28}, {1, 28}, {2, 56}, {3, 84}, {1170, 32760}, {1171, 32767}, {1200, 32767}};
     for (const auto& c : cases) {
         CDlgProg dialog(1, nullptr, Interfaces(c.interfaces));
-        dialog.SetTickPeriod(1h); // no tick: only the set-up is looked at
-        QTimer::singleShot(0, &dialog, [&] { dialog.reject(); });
+        // Ticks only where the range leaves half a minute of them before the search ends.
+        dialog.SetTickPeriod(c.range > 30000 ? 1ms : 1h);
+        bool searching = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &dialog, [&] {
+            const bool stillSearching = Button(dialog)->text() == QStringLiteral("キャンセル");
+            if (c.range <= 30000 || Bar(dialog)->value() >= 3 || !stillSearching) {
+                look.stop();
+                searching = stillSearching;
+                dialog.reject();
+            }
+        });
+        look.start(1);
         dialog.exec();
-        EXPECT_EQ(dialog.TickLimit(), c.limit) << c.interfaces;
-        EXPECT_EQ(Bar(dialog)->maximum(), c.limit) << c.interfaces;
+        EXPECT_EQ(Bar(dialog)->minimum(), 0) << c.interfaces;
+        EXPECT_EQ(Bar(dialog)->maximum(), c.range) << c.interfaces;
+        EXPECT_TRUE(searching) << c.interfaces;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "support/Keyboard.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SimulatedUnit.h"
+#include "support/TestMain.h"
 #include "support/UdpPeer.h"
 
 #include <functional>

@@ -10,6 +10,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/NftCommand.h"
 #include "support/SimulatedUnit.h"
+#include "support/TestMain.h"
 
 #include <atomic>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "image/CZELUpdaterDoc.h"
 #include "image/UpdateImage.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/TestMain.h"
 
 #include <vector>
 
@@ -31,11 +32,6 @@ TEST(Document, AfterConstructionWithTheBuiltInImage) {
     EXPECT_EQ(doc.GetVersion(), 0x0130);
     EXPECT_EQ(doc.GetSentBytes(), 0U);
     EXPECT_FALSE(CZELUpdaterDoc::IsTransferBusy());
-    EXPECT_TRUE(doc.SaveModified());
-
-    QString copy = doc.GetVersionText();
-    copy[0] = u'X';
-    EXPECT_EQ(doc.GetVersionText(), QStringLiteral("ZEL-K720T  Ver.1.30"));
 }
 
 TEST(Document, VersionTextDependsOnlyOnTheVersionBytes) {

@@ -9,6 +9,7 @@
 #include "support/HttpTestSupport.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SimulatedUnit.h"
+#include "support/TestMain.h"
 
 #include <algorithm>
 #include <optional>

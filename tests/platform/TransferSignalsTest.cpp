@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <poll.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -17,22 +18,24 @@ using namespace std::chrono_literals;
 using platform::TransferSignals;
 using Effect = TransferSignals::Effect;
 
+// What the program does with each: whether it wakes to end (Wait), whether a transfer may
+// begin (BeginTransfer), which signal the transfer's end gives back, and the exit status.
 TEST(TransferSignals, OutsideATransferASignalEndsTheProgramAtOnce) {
     TransferSignals gate;
     EXPECT_EQ(gate.ExitStatus(0), 0);
     EXPECT_FALSE(gate.Wait(1ms));
     EXPECT_EQ(gate.OnSignal(SIGTERM), Effect::EndNow);
-    EXPECT_EQ(gate.EndSignal(), SIGTERM);
-    EXPECT_FALSE(gate.EndsAfterTransfer());
     EXPECT_EQ(gate.ExitStatus(0), 128 + SIGTERM);
+    EXPECT_EQ(gate.ExitStatus(1), 128 + SIGTERM);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(gate.Wait(10s));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    pollfd wake{gate.Handle(), POLLIN, 0};
+    EXPECT_EQ(::poll(&wake, 1, 0), 1);
     // The first one decides; no transfer begins after it.
     EXPECT_EQ(gate.OnSignal(SIGHUP), Effect::Ignored);
-    EXPECT_EQ(gate.EndSignal(), SIGTERM);
+    EXPECT_EQ(gate.ExitStatus(0), 128 + SIGTERM);
     EXPECT_FALSE(gate.BeginTransfer());
-    EXPECT_FALSE(gate.InTransfer());
 }
 
 TEST(TransferSignals, DuringATransferTheFirstSignalIsHeldBackUntilItEnds) {
@@ -40,15 +43,15 @@ TEST(TransferSignals, DuringATransferTheFirstSignalIsHeldBackUntilItEnds) {
     ASSERT_TRUE(gate.BeginTransfer());
     EXPECT_EQ(gate.OnSignal(SIGHUP), Effect::HeldBack);
     EXPECT_EQ(gate.OnSignal(SIGTERM), Effect::Ignored);
-    EXPECT_EQ(gate.HeldBack(), SIGHUP);
-    EXPECT_EQ(gate.EndSignal(), 0);
     EXPECT_FALSE(gate.Wait(1ms));
+    pollfd wake{gate.Handle(), POLLIN, 0};
+    EXPECT_EQ(::poll(&wake, 1, 0), 0);
+    EXPECT_EQ(gate.ExitStatus(0), 0);
     EXPECT_EQ(gate.EndTransfer(), SIGHUP);
-    EXPECT_EQ(gate.EndSignal(), SIGHUP);
-    EXPECT_TRUE(gate.EndsAfterTransfer());
     EXPECT_TRUE(gate.Wait(0ms));
     // The program ends with the transfer's outcome, not 128 + N.
     EXPECT_EQ(gate.ExitStatus(1), 1);
+    EXPECT_EQ(gate.ExitStatus(0), 0);
     EXPECT_EQ(gate.OnSignal(SIGINT), Effect::Ignored);
     EXPECT_FALSE(gate.BeginTransfer());
 }
@@ -56,11 +59,12 @@ TEST(TransferSignals, DuringATransferTheFirstSignalIsHeldBackUntilItEnds) {
 TEST(TransferSignals, ATransferWithoutSignalsLeavesNothingBehind) {
     TransferSignals gate;
     ASSERT_TRUE(gate.BeginTransfer());
-    EXPECT_TRUE(gate.InTransfer());
     EXPECT_EQ(gate.EndTransfer(), 0);
-    EXPECT_EQ(gate.EndSignal(), 0);
+    EXPECT_FALSE(gate.Wait(0ms));
     EXPECT_EQ(gate.ExitStatus(0), 0);
-    // After it, a signal ends the program at once again.
+    // After it, another transfer may begin, and a signal ends the program at once again.
+    ASSERT_TRUE(gate.BeginTransfer());
+    EXPECT_EQ(gate.EndTransfer(), 0);
     EXPECT_EQ(gate.OnSignal(SIGINT), Effect::EndNow);
     EXPECT_EQ(gate.ExitStatus(0), 128 + SIGINT);
 }
@@ -70,10 +74,9 @@ TEST(TransferSignals, TheDeliberateEndComesDuringATransferToo) {
     ASSERT_TRUE(gate.BeginTransfer());
     EXPECT_EQ(gate.OnSignal(SIGTERM), Effect::HeldBack);
     gate.EndNow(SIGINT);
-    EXPECT_EQ(gate.EndSignal(), SIGINT);
     EXPECT_TRUE(gate.Wait(0ms));
+    EXPECT_EQ(gate.ExitStatus(0), 128 + SIGINT);
     EXPECT_EQ(gate.EndTransfer(), SIGTERM);
-    EXPECT_EQ(gate.EndSignal(), SIGINT);
     EXPECT_EQ(gate.ExitStatus(0), 128 + SIGINT);
 }
 
@@ -122,9 +125,11 @@ TEST(TransferSignalsThreads, ASignalIsNeverLost) {
         std::this_thread::yield();
         const int held = begun ? gate.EndTransfer() : 0;
         sender.join();
-        ASSERT_EQ(gate.EndSignal(), SIGTERM) << "round " << i;
-        ASSERT_EQ(gate.EndsAfterTransfer(), held == SIGTERM) << "round " << i;
-        ASSERT_FALSE(gate.InTransfer());
+        // Held back, the program ends with the transfer's outcome; otherwise with the
+        // signal's status.
+        ASSERT_TRUE(gate.Wait(0ms)) << "round " << i;
+        ASSERT_EQ(gate.ExitStatus(7), held == SIGTERM ? 7 : 128 + SIGTERM) << "round " << i;
+        ASSERT_FALSE(gate.BeginTransfer()) << "round " << i;
     }
 }
 

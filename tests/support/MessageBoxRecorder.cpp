@@ -1,7 +1,5 @@
 #include "support/MessageBoxRecorder.h"
 
-#include <ostream>
-
 namespace zeltest {
 
 MessageBoxRecorder::MessageBoxRecorder(std::function<void(const platform::MessageBoxCall&)> onShow,
@@ -21,7 +19,3 @@ MessageBoxRecorder::~MessageBoxRecorder() {
 }
 
 } // namespace zeltest
-
-void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}

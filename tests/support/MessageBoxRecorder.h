@@ -5,8 +5,6 @@
 #include <functional>
 #include <vector>
 
-#include <QString>
-
 namespace zeltest {
 
 // Stands in for the message box while it lives: records each box and answers it at
@@ -35,6 +33,3 @@ private:
 };
 
 } // namespace zeltest
-
-// Readable failures for Qt strings and recorded boxes.
-void PrintTo(const QString& s, std::ostream* os);

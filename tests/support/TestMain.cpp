@@ -1,5 +1,6 @@
 // The main of every test program without windows: the Qt core application object with
 // the program's catalogs, then GoogleTest. A Qt warning fails the test it comes in, or the program.
+// Its cases print Qt strings as text (support/TestMain.h).
 #include "platform/Translations.h"
 #include "support/Fixtures.h"
 #include "support/PrivateNetwork.h"

@@ -1,14 +1,15 @@
 """Where a program's windows lie on the screen, as the display server has placed them, for
 a test that runs inside tests/support/desktop-session: on Wayland from weston's scene graph
 (weston-debug, the compositor running with its debug protocol), where only the compositor
-knows; on X from the X server (xdotool).
+knows; on X from the X server (xdotool), which also tells which window each is a dialog of
+(its WM_TRANSIENT_FOR, xprop).
 """
 
 import os
 import re
 import subprocess
 from dataclasses import dataclass
-from typing import List, Tuple
+from typing import List, Optional, Tuple
 
 WAYLAND = os.environ.get("QT_QPA_PLATFORM") == "wayland"
 
@@ -21,9 +22,11 @@ _SPAN = r"\(%s, %s\) -> \(%s, %s\)" % (_NUMBER, _NUMBER, _NUMBER, _NUMBER)
 
 @dataclass
 class Placed:
-    """One window the display server shows: its title and its place on the screen."""
+    """One window the display server shows: its title and its place on the screen; on X
+    also the title of the window it is a dialog of (None for a window of its own)."""
     title: str
     rect: Rect
+    dialog_of: Optional[str] = None
 
     def inside(self, area: Rect) -> bool:
         left, top, right, bottom = self.rect
@@ -72,16 +75,26 @@ def _x11(pid: int) -> Tuple[Rect, List[Placed]]:
     def xdotool(*args) -> str:
         return subprocess.run(["xdotool", *args], capture_output=True, text=True,
                               timeout=10).stdout
+    def transient_for(window: str) -> Optional[int]:
+        said = subprocess.run(["xprop", "-id", window, "WM_TRANSIENT_FOR"], capture_output=True,
+                              text=True, timeout=10).stdout
+        found = re.search(r"window id # (0x[0-9a-f]+)", said)
+        return int(found.group(1), 16) if found else None
     width, height = map(int, xdotool("getdisplaygeometry").split())
-    windows = []
+    windows, titles, owners = [], {}, {}
     for window in xdotool("search", "--onlyvisible", "--pid", str(pid)).split():
         shell = dict(line.split("=", 1) for line in
                      xdotool("getwindowgeometry", "--shell", window).splitlines() if "=" in line)
         if not {"X", "Y", "WIDTH", "HEIGHT"} <= shell.keys():
             continue  # gone meanwhile
         left, top = int(shell["X"]), int(shell["Y"])
-        windows.append(Placed(xdotool("getwindowname", window).rstrip("\n"),
+        titles[int(window)] = xdotool("getwindowname", window).rstrip("\n")
+        owners[int(window)] = transient_for(window)
+        windows.append(Placed(titles[int(window)],
                               (left, top, left + int(shell["WIDTH"]), top + int(shell["HEIGHT"]))))
+    for placed, window in zip(windows, titles):
+        owner = owners[window]
+        placed.dialog_of = None if owner is None else titles.get(owner, "window 0x%x" % owner)
     return (0, 0, width, height), windows
 
 

@@ -4,6 +4,7 @@
 #include "image/CZELUpdaterDoc.h"
 #include "support/CannedClient.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/TestMain.h"
 #include "view/CZELUpdaterView.h"
 
 #include <chrono>

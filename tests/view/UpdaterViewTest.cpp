@@ -5,6 +5,7 @@
 #include "support/CannedClient.h"
 #include "support/Fixtures.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/TestMain.h"
 #include "view/CZELUpdaterView.h"
 
 #include <chrono>

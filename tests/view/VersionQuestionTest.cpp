@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/QtMessageBoxPresenter.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/TestMain.h"
 
 #include <functional>
 #include <optional>

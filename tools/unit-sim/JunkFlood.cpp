@@ -33,9 +33,9 @@ JunkFlood::~JunkFlood() {
 }
 
 bool JunkFlood::Start() {
-    m_wake.reset(::eventfd(0, EFD_CLOEXEC));
-    m_socket.reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (!m_wake.valid() || !m_socket.valid()) {
+    m_wake.Reset(::eventfd(0, EFD_CLOEXEC));
+    m_socket.Reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!m_wake.Valid() || !m_socket.Valid()) {
         m_log.Event("error", {{"side", "flood"}, {"reason", std::strerror(errno)}});
         return false;
     }
@@ -48,7 +48,7 @@ bool JunkFlood::Start() {
 void JunkFlood::Stop() {
     if (m_thread.joinable()) {
         const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(m_wake.get(), &one, sizeof one);
+        [[maybe_unused]] const ssize_t n = ::write(m_wake.Get(), &one, sizeof one);
         m_thread.join();
         m_log.Event("flood-stopped", {{"sent", std::to_string(m_sent)}});
     }
@@ -61,13 +61,13 @@ void JunkFlood::Run() {
     Clock::time_point next = Clock::now();
     for (int index = 0;; ++index) {
         const auto junk = JunkDatagram(index);
-        if (::sendto(m_socket.get(), junk.data(), junk.size(), 0,
+        if (::sendto(m_socket.Get(), junk.data(), junk.size(), 0,
                      reinterpret_cast<const sockaddr*>(&m_target), sizeof m_target) >= 0) {
             ++m_sent;
         }
         next += period;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
-        pollfd wake{m_wake.get(), POLLIN, 0};
+        pollfd wake{m_wake.Get(), POLLIN, 0};
         if (::poll(&wake, 1, static_cast<int>(std::max<long long>(left.count(), 0))) > 0) {
             return;
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UniqueFd.h"
+#include "platform/UniqueFd.h"
 
 #include <netinet/in.h>
 #include <thread>
@@ -30,8 +30,8 @@ private:
     sockaddr_in m_target;
     int m_periodMs;
     SimLog& m_log;
-    UniqueFd m_socket;
-    UniqueFd m_wake;
+    platform::UniqueFd m_socket;
+    platform::UniqueFd m_wake;
     long m_sent = 0; // flood thread until joined
     std::thread m_thread;
 };

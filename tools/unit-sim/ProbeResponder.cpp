@@ -217,17 +217,17 @@ ProbeResponder::~ProbeResponder() {
 }
 
 bool ProbeResponder::Start() {
-    m_wake.reset(::eventfd(0, EFD_CLOEXEC));
-    m_socket.reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    m_wake.Reset(::eventfd(0, EFD_CLOEXEC));
+    m_socket.Reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(m_options.port);
     local.sin_addr.s_addr = htonl(INADDR_ANY);
     const int on = 1;
-    if (!m_wake.valid() || !m_socket.valid() ||
-        ::setsockopt(m_socket.get(), IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0 ||
-        ::setsockopt(m_socket.get(), SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0 ||
-        ::bind(m_socket.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+    if (!m_wake.Valid() || !m_socket.Valid() ||
+        ::setsockopt(m_socket.Get(), IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0 ||
+        ::setsockopt(m_socket.Get(), SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0 ||
+        ::bind(m_socket.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         m_log.Event("error", {{"side", "udp"}, {"reason", std::strerror(errno)}});
         return false;
     }
@@ -247,20 +247,20 @@ void ProbeResponder::Stop() {
     }
     if (m_thread.joinable()) {
         const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(m_wake.get(), &one, sizeof one);
+        [[maybe_unused]] const ssize_t n = ::write(m_wake.Get(), &one, sizeof one);
         m_thread.join();
     }
 }
 
 bool ProbeResponder::Pause(int ms) const {
-    pollfd wake{m_wake.get(), POLLIN, 0};
+    pollfd wake{m_wake.Get(), POLLIN, 0};
     return ::poll(&wake, 1, ms) == 0;
 }
 
 void ProbeResponder::Run() {
     std::array<std::uint8_t, 2048> buffer{};
     for (;;) {
-        std::array<pollfd, 2> fds{{{m_wake.get(), POLLIN, 0}, {m_socket.get(), POLLIN, 0}}};
+        std::array<pollfd, 2> fds{{{m_wake.Get(), POLLIN, 0}, {m_socket.Get(), POLLIN, 0}}};
         if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) {
             return;
         }
@@ -282,7 +282,7 @@ void ProbeResponder::Run() {
         message.msg_iovlen = 1;
         message.msg_control = control.data();
         message.msg_controllen = control.size();
-        const ssize_t n = ::recvmsg(m_socket.get(), &message, MSG_TRUNC);
+        const ssize_t n = ::recvmsg(m_socket.Get(), &message, MSG_TRUNC);
         if (n < 0) {
             continue;
         }
@@ -408,7 +408,7 @@ void ProbeResponder::Answer(const sockaddr_storage& peer, socklen_t peerLength) 
 
 void ProbeResponder::Send(std::string_view kind, std::span<const std::uint8_t> datagram,
                           const sockaddr_storage& peer, socklen_t peerLength) {
-    const ssize_t n = ::sendto(m_socket.get(), datagram.data(), datagram.size(), 0,
+    const ssize_t n = ::sendto(m_socket.Get(), datagram.data(), datagram.size(), 0,
                                reinterpret_cast<const sockaddr*>(&peer), peerLength);
     m_log.Event(
         "sent",

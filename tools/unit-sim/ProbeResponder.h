@@ -1,7 +1,7 @@
 #pragma once
 
 #include "JunkFlood.h"
-#include "UniqueFd.h"
+#include "platform/UniqueFd.h"
 
 #include <atomic>
 #include <chrono>
@@ -78,8 +78,8 @@ private:
 
     Options m_options;
     SimLog& m_log;
-    UniqueFd m_socket;
-    UniqueFd m_wake;
+    platform::UniqueFd m_socket;
+    platform::UniqueFd m_wake;
     std::chrono::steady_clock::time_point m_started;
     // When the restart begins, steady clock; -1: no payload taken yet.
     std::atomic<std::int64_t> m_restartedAtMs{-1};

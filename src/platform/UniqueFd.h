@@ -3,23 +3,29 @@
 #include <unistd.h>
 #include <utility>
 
-// A file descriptor that closes itself.
+namespace platform {
+
+// Owns one file descriptor, and closes it when it goes or is given another: every
+// descriptor the program opens is closed on every path. -1 holds nothing.
 class UniqueFd {
 public:
     UniqueFd() = default;
     explicit UniqueFd(int fd) : m_fd(fd) {}
-    ~UniqueFd() { reset(); }
+    ~UniqueFd() { Reset(); }
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
     UniqueFd(UniqueFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
     UniqueFd& operator=(UniqueFd&& other) noexcept {
-        reset(std::exchange(other.m_fd, -1));
+        if (this != &other) {
+            Reset(std::exchange(other.m_fd, -1));
+        }
         return *this;
     }
 
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    void reset(int fd = -1) {
+    int Get() const { return m_fd; }
+    bool Valid() const { return m_fd >= 0; }
+    // Closes the one held, and holds `fd` instead.
+    void Reset(int fd = -1) {
         if (m_fd >= 0) {
             ::close(m_fd);
         }
@@ -29,3 +35,5 @@ public:
 private:
     int m_fd = -1;
 };
+
+} // namespace platform

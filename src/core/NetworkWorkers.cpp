@@ -1,21 +1,21 @@
-#include "core/NetworkRuntime.h"
+#include "core/NetworkWorkers.h"
 
 #include <curl/curl.h>
 
-NetworkRuntime::NetworkRuntime(std::atomic<int>& workers)
+NetworkWorkers::NetworkWorkers(std::atomic<int>& workers)
     : m_workers(workers), m_init([] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }),
       m_cleanup(curl_global_cleanup) {}
 
-bool NetworkRuntime::Start() {
+bool NetworkWorkers::Start() {
     m_ready = m_init();
     return m_ready;
 }
 
-void NetworkRuntime::AddWorker() {
+void NetworkWorkers::AddWorker() {
     m_workers.fetch_add(1, std::memory_order_acq_rel);
 }
 
-int NetworkRuntime::RemoveWorker() {
+int NetworkWorkers::RemoveWorker() {
     int current = m_workers.load(std::memory_order_acquire);
     int next = 0;
     do {
@@ -30,7 +30,7 @@ int NetworkRuntime::RemoveWorker() {
     return next;
 }
 
-bool NetworkRuntime::Stop() {
+bool NetworkWorkers::Stop() {
     bool idle = false;
     {
         std::unique_lock lock(m_mutex);

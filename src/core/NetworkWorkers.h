@@ -6,23 +6,23 @@
 #include <functional>
 #include <mutex>
 
-// What either front end holds around the network from start-up to its end: libcurl's
-// global state, and the count of running worker threads (the finder's, the HTTP
-// client's) with the wait for them at the end. A worker given up after an abort may still
-// be inside libcurl then: the library is released only once none runs, and otherwise the
-// end of the process takes it back.
-class NetworkRuntime {
+// The count of the network's running worker threads (the finder's, the HTTP client's),
+// which either front end holds from start-up to its end, with the wait for them at the
+// end; and libcurl's global state, which they use. A worker given up after an abort may
+// still be inside libcurl at the end: the library is released only once none runs, and
+// otherwise the end of the process takes it back.
+class NetworkWorkers {
 public:
     // How long Stop waits for running workers.
     static constexpr std::chrono::milliseconds kWorkerExitWait{2000};
 
     // Counts the workers in `workers`, which the application object keeps.
-    explicit NetworkRuntime(std::atomic<int>& workers);
-    ~NetworkRuntime() = default;
-    NetworkRuntime(const NetworkRuntime&) = delete;
-    NetworkRuntime& operator=(const NetworkRuntime&) = delete;
-    NetworkRuntime(NetworkRuntime&&) = delete;
-    NetworkRuntime& operator=(NetworkRuntime&&) = delete;
+    explicit NetworkWorkers(std::atomic<int>& workers);
+    ~NetworkWorkers() = default;
+    NetworkWorkers(const NetworkWorkers&) = delete;
+    NetworkWorkers& operator=(const NetworkWorkers&) = delete;
+    NetworkWorkers(NetworkWorkers&&) = delete;
+    NetworkWorkers& operator=(NetworkWorkers&&) = delete;
 
     // Test seams: replace libcurl's global set-up and release. Set before Start.
     void SetLibraryInit(std::function<bool()> init) { m_init = std::move(init); }

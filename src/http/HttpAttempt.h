@@ -12,23 +12,21 @@
 
 namespace http {
 
-// The session of one attempt of a request, with its connection and request: a curl
-// multi handle that the attempt's one exchange runs on. Each attempt has a session of
-// its own. The requesting thread and the worker own it jointly, so a worker that was given up
-// after an abort keeps alive all it still touches and reaches nothing else. The
-// worker's results are handed over by m_bBusy, which it clears last (release; every
-// reader acquires).
-class HttpSession {
+// One attempt of a request: its session, with its connection and request (a curl multi
+// handle that the attempt's one exchange runs on), and the worker that runs it. Each
+// attempt is made anew. The requesting thread and the worker own it jointly, so a worker
+// that was given up after an abort keeps alive all it still touches and reaches nothing
+// else. The worker's results are handed over by m_bBusy, which it clears last (release;
+// every reader acquires).
+class HttpAttempt {
 public:
-    using Clock = std::chrono::steady_clock;
-
     // Null, with `error` set, when no session can be opened.
-    static std::shared_ptr<HttpSession> Open(ExchangeSetup setup, std::string& error);
-    ~HttpSession();
-    HttpSession(const HttpSession&) = delete;
-    HttpSession& operator=(const HttpSession&) = delete;
-    HttpSession(HttpSession&&) = delete;
-    HttpSession& operator=(HttpSession&&) = delete;
+    static std::shared_ptr<HttpAttempt> Open(ExchangeSetup setup, std::string& error);
+    ~HttpAttempt();
+    HttpAttempt(const HttpAttempt&) = delete;
+    HttpAttempt& operator=(const HttpAttempt&) = delete;
+    HttpAttempt(HttpAttempt&&) = delete;
+    HttpAttempt& operator=(HttpAttempt&&) = delete;
 
     // Worker thread: runs the exchange, then clears busy as its last access.
     void Run();
@@ -39,11 +37,11 @@ public:
     // way to the response head is watched: a mode-0 body whose reading began in time is
     // waited for (the transfer time-out ends it). `waiting` runs between slices of the
     // wait; a worker that finished by `deadline` counts however late the wait looks.
-    bool AwaitCompletion(Clock::time_point deadline, const WaitingCall& waiting = {});
+    bool AwaitCompletion(platform::Clock::time_point deadline, const WaitingCall& waiting = {});
     // Makes the worker's blocked operation fail at once; any thread may call it.
     void Abort();
     // After an abort: false when the worker has not ended by `deadline`.
-    bool AwaitEnd(Clock::time_point deadline, const WaitingCall& waiting = {});
+    bool AwaitEnd(platform::Clock::time_point deadline, const WaitingCall& waiting = {});
 
     // The worker's results; read only after busy was seen clear.
     std::int32_t WorkerResult() const { return m_outcome.workerResult; }
@@ -54,10 +52,10 @@ public:
 
     // Made only through Open.
     class Key {
-        friend class HttpSession;
+        friend class HttpAttempt;
         Key() = default;
     };
-    HttpSession(Key key, ExchangeSetup setup);
+    HttpAttempt(Key key, ExchangeSetup setup);
 
 private:
     void OnBodyStart();
@@ -77,9 +75,9 @@ private:
     std::condition_variable m_changed;
 
     // Written by the worker before it publishes them.
-    Clock::time_point m_bodyFrom;   // before m_readingBody
-    Clock::time_point m_finishedAt; // before m_bBusy is cleared
-    ExchangeOutcome m_outcome;      // before m_bBusy is cleared
+    platform::Clock::time_point m_bodyFrom;   // before m_readingBody
+    platform::Clock::time_point m_finishedAt; // before m_bBusy is cleared
+    ExchangeOutcome m_outcome;                // before m_bBusy is cleared
 };
 
 } // namespace http

@@ -1,9 +1,11 @@
-#include "http/HttpSession.h"
+#include "http/HttpAttempt.h"
 
 namespace http {
 
-std::shared_ptr<HttpSession> HttpSession::Open(ExchangeSetup setup, std::string& error) {
-    auto attempt = std::make_shared<HttpSession>(Key(), std::move(setup));
+using platform::Clock;
+
+std::shared_ptr<HttpAttempt> HttpAttempt::Open(ExchangeSetup setup, std::string& error) {
+    auto attempt = std::make_shared<HttpAttempt>(Key(), std::move(setup));
     if (attempt->m_multi == nullptr) {
         error = "Cannot open an HTTP session";
         return nullptr;
@@ -11,16 +13,16 @@ std::shared_ptr<HttpSession> HttpSession::Open(ExchangeSetup setup, std::string&
     return attempt;
 }
 
-HttpSession::HttpSession(Key /*key*/, ExchangeSetup setup)
+HttpAttempt::HttpAttempt(Key /*key*/, ExchangeSetup setup)
     : m_setup(std::move(setup)), m_multi(curl_multi_init()) {}
 
-HttpSession::~HttpSession() {
+HttpAttempt::~HttpAttempt() {
     if (m_multi != nullptr) {
         curl_multi_cleanup(m_multi);
     }
 }
 
-void HttpSession::Run() {
+void HttpAttempt::Run() {
     if (m_setup.inWorker) {
         m_setup.inWorker();
     }
@@ -38,7 +40,7 @@ void HttpSession::Run() {
     m_changed.notify_all();
 }
 
-void HttpSession::OnBodyStart() {
+void HttpAttempt::OnBodyStart() {
     m_bodyFrom = Clock::now();
     {
         const std::lock_guard lock(m_mutex);
@@ -47,7 +49,7 @@ void HttpSession::OnBodyStart() {
     m_changed.notify_all();
 }
 
-bool HttpSession::AwaitCompletion(Clock::time_point deadline, const WaitingCall& waiting) {
+bool HttpAttempt::AwaitCompletion(Clock::time_point deadline, const WaitingCall& waiting) {
     std::unique_lock lock(m_mutex);
     const auto ended = [this] { return !m_bBusy.load(std::memory_order_acquire); };
     WaitInSlices(
@@ -63,12 +65,12 @@ bool HttpSession::AwaitCompletion(Clock::time_point deadline, const WaitingCall&
     return ended() && m_finishedAt <= deadline;
 }
 
-void HttpSession::Abort() {
+void HttpAttempt::Abort() {
     m_abort.store(true, std::memory_order_release);
     curl_multi_wakeup(m_multi);
 }
 
-bool HttpSession::AwaitEnd(Clock::time_point deadline, const WaitingCall& waiting) {
+bool HttpAttempt::AwaitEnd(Clock::time_point deadline, const WaitingCall& waiting) {
     std::unique_lock lock(m_mutex);
     return WaitInSlices(
         lock, m_changed, deadline, [this] { return !m_bBusy.load(std::memory_order_acquire); },

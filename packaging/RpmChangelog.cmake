@@ -1,0 +1,33 @@
+# zel_rpm_changelog(DEBIAN-CHANGELOG RELEASE OUTPUT): writes OUTPUT, the RPM %changelog of
+# the Debian changelog, so that both packages tell the same history from one file. Each
+# entry "name (version) ...", its "  * item" lines and its " -- maintainer  date" line
+# become "* Day Mon DD YYYY maintainer - version-RELEASE" and "- item".
+function(zel_rpm_changelog debian release output)
+    file(STRINGS "${debian}" lines ENCODING UTF-8)
+    set(entries "")
+    set(items "")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^[a-z0-9.+-]+ \\(([^)]+)\\)")
+            set(version "${CMAKE_MATCH_1}")
+        elseif(line MATCHES "^  \\* (.*)")
+            string(APPEND items "- ${CMAKE_MATCH_1}\n")
+        elseif(line MATCHES "^    (.*)")
+            string(APPEND items "  ${CMAKE_MATCH_1}\n")
+        elseif(line MATCHES "^ -- (.+)  ([A-Z][a-z][a-z]), ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+            set(who "${CMAKE_MATCH_1}")
+            set(day "${CMAKE_MATCH_3}")
+            if(day LESS 10)
+                set(day "0${day}")
+            endif()
+            string(APPEND entries "* ${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${day} ${CMAKE_MATCH_5} "
+                                  "${who} - ${version}-${release}\n${items}\n")
+            set(items "")
+        endif()
+    endforeach()
+    if(entries STREQUAL "")
+        message(FATAL_ERROR "${debian} holds no entry that could be read for the RPM changelog.")
+    endif()
+    string(STRIP "${entries}" entries)
+    file(WRITE "${output}" "${entries}\n")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${debian}")
+endfunction()
