@@ -4,6 +4,7 @@
 // the cases that read it, as zel-update installs it.
 #include "terminal/TerminalTexts.h"
 
+#include "support/Fixtures.h"
 #include "support/ScopedCatalogs.h"
 #include "terminal/TextWidth.h"
 
@@ -817,14 +818,8 @@ TEST(TerminalTexts, TheHistoryFitsTheTerminalsWidth) {
     failed.errorText = QStringLiteral("the unit's answer ended before its head was complete");
 
     const TerminalTexts texts(true);
-    const auto rows = [&texts](const std::string& text, int columns) {
-        std::vector<std::string> split;
-        std::size_t from = 0;
-        for (std::size_t at = text.find('\n'); at != std::string::npos;
-             from = at + 1, at = text.find('\n', from)) {
-            split.push_back(text.substr(from, at - from));
-        }
-        split.push_back(text.substr(from));
+    const auto rows = [](const std::string& text, int columns) {
+        const std::vector<std::string> split = zeltest::Lines(text);
         for (const std::string& row : split) {
             EXPECT_LE(DisplayColumns(row), columns) << row;
             EXPECT_FALSE(row.ends_with(' ')) << row;
