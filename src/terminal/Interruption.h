@@ -30,7 +30,6 @@ public:
 
     // Signal thread, or any: a signal came; SIGINT is Ctrl+C.
     void OnSignal(int signal);
-    void OnInterrupt();
 
     // From here until EndTransfer, signals are for a transfer; `abort` ends the request in
     // flight and lets no other start, and may be called from the signal thread. False,

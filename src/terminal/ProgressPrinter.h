@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class Console;
 class CZELUpdaterDoc;
@@ -37,6 +38,7 @@ private:
     void TransferStarted(std::uint32_t address) override;
     // It has ended: the status line stays as last drawn.
     void TransferEnded(std::uint32_t address, const TransferOutcome& outcome) override;
+    void ShowBar(std::uint32_t accepted, std::optional<double> rate);
 
     CZELUpdaterDoc& m_doc;
     Console& m_console;

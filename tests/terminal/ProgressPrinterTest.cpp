@@ -170,10 +170,10 @@ TEST(TerminalTransfer, OnATerminalTheLineIsRedrawnInPlaceWithTheRate) {
 // A message while the line is shown appears above it, and the line is drawn again.
 TEST(TerminalTransfer, AMessageDuringTheTransferAppearsAboveTheLine) {
     CapturedConsole out(true);
-    out.console.Status("[bar] 3/32");
+    out.console.Status([](int) { return std::string("[bar] 3/32"); });
     out.console.Note("note");
     out.console.Err("trouble");
-    out.console.Status("[bar] 4/32");
+    out.console.Status([](int) { return std::string("[bar] 4/32"); });
     out.console.EndStatus();
     EXPECT_EQ(out.Out(),
               "\r\033[K[bar] 3/32\r\033[K[bar] 3/32\r\033[K[bar] 3/32\r\033[K[bar] 4/32\n");
