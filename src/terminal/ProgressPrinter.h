@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include <QtGlobal>
+
 class Console;
 class CZELUpdaterDoc;
 class TerminalTexts;
@@ -25,10 +27,7 @@ public:
     ProgressPrinter(CZELUpdaterDoc& doc, Console& console, const TerminalTexts& texts,
                     platform::ClockReader now = Clock::now);
     ~ProgressPrinter();
-    ProgressPrinter(const ProgressPrinter&) = delete;
-    ProgressPrinter& operator=(const ProgressPrinter&) = delete;
-    ProgressPrinter(ProgressPrinter&&) = delete;
-    ProgressPrinter& operator=(ProgressPrinter&&) = delete;
+    Q_DISABLE_COPY_MOVE(ProgressPrinter)
 
     void RefreshProgress() override;
     void OnUpdate() override {}

@@ -29,6 +29,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <QtGlobal>
+
 namespace {
 
 constexpr std::size_t kLongestAnswer = 64;
@@ -45,10 +47,7 @@ public:
             m_interruption.EndTransfer();
         }
     }
-    TransferScope(const TransferScope&) = delete;
-    TransferScope& operator=(const TransferScope&) = delete;
-    TransferScope(TransferScope&&) = delete;
-    TransferScope& operator=(TransferScope&&) = delete;
+    Q_DISABLE_COPY_MOVE(TransferScope)
 
     bool Begun() const { return m_begun; }
 
@@ -67,10 +66,7 @@ public:
         m_doc.AddTransferObserver(this);
     }
     ~SleepLock() { m_doc.RemoveTransferObserver(this); }
-    SleepLock(const SleepLock&) = delete;
-    SleepLock& operator=(const SleepLock&) = delete;
-    SleepLock(SleepLock&&) = delete;
-    SleepLock& operator=(SleepLock&&) = delete;
+    Q_DISABLE_COPY_MOVE(SleepLock)
 
     void TransferStarted(std::uint32_t address) override {
         m_inhibitor.Hold(platform::SleepInhibitor::Reason(address));

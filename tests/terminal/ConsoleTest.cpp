@@ -13,6 +13,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,10 +133,7 @@ public:
             }
         }
     }
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-    PseudoTerminal(PseudoTerminal&&) = delete;
-    PseudoTerminal& operator=(PseudoTerminal&&) = delete;
+    Q_DISABLE_COPY_MOVE(PseudoTerminal)
 
     bool Open() const { return m_out != nullptr && m_err != nullptr; }
     std::FILE* Out() const { return m_out; }

@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,10 +33,7 @@ public:
         std::fclose(m_out);
         std::fclose(m_err);
     }
-    CapturedConsole(const CapturedConsole&) = delete;
-    CapturedConsole& operator=(const CapturedConsole&) = delete;
-    CapturedConsole(CapturedConsole&&) = delete;
-    CapturedConsole& operator=(CapturedConsole&&) = delete;
+    Q_DISABLE_COPY_MOVE(CapturedConsole)
 
     std::string Out() const { return Read(m_out); }
     std::string Err() const { return Read(m_err); }
