@@ -15,10 +15,7 @@ class CAboutBox : public QDialog {
 public:
     explicit CAboutBox(QWidget* parent = nullptr);
     ~CAboutBox() override;
-    CAboutBox(const CAboutBox&) = delete;
-    CAboutBox& operator=(const CAboutBox&) = delete;
-    CAboutBox(CAboutBox&&) = delete;
-    CAboutBox& operator=(CAboutBox&&) = delete;
+    Q_DISABLE_COPY_MOVE(CAboutBox)
 
 private:
     std::unique_ptr<Ui::CAboutBox> ui;

@@ -34,10 +34,7 @@ public:
     // toolkit's own options already taken out.
     explicit CZELUpdaterApp(QStringList arguments);
     ~CZELUpdaterApp();
-    CZELUpdaterApp(const CZELUpdaterApp&) = delete;
-    CZELUpdaterApp& operator=(const CZELUpdaterApp&) = delete;
-    CZELUpdaterApp(CZELUpdaterApp&&) = delete;
-    CZELUpdaterApp& operator=(CZELUpdaterApp&&) = delete;
+    Q_DISABLE_COPY_MOVE(CZELUpdaterApp)
 
     bool InitInstance();
     // Returns the process exit code. Waits up to NetworkWorkers::kWorkerExitWait for the

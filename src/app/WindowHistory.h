@@ -15,10 +15,7 @@ public:
     // outlives this.
     WindowHistory(CZELUpdaterApp& app, HistoryFile file);
     ~WindowHistory();
-    WindowHistory(const WindowHistory&) = delete;
-    WindowHistory& operator=(const WindowHistory&) = delete;
-    WindowHistory(WindowHistory&&) = delete;
-    WindowHistory& operator=(WindowHistory&&) = delete;
+    Q_DISABLE_COPY_MOVE(WindowHistory)
 
 private:
     CZELUpdaterApp& m_app;

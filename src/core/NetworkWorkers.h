@@ -6,6 +6,8 @@
 #include <functional>
 #include <mutex>
 
+#include <QtGlobal>
+
 // The count of the network's running worker threads (the finder's, the HTTP client's),
 // which either front end holds from start-up to its end, with the wait for them at the
 // end; and libcurl's global state, which they use. A worker given up after an abort may
@@ -19,10 +21,7 @@ public:
     // Counts the workers in `workers`, which the application object keeps.
     explicit NetworkWorkers(std::atomic<int>& workers);
     ~NetworkWorkers() = default;
-    NetworkWorkers(const NetworkWorkers&) = delete;
-    NetworkWorkers& operator=(const NetworkWorkers&) = delete;
-    NetworkWorkers(NetworkWorkers&&) = delete;
-    NetworkWorkers& operator=(NetworkWorkers&&) = delete;
+    Q_DISABLE_COPY_MOVE(NetworkWorkers)
 
     // Test seams: replace libcurl's global set-up and release. Set before Start.
     void SetLibraryInit(std::function<bool()> init) { m_init = std::move(init); }

@@ -45,10 +45,7 @@ public:
     explicit CDlgProg(std::uint32_t mode, QWidget* parent = nullptr,
                       CLocalAddressTable::Source interfaces = {});
     ~CDlgProg() override;
-    CDlgProg(const CDlgProg&) = delete;
-    CDlgProg& operator=(const CDlgProg&) = delete;
-    CDlgProg(CDlgProg&&) = delete;
-    CDlgProg& operator=(CDlgProg&&) = delete;
+    Q_DISABLE_COPY_MOVE(CDlgProg)
 
     // The unit's address, host byte order; 0 when none was found, none was chosen, or the
     // search was cancelled.

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include <QtGlobal>
+
 // Finds the units on the local IPv4 network: a worker thread sends the probe from UDP port
 // 12104 to port 12103 and takes the valid replies of a wanted unit type from senders on
 // one of the interfaces' subnets. The first one's sender is the result.
@@ -55,10 +57,7 @@ public:
     explicit CUnitFinder(FinderRuntime runtime);
     // Waits for the worker without asking it to stop: the owner calls Stop first.
     ~CUnitFinder();
-    CUnitFinder(const CUnitFinder&) = delete;
-    CUnitFinder& operator=(const CUnitFinder&) = delete;
-    CUnitFinder(CUnitFinder&&) = delete;
-    CUnitFinder& operator=(CUnitFinder&&) = delete;
+    Q_DISABLE_COPY_MOVE(CUnitFinder)
 
     // Starts a search and returns at once; does nothing while one runs. `interfaceTable`
     // holds at least `interfaceCount` entries; with none, the probe goes to

@@ -7,6 +7,8 @@
 #include <span>
 #include <sys/types.h>
 
+#include <QtGlobal>
+
 // The finder's UDP socket: non-blocking, bound to one port on every local address, with
 // broadcast permission, plus a wake-up that cuts any wait short. When the port cannot be
 // bound the socket is closed, so every send fails instead of going out from a port the
@@ -15,10 +17,7 @@ class FinderSocket {
 public:
     explicit FinderSocket(std::uint16_t localPort);
     ~FinderSocket() = default;
-    FinderSocket(const FinderSocket&) = delete;
-    FinderSocket& operator=(const FinderSocket&) = delete;
-    FinderSocket(FinderSocket&&) = delete;
-    FinderSocket& operator=(FinderSocket&&) = delete;
+    Q_DISABLE_COPY_MOVE(FinderSocket)
 
     bool IsOpen() const { return m_socket.Valid(); }
     // Why the socket could not be opened or bound (an errno value); 0 when it was.

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <thread>
 
+#include <QtGlobal>
+
 namespace http {
 class HttpAttempt;
 }
@@ -31,10 +33,7 @@ class CHttp final : public http::HttpClient {
 public:
     explicit CHttp(http::HttpTiming timing = {}, http::HttpHooks hooks = {});
     ~CHttp();
-    CHttp(const CHttp&) = delete;
-    CHttp& operator=(const CHttp&) = delete;
-    CHttp(CHttp&&) = delete;
-    CHttp& operator=(CHttp&&) = delete;
+    Q_DISABLE_COPY_MOVE(CHttp)
 
     // `path` is below the server root, without a leading "/". Never throws.
     void Request(std::int32_t mode, std::uint32_t address, const char* path, std::uint8_t* data,

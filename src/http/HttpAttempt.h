@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 
+#include <QtGlobal>
+
 namespace http {
 
 // One attempt of a request: its session, with its connection and request (a curl multi
@@ -23,10 +25,7 @@ public:
     // Null, with `error` set, when no session can be opened.
     static std::shared_ptr<HttpAttempt> Open(ExchangeSetup setup, std::string& error);
     ~HttpAttempt();
-    HttpAttempt(const HttpAttempt&) = delete;
-    HttpAttempt& operator=(const HttpAttempt&) = delete;
-    HttpAttempt(HttpAttempt&&) = delete;
-    HttpAttempt& operator=(HttpAttempt&&) = delete;
+    Q_DISABLE_COPY_MOVE(HttpAttempt)
 
     // Worker thread: runs the exchange, then clears busy as its last access.
     void Run();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <QtGlobal>
+
 #include <curl/curl.h>
 
 namespace http {
@@ -55,10 +57,7 @@ public:
     HttpExchange(const ExchangeSetup& setup, CURLM* multi, ConnectionSocket& socket,
                  const std::atomic<bool>& abort, std::function<void()> onBodyStart);
     ~HttpExchange();
-    HttpExchange(const HttpExchange&) = delete;
-    HttpExchange& operator=(const HttpExchange&) = delete;
-    HttpExchange(HttpExchange&&) = delete;
-    HttpExchange& operator=(HttpExchange&&) = delete;
+    Q_DISABLE_COPY_MOVE(HttpExchange)
 
     ExchangeOutcome Perform();
 

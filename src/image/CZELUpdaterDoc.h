@@ -26,10 +26,7 @@ public:
     // built-in one.
     explicit CZELUpdaterDoc(const std::uint8_t* image = nullptr);
     ~CZELUpdaterDoc();
-    CZELUpdaterDoc(const CZELUpdaterDoc&) = delete;
-    CZELUpdaterDoc& operator=(const CZELUpdaterDoc&) = delete;
-    CZELUpdaterDoc(CZELUpdaterDoc&&) = delete;
-    CZELUpdaterDoc& operator=(CZELUpdaterDoc&&) = delete;
+    Q_DISABLE_COPY_MOVE(CZELUpdaterDoc)
 
     QString GetVersionText() const { return m_strVersionText; }
     void SetProgressView(DocumentView* view) { m_pProgressView = view; }

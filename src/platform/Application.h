@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QtGlobal>
+
 namespace platform {
 
 // The process's one application object, as worker threads reach it.
@@ -13,10 +15,7 @@ public:
 protected:
     ApplicationObject() = default;
     ~ApplicationObject() = default;
-    ApplicationObject(const ApplicationObject&) = delete;
-    ApplicationObject& operator=(const ApplicationObject&) = delete;
-    ApplicationObject(ApplicationObject&&) = delete;
-    ApplicationObject& operator=(ApplicationObject&&) = delete;
+    Q_DISABLE_COPY_MOVE(ApplicationObject)
 };
 
 class ApplicationLink;
@@ -36,10 +35,7 @@ class WorkerScope {
 public:
     WorkerScope();
     ~WorkerScope();
-    WorkerScope(const WorkerScope&) = delete;
-    WorkerScope& operator=(const WorkerScope&) = delete;
-    WorkerScope(WorkerScope&&) = delete;
-    WorkerScope& operator=(WorkerScope&&) = delete;
+    Q_DISABLE_COPY_MOVE(WorkerScope)
 
 private:
     std::shared_ptr<ApplicationLink> m_app;

@@ -9,6 +9,8 @@
 #include <sys/types.h>
 #include <utility>
 
+#include <QtGlobal>
+
 namespace platform {
 
 // A named lock that allows one running copy on the computer, whoever runs it and from
@@ -52,10 +54,7 @@ public:
     static QString UnavailableText(const Problem& problem, const TerminalText& text);
 
     ~InstanceLock() = default;
-    InstanceLock(const InstanceLock&) = delete;
-    InstanceLock& operator=(const InstanceLock&) = delete;
-    InstanceLock(InstanceLock&&) = delete;
-    InstanceLock& operator=(InstanceLock&&) = delete;
+    Q_DISABLE_COPY_MOVE(InstanceLock)
 
 private:
     explicit InstanceLock(UniqueFd socket) : m_socket(std::move(socket)) {}

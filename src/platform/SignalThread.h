@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <thread>
 
+#include <QtGlobal>
+
 namespace platform {
 
 // Takes the given signals away from every thread and hands each one, by its number, to a
@@ -20,10 +22,7 @@ public:
     // false.
     SignalThread(std::initializer_list<int> taken, std::function<void(int)> onSignal);
     ~SignalThread();
-    SignalThread(const SignalThread&) = delete;
-    SignalThread& operator=(const SignalThread&) = delete;
-    SignalThread(SignalThread&&) = delete;
-    SignalThread& operator=(SignalThread&&) = delete;
+    Q_DISABLE_COPY_MOVE(SignalThread)
 
     bool IsRunning() const { return m_thread.joinable(); }
 

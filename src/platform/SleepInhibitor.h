@@ -38,10 +38,7 @@ public:
     explicit SleepInhibitor(std::function<void(const SleepLockFailure&)> warn,
                             std::chrono::milliseconds timeout = kCallTimeout);
     ~SleepInhibitor();
-    SleepInhibitor(const SleepInhibitor&) = delete;
-    SleepInhibitor& operator=(const SleepInhibitor&) = delete;
-    SleepInhibitor(SleepInhibitor&&) = delete;
-    SleepInhibitor& operator=(SleepInhibitor&&) = delete;
+    Q_DISABLE_COPY_MOVE(SleepInhibitor)
 
     // Asks logind for the lock, giving `why` as the reason that a logout dialog shows.
     void Hold(const QString& why);

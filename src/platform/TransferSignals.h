@@ -6,6 +6,8 @@
 #include <functional>
 #include <mutex>
 
+#include <QtGlobal>
+
 namespace platform {
 
 // Signals that ask the program to end (a closed terminal, a logout, kill): at once outside
@@ -27,10 +29,7 @@ public:
 
     TransferSignals();
     ~TransferSignals() = default;
-    TransferSignals(const TransferSignals&) = delete;
-    TransferSignals& operator=(const TransferSignals&) = delete;
-    TransferSignals(TransferSignals&&) = delete;
-    TransferSignals& operator=(TransferSignals&&) = delete;
+    Q_DISABLE_COPY_MOVE(TransferSignals)
 
     // Any thread: a signal came. The first one held back during a transfer is kept.
     Effect OnSignal(int signal);

@@ -25,16 +25,18 @@ int RunHistory(const TerminalCommand& command, Console& console, const TerminalT
     if (contents.attempts.empty()) {
         // A script reading JSON gets no lines; a person gets a word.
         if (!command.json) {
-            console.Out(texts.HistoryEmpty(history.Path()));
+            console.Message(texts.HistoryEmpty(history.Path()));
         }
         return kExitDone;
     }
+    // On a terminal the table fits its width; a pipe or a file gets a line per attempt.
+    const int columns = console.Columns();
     if (!command.json) {
-        console.Out(texts.HistoryHeader());
+        console.Out(texts.HistoryHeader(columns));
     }
     for (const HistoryRecord& attempt : contents.attempts) {
         console.Out(command.json ? TerminalTexts::HistoryJson(attempt)
-                                 : texts.HistoryLine(attempt));
+                                 : texts.HistoryLine(attempt, columns));
     }
     return kExitDone;
 }

@@ -9,10 +9,6 @@ Interruption::Interruption(std::function<void()> warn, platform::ClockReader now
                            std::function<void(int)> heldBack)
     : m_warn(std::move(warn)), m_now(std::move(now)), m_heldBack(std::move(heldBack)) {}
 
-void Interruption::OnInterrupt() {
-    OnSignal(SIGINT);
-}
-
 void Interruption::OnSignal(int signal) {
     if (signal == SIGINT) {
         {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <mutex>
 
+#include <QtGlobal>
+
 // What a signal does at each moment of a run. Outside a transfer (a search, the question,
 // the --verify wait) every one ends the run at once. While blocks are being sent, the unit
 // must not be left with half an image: SIGHUP, SIGTERM, SIGQUIT and SIGPIPE are held back
@@ -23,14 +25,10 @@ public:
     explicit Interruption(std::function<void()> warn, platform::ClockReader now = Clock::now,
                           std::function<void(int)> heldBack = {});
     ~Interruption() = default;
-    Interruption(const Interruption&) = delete;
-    Interruption& operator=(const Interruption&) = delete;
-    Interruption(Interruption&&) = delete;
-    Interruption& operator=(Interruption&&) = delete;
+    Q_DISABLE_COPY_MOVE(Interruption)
 
     // Signal thread, or any: a signal came; SIGINT is Ctrl+C.
     void OnSignal(int signal);
-    void OnInterrupt();
 
     // From here until EndTransfer, signals are for a transfer; `abort` ends the request in
     // flight and lets no other start, and may be called from the signal thread. False,

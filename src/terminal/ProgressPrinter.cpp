@@ -21,8 +21,7 @@ ProgressPrinter::~ProgressPrinter() {
 void ProgressPrinter::TransferStarted(std::uint32_t /*address*/) {
     m_started = m_now();
     m_shownBlocks = 0;
-    m_console.Status(
-        m_texts.ProgressBar(0, UpdateImage::kBlockCount, std::nullopt, m_console.Columns()));
+    ShowBar(0, std::nullopt);
 }
 
 void ProgressPrinter::TransferEnded(std::uint32_t /*address*/, const TransferOutcome& /*outcome*/) {
@@ -49,6 +48,12 @@ void ProgressPrinter::RefreshProgress() {
     if (took.count() > 0) {
         rate = accepted * double{UpdateImage::kBlockPayloadSize} / took.count();
     }
-    m_console.Status(
-        m_texts.ProgressBar(accepted, UpdateImage::kBlockCount, rate, m_console.Columns()));
+    ShowBar(accepted, rate);
+}
+
+void ProgressPrinter::ShowBar(std::uint32_t accepted, std::optional<double> rate) {
+    // Fitted to the terminal's width now, and again whenever it is resized.
+    m_console.Status([texts = m_texts, accepted, rate](int columns) {
+        return texts.ProgressBar(accepted, UpdateImage::kBlockCount, rate, columns);
+    });
 }

@@ -7,6 +7,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
+
+#include <QtGlobal>
 
 class Console;
 class CZELUpdaterDoc;
@@ -24,10 +27,7 @@ public:
     ProgressPrinter(CZELUpdaterDoc& doc, Console& console, const TerminalTexts& texts,
                     platform::ClockReader now = Clock::now);
     ~ProgressPrinter();
-    ProgressPrinter(const ProgressPrinter&) = delete;
-    ProgressPrinter& operator=(const ProgressPrinter&) = delete;
-    ProgressPrinter(ProgressPrinter&&) = delete;
-    ProgressPrinter& operator=(ProgressPrinter&&) = delete;
+    Q_DISABLE_COPY_MOVE(ProgressPrinter)
 
     void RefreshProgress() override;
     void OnUpdate() override {}
@@ -37,6 +37,7 @@ private:
     void TransferStarted(std::uint32_t address) override;
     // It has ended: the status line stays as last drawn.
     void TransferEnded(std::uint32_t address, const TransferOutcome& outcome) override;
+    void ShowBar(std::uint32_t accepted, std::optional<double> rate);
 
     CZELUpdaterDoc& m_doc;
     Console& m_console;

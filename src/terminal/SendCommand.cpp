@@ -29,6 +29,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <QtGlobal>
+
 namespace {
 
 constexpr std::size_t kLongestAnswer = 64;
@@ -45,10 +47,7 @@ public:
             m_interruption.EndTransfer();
         }
     }
-    TransferScope(const TransferScope&) = delete;
-    TransferScope& operator=(const TransferScope&) = delete;
-    TransferScope(TransferScope&&) = delete;
-    TransferScope& operator=(TransferScope&&) = delete;
+    Q_DISABLE_COPY_MOVE(TransferScope)
 
     bool Begun() const { return m_begun; }
 
@@ -67,10 +66,7 @@ public:
         m_doc.AddTransferObserver(this);
     }
     ~SleepLock() { m_doc.RemoveTransferObserver(this); }
-    SleepLock(const SleepLock&) = delete;
-    SleepLock& operator=(const SleepLock&) = delete;
-    SleepLock(SleepLock&&) = delete;
-    SleepLock& operator=(SleepLock&&) = delete;
+    Q_DISABLE_COPY_MOVE(SleepLock)
 
     void TransferStarted(std::uint32_t address) override {
         m_inhibitor.Hold(platform::SleepInhibitor::Reason(address));
@@ -131,7 +127,7 @@ int SendCommand::Run() {
     if (const int status = Find(m_unit, chosen); status != kExitDone) {
         return status;
     }
-    m_console.Out(m_texts.FoundUnit(m_unit, doc.GetVersion()));
+    m_console.Message(m_texts.FoundUnit(m_unit, doc.GetVersion()));
     if (const std::optional<int> refused = Approve(doc.GetVersion(), chosen)) {
         return *refused;
     }
@@ -146,9 +142,9 @@ std::optional<int> SendCommand::Approve(std::uint16_t imageVersion, bool chosen)
     const bool same = change == VersionChange::Reinstall;
     const bool older = change == VersionChange::Downgrade;
     if (same) {
-        m_console.Out(m_texts.AlreadyRuns(m_unit));
+        m_console.Message(m_texts.AlreadyRuns(m_unit));
     } else if (older) {
-        m_console.Out(m_texts.WouldInstallOlder(m_unit, imageVersion));
+        m_console.Message(m_texts.WouldInstallOlder(m_unit, imageVersion));
     }
     if (m_command.yes) {
         // Nothing is sent on a script's word alone that the user would have been asked.
@@ -182,7 +178,7 @@ int SendCommand::NotUpdated() {
         m_console.Note(m_texts.EndedBy(m_interruption.Signal()));
         return m_interruption.ExitStatus();
     }
-    m_console.Out(m_texts.NotUpdated());
+    m_console.Message(m_texts.NotUpdated());
     return kExitFailed;
 }
 
@@ -239,7 +235,7 @@ int SendCommand::Choose(const std::vector<SearchResult>& units, SearchResult& un
         m_console.Err(text);
         return kExitSeveralUnits;
     }
-    m_console.Out(m_texts.SeveralUnits(units.size()));
+    m_console.Message(m_texts.SeveralUnits(units.size()));
     for (std::size_t i = 0; i < units.size(); ++i) {
         m_console.Out(line(i + 1, units[i]));
     }
@@ -254,7 +250,7 @@ int SendCommand::Choose(const std::vector<SearchResult>& units, SearchResult& un
             unit = units[*number - 1];
             return kExitDone;
         }
-        m_console.Out(m_texts.NotAChoice(units.size()));
+        m_console.Message(m_texts.NotAChoice(units.size()));
     }
 }
 
@@ -318,7 +314,7 @@ int SendCommand::Send(CZELUpdaterDoc& doc, std::uint32_t address) {
         m_console.Err(m_texts.Failed(outcome));
         return kExitFailed;
     }
-    m_console.Out(m_texts.Done());
+    m_console.Message(m_texts.Done());
     if (!m_command.verify) {
         return kExitDone;
     }
@@ -337,7 +333,7 @@ int SendCommand::Verify(std::uint32_t address, std::uint16_t imageVersion) {
     switch (verifier.Run(address, imageVersion, m_unit.version, *m_command.verify)) {
     case UpdateVerifier::End::Verified:
         m_history.VerifyEnded(HistoryRecord::Verify::Verified, verifier.Heard(), {});
-        m_console.Out(m_texts.Verified(address, verifier.Heard().value_or(imageVersion)));
+        m_console.Message(m_texts.Verified(address, verifier.Heard().value_or(imageVersion)));
         return kExitDone;
     case UpdateVerifier::End::Interrupted:
         m_history.VerifyEnded(HistoryRecord::Verify::Interrupted, verifier.Heard(), {});

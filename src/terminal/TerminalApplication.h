@@ -5,16 +5,15 @@
 
 #include <atomic>
 
+#include <QtGlobal>
+
 // zel-update's application object, as the finder's and the HTTP client's workers reach
 // it: it counts them, and holds the HTTP library from the start to the end of the run.
 class TerminalApplication final : public platform::ApplicationObject {
 public:
     TerminalApplication();
     ~TerminalApplication();
-    TerminalApplication(const TerminalApplication&) = delete;
-    TerminalApplication& operator=(const TerminalApplication&) = delete;
-    TerminalApplication(TerminalApplication&&) = delete;
-    TerminalApplication& operator=(TerminalApplication&&) = delete;
+    Q_DISABLE_COPY_MOVE(TerminalApplication)
 
     // False when the HTTP library could not be set up.
     bool NetworkReady() const { return m_network.Ready(); }

@@ -7,8 +7,10 @@
 #include "discovery/NotFoundTexts.h"
 #include "image/CZELUpdaterDoc.h"
 #include "image/UpdateImage.h"
+#include "platform/AddressText.h"
 #include "platform/InstanceLock.h"
 #include "platform/Texts.h"
+#include "terminal/TextWidth.h"
 
 #include <algorithm>
 #include <array>
@@ -21,6 +23,7 @@
 
 namespace {
 
+using platform::AddressText;
 using platform::Text;
 constexpr unsigned kKiBPerBlock = UpdateImage::kBlockPayloadSize / 1024;
 constexpr int kBarWidth = 24;
@@ -51,62 +54,19 @@ QString VersionText(std::uint16_t version) {
     return CZELUpdaterDoc::FormatVersionText(version);
 }
 
-QString AddressText(std::uint32_t address) {
-    return QString::fromStdString(TerminalTexts::Address(address));
-}
-
 bool IsBaseUnit(const SearchResult& unit) {
     return unit.unitType == DiscoveryDatagram::kBaseUnit;
 }
 
-// Wide (East Asian) characters take two columns of a terminal.
-bool IsWide(char32_t c) {
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F) ||
-           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
-}
-
-int Columns(const QString& text) {
-    int columns = 0;
-    for (const char32_t c : text.toUcs4()) {
-        columns += IsWide(c) ? 2 : 1;
-    }
-    return columns;
-}
-
 // `text` and spaces up to `columns`: a table's cell, whatever the language.
 QString Pad(const QString& text, int columns) {
-    return text + QString(std::max(0, columns - Columns(text)), u' ');
-}
-
-// How many columns a text for the terminal takes, as it is written there.
-int Columns(const std::string& printable) {
-    return Columns(QString::fromStdString(printable));
-}
-
-// The longest start of `printable` that takes at most `columns` columns.
-std::string CutToColumns(const std::string& printable, int columns) {
-    QString kept;
-    for (const char32_t c : QString::fromStdString(printable).toUcs4()) {
-        columns -= IsWide(c) ? 2 : 1;
-        if (columns < 0) {
-            break;
-        }
-        kept += QString::fromUcs4(&c, 1);
-    }
-    return kept.toStdString();
+    return text + QString(std::max(0, columns - DisplayColumns(text)), u' ');
 }
 
 } // namespace
 
 std::string TerminalTexts::Version(std::uint16_t version) {
     return CZELUpdaterDoc::FormatVersionText(version).toStdString();
-}
-
-std::string TerminalTexts::Address(std::uint32_t address) {
-    return Format("%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF,
-                  address & 0xFF);
 }
 
 std::string TerminalTexts::Printable(const QString& text) const {
@@ -137,7 +97,7 @@ std::string TerminalTexts::UnitLine(const SearchResult& unit,
                                     const std::optional<std::string>& link) const {
     const QString base = Tr(QT_TRANSLATE_NOOP("TerminalTexts", "親機"));
     const QString child = Tr(QT_TRANSLATE_NOOP("TerminalTexts", "子機"));
-    const int kindColumns = std::max(Columns(base), Columns(child));
+    const int kindColumns = std::max(DisplayColumns(base), DisplayColumns(child));
     QString line = Pad(AddressText(unit.address), 15) + QStringLiteral("  ") +
                    Pad(IsBaseUnit(unit) ? base : child, kindColumns) + QStringLiteral("  ") +
                    VersionText(unit.version);
@@ -309,20 +269,21 @@ std::string TerminalTexts::ProgressBar(std::uint32_t accepted, std::uint32_t tot
     }
     // A line wider than the terminal wraps, and a redraw then clears only its last row.
     // The last column stays free too: a line that fills the row leaves some terminals
-    // waiting to wrap. What goes first: the rate, the amount, then width of the bar.
+    // waiting to wrap. What gives way, in turn: the width of the bar, down to its
+    // shortest, then the rate, then the KiB (each time the bar takes the room again), and
+    // last the bar itself; the count of blocks stays.
     const int room = columns - 1;
-    for (const std::string& line :
-         {whole, Printable(bar(kBarWidth) + amounts), Printable(bar(kBarWidth) + blocks)}) {
-        if (Columns(line) <= room) {
-            return line;
+    if (DisplayColumns(whole) <= room) {
+        return whole;
+    }
+    const QString lines[] = {amounts + rate, amounts, blocks};
+    for (const QString& rest : lines) {
+        const int barWidth = std::min(kBarWidth, room - DisplayColumns(Printable(rest)) - 3);
+        if (barWidth >= kShortestBar) {
+            return Printable(bar(barWidth) + rest);
         }
     }
-    const std::string count = Printable(blocks);
-    const int barWidth = room - Columns(count) - 3;
-    if (barWidth >= kShortestBar) {
-        return Printable(bar(barWidth) + blocks);
-    }
-    return CutToColumns(count, room);
+    return CutToColumns(Printable(blocks), room);
 }
 
 std::string TerminalTexts::ProgressLine(std::uint32_t accepted, std::uint32_t total) const {
@@ -572,6 +533,13 @@ QString FrontEndText(const QString& frontEnd) {
 // The history's columns: the header's words, each column as wide as the widest of its
 // header and the values it takes (the outcome, last, takes what it needs).
 struct HistoryColumns {
+    // On a terminal too narrow for a row, the columns that do not fit go on to rows of
+    // their own, indented this far.
+    static constexpr int kIndent = 2;
+    // The room the outcome needs beside the other columns, about that of its usual words
+    // ("done, verified: Ver.1.30"); with less, it has rows of its own.
+    static constexpr int kOutcomeRoom = 24;
+
     std::array<QString, 7> header{
         Tr(QT_TRANSLATE_NOOP("TerminalTexts", "開始日時")),
         Tr(QT_TRANSLATE_NOOP("TerminalTexts", "実行元")),
@@ -585,30 +553,74 @@ struct HistoryColumns {
 
     HistoryColumns() {
         for (std::size_t i = 0; i < widths.size(); ++i) {
-            widths[i] = std::max(widths[i], Columns(header[i]));
+            widths[i] = std::max(widths[i], DisplayColumns(header[i]));
         }
         for (const char* frontEnd : {"window", "terminal"}) {
-            widths[1] = std::max(widths[1], Columns(FrontEndText(QLatin1String(frontEnd))));
+            widths[1] = std::max(widths[1], DisplayColumns(FrontEndText(QLatin1String(frontEnd))));
         }
     }
 
-    QString Row(const std::array<QString, 7>& cells) const {
-        QString row;
-        for (std::size_t i = 0; i < widths.size(); ++i) {
-            row += Pad(cells[i], widths[i]) + QStringLiteral("  ");
+    // The cells on one line, or, given the terminal's width in `columns`, on as many rows
+    // as they need within it. The widths are the same for every row, so the header and
+    // the attempts break at the same columns and stay aligned; the outcome is wrapped
+    // between words within its own column.
+    std::string Row(const std::array<QString, 7>& cells, const TerminalTexts& texts,
+                    int columns) const {
+        if (columns <= 0) {
+            QString row;
+            for (std::size_t i = 0; i < widths.size(); ++i) {
+                row += Pad(cells[i], widths[i]) + QStringLiteral("  ");
+            }
+            return texts.Printable(row + cells.back());
         }
-        return row + cells.back();
+        std::vector<std::string> rows{std::string()};
+        int at = 0; // where the current row ends
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            if (i > 0 && at + 2 + widths[i] > columns) {
+                rows.emplace_back(kIndent, ' ');
+                at = kIndent;
+            } else if (i > 0) {
+                rows.back() += "  ";
+                at += 2;
+            }
+            rows.back() += texts.Printable(Pad(cells[i], widths[i]));
+            at += widths[i];
+        }
+        int outcomeAt = at + 2;
+        if (columns - outcomeAt >= kOutcomeRoom) {
+            rows.back() += "  ";
+        } else {
+            rows.emplace_back(kIndent, ' ');
+            outcomeAt = kIndent;
+        }
+        const QStringList outcome =
+            QString::fromStdString(
+                WrapToColumns(texts.Printable(cells.back()), columns - outcomeAt))
+                .split(u'\n');
+        rows.back() += outcome.front().toStdString();
+        for (qsizetype i = 1; i < outcome.size(); ++i) {
+            rows.push_back(std::string(static_cast<std::size_t>(outcomeAt), ' ') +
+                           outcome[i].toStdString());
+        }
+        std::string joined;
+        for (std::string& row : rows) {
+            while (!row.empty() && row.back() == ' ') {
+                row.pop_back();
+            }
+            joined += (joined.empty() ? "" : "\n") + row;
+        }
+        return joined;
     }
 };
 
 } // namespace
 
-std::string TerminalTexts::HistoryHeader() const {
-    const HistoryColumns columns;
-    return Printable(columns.Row(columns.header));
+std::string TerminalTexts::HistoryHeader(int columns) const {
+    const HistoryColumns table;
+    return table.Row(table.header, *this, columns);
 }
 
-std::string TerminalTexts::HistoryLine(const HistoryRecord& attempt) const {
+std::string TerminalTexts::HistoryLine(const HistoryRecord& attempt, int columns) const {
     const QString unknown = QStringLiteral("?");
     const bool ended = attempt.outcome != HistoryRecord::Outcome::Unfinished;
     QString took = QStringLiteral("-");
@@ -628,7 +640,7 @@ std::string TerminalTexts::HistoryLine(const HistoryRecord& attempt) const {
         took,
         OutcomeText(attempt) + VerifyText(attempt),
     };
-    return Printable(HistoryColumns().Row(cells));
+    return HistoryColumns().Row(cells, *this, columns);
 }
 
 std::string TerminalTexts::HistoryJson(const HistoryRecord& attempt) {

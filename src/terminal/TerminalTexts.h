@@ -34,7 +34,6 @@ public:
 
     // "Ver.1.30".
     static std::string Version(std::uint16_t version);
-    static std::string Address(std::uint32_t address);
 
     // A text from elsewhere (the help, an error text): kept on a UTF-8 terminal, else cut
     // to ASCII, "→" to "->" and "…" to "...", any other character to '?'.
@@ -102,9 +101,10 @@ public:
     // Why an answer from a unit that never went silent proves nothing.
     std::string NeverRestarted() const;
 
-    // history
-    std::string HistoryHeader() const;
-    std::string HistoryLine(const HistoryRecord& attempt) const;
+    // history. Given the terminal's width in `columns`, the header and each attempt fit
+    // within it, over several rows where one is too narrow.
+    std::string HistoryHeader(int columns = 0) const;
+    std::string HistoryLine(const HistoryRecord& attempt, int columns = 0) const;
     static std::string HistoryJson(const HistoryRecord& attempt);
     std::string HistoryEmpty(const std::string& path) const;
     std::string HistoryDamaged(const std::string& path, const HistoryDamage& damage) const;

@@ -84,9 +84,16 @@ int main(int argc, char** argv) {
                               [&](int signal) { console.Err(texts.HeldBack(signal)); });
     // Before any other thread, so that each inherits the blocked signals. A reader that
     // closes the pipe counts as SIGPIPE: the signal itself stays with the thread that wrote.
-    const platform::SignalThread signalThread(
-        {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGPIPE},
-        [&interruption](int signal) { interruption.OnSignal(signal); });
+    // A resized terminal (SIGWINCH) gets its status line fitted again.
+    const auto onSignal = [&](int signal) {
+        if (signal == SIGWINCH) {
+            console.Resized();
+        } else {
+            interruption.OnSignal(signal);
+        }
+    };
+    const platform::SignalThread signalThread({SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGPIPE, SIGWINCH},
+                                              onSignal);
     console.SetOnPipeClosed([&interruption] { interruption.OnSignal(SIGPIPE); });
     const TerminalApplication application;
     if (!application.NetworkReady()) {

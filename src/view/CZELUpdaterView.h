@@ -32,10 +32,7 @@ public:
 
     CZELUpdaterView(CZELUpdaterDoc& doc, QWidget* parent);
     ~CZELUpdaterView() override;
-    CZELUpdaterView(const CZELUpdaterView&) = delete;
-    CZELUpdaterView& operator=(const CZELUpdaterView&) = delete;
-    CZELUpdaterView(CZELUpdaterView&&) = delete;
-    CZELUpdaterView& operator=(CZELUpdaterView&&) = delete;
+    Q_DISABLE_COPY_MOVE(CZELUpdaterView)
 
     CZELUpdaterDoc& GetDocument() const { return m_doc; }
 

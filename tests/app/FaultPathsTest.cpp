@@ -63,10 +63,7 @@ public:
         }
         static_cast<void>(zeltest::Ip({"link", "set", "ztA", "up"}));
     }
-    HostVanishes(const HostVanishes&) = delete;
-    HostVanishes& operator=(const HostVanishes&) = delete;
-    HostVanishes(HostVanishes&&) = delete;
-    HostVanishes& operator=(HostVanishes&&) = delete;
+    Q_DISABLE_COPY_MOVE(HostVanishes)
 
     // After the transfer: whether the host went when it should.
     bool Vanished() {

@@ -366,10 +366,7 @@ public:
               }
           }) {}
     ~PostsDuringBlock() { Stop(); }
-    PostsDuringBlock(const PostsDuringBlock&) = delete;
-    PostsDuringBlock& operator=(const PostsDuringBlock&) = delete;
-    PostsDuringBlock(PostsDuringBlock&&) = delete;
-    PostsDuringBlock& operator=(PostsDuringBlock&&) = delete;
+    Q_DISABLE_COPY_MOVE(PostsDuringBlock)
 
     void Stop() {
         m_stop.store(true, std::memory_order_release);
@@ -527,10 +524,7 @@ public:
               }
           }) {}
     ~ActsDuringBlock() { Join(); }
-    ActsDuringBlock(const ActsDuringBlock&) = delete;
-    ActsDuringBlock& operator=(const ActsDuringBlock&) = delete;
-    ActsDuringBlock(ActsDuringBlock&&) = delete;
-    ActsDuringBlock& operator=(ActsDuringBlock&&) = delete;
+    Q_DISABLE_COPY_MOVE(ActsDuringBlock)
 
     // When the next block was asked for, once the thread has ended; nothing if it never was.
     std::optional<Clock::time_point> NextRequested() {

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,10 +160,7 @@ public:
             Ip("del");
         }
     }
-    LimitedBroadcastRoute(const LimitedBroadcastRoute&) = delete;
-    LimitedBroadcastRoute& operator=(const LimitedBroadcastRoute&) = delete;
-    LimitedBroadcastRoute(LimitedBroadcastRoute&&) = delete;
-    LimitedBroadcastRoute& operator=(LimitedBroadcastRoute&&) = delete;
+    Q_DISABLE_COPY_MOVE(LimitedBroadcastRoute)
     bool Added() const { return m_added; }
 
 private:

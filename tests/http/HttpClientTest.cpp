@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <QtGlobal>
+
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
@@ -390,10 +392,7 @@ public:
         ::setenv(name, value.c_str(), 1);
     }
     ~ScopedVariable() { ::unsetenv(m_name); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-    ScopedVariable(ScopedVariable&&) = delete;
-    ScopedVariable& operator=(ScopedVariable&&) = delete;
+    Q_DISABLE_COPY_MOVE(ScopedVariable)
 
 private:
     const char* m_name;

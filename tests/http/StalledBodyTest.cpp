@@ -16,6 +16,8 @@
 #include <memory>
 #include <thread>
 
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,10 +33,7 @@ class StalledConnection {
 public:
     StalledConnection() = default;
     ~StalledConnection() { Lift(); }
-    StalledConnection(const StalledConnection&) = delete;
-    StalledConnection& operator=(const StalledConnection&) = delete;
-    StalledConnection(StalledConnection&&) = delete;
-    StalledConnection& operator=(StalledConnection&&) = delete;
+    Q_DISABLE_COPY_MOVE(StalledConnection)
 
     bool Set() {
         const std::string unit = HostAddress(UnitHost::A);

@@ -58,10 +58,7 @@ protected:
         m_doc.AddView(&m_view);
     }
     ~Transfer() override { m_doc.RemoveView(&m_view); }
-    Transfer(const Transfer&) = delete;
-    Transfer& operator=(const Transfer&) = delete;
-    Transfer(Transfer&&) = delete;
-    Transfer& operator=(Transfer&&) = delete;
+    Q_DISABLE_COPY_MOVE(Transfer)
 
     void ExpectOneBox(const QString& text, const QString& caption, unsigned style) {
         ASSERT_EQ(m_boxes.Calls().size(), 1U);

@@ -60,10 +60,7 @@ public:
         ::close(ready[0]);
     }
     ~OtherProcess() { Kill(); }
-    OtherProcess(const OtherProcess&) = delete;
-    OtherProcess& operator=(const OtherProcess&) = delete;
-    OtherProcess(OtherProcess&&) = delete;
-    OtherProcess& operator=(OtherProcess&&) = delete;
+    Q_DISABLE_COPY_MOVE(OtherProcess)
 
     pid_t Pid() const { return m_pid; }
     std::optional<Outcome> Got() const { return m_outcome; }

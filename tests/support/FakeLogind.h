@@ -22,10 +22,7 @@ public:
     // bus without logind.
     explicit FakeLogind(const std::vector<std::string>& options = {}, bool logind = true);
     ~FakeLogind();
-    FakeLogind(const FakeLogind&) = delete;
-    FakeLogind& operator=(const FakeLogind&) = delete;
-    FakeLogind(FakeLogind&&) = delete;
-    FakeLogind& operator=(FakeLogind&&) = delete;
+    Q_DISABLE_COPY_MOVE(FakeLogind)
 
     bool Ready() const { return m_ready; }
     // DBUS_SYSTEM_BUS_ADDRESS=...
@@ -53,10 +50,7 @@ class SilentBus {
 public:
     SilentBus();
     ~SilentBus();
-    SilentBus(const SilentBus&) = delete;
-    SilentBus& operator=(const SilentBus&) = delete;
-    SilentBus(SilentBus&&) = delete;
-    SilentBus& operator=(SilentBus&&) = delete;
+    Q_DISABLE_COPY_MOVE(SilentBus)
 
     bool Ready() const { return m_fd >= 0; }
     std::string Address() const { return "unix:path=" + m_path; }

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include <QtGlobal>
+
 namespace zeltest {
 
 // Ends the test program with a message when the scope it guards has not ended within
@@ -30,10 +32,7 @@ public:
         m_ended.notify_one();
         m_thread.join();
     }
-    HangGuard(const HangGuard&) = delete;
-    HangGuard& operator=(const HangGuard&) = delete;
-    HangGuard(HangGuard&&) = delete;
-    HangGuard& operator=(HangGuard&&) = delete;
+    Q_DISABLE_COPY_MOVE(HangGuard)
 
 private:
     std::mutex m_mutex;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace zeltest {
 
 // A stateful host firewall on the program's side of the test LAN, as ufw's default policy
@@ -14,10 +16,7 @@ class HostFirewall {
 public:
     explicit HostFirewall(bool openFindersPort = false);
     ~HostFirewall();
-    HostFirewall(const HostFirewall&) = delete;
-    HostFirewall& operator=(const HostFirewall&) = delete;
-    HostFirewall(HostFirewall&&) = delete;
-    HostFirewall& operator=(HostFirewall&&) = delete;
+    Q_DISABLE_COPY_MOVE(HostFirewall)
 
     bool Active() const { return m_active; }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <QtGlobal>
+
 namespace zeltest {
 
 // Runs `ip ARGS...` on the program side of the test LAN; true when it succeeded.
@@ -22,10 +24,7 @@ class StaticNeighbours {
 public:
     explicit StaticNeighbours(std::vector<std::string> entries);
     ~StaticNeighbours();
-    StaticNeighbours(const StaticNeighbours&) = delete;
-    StaticNeighbours& operator=(const StaticNeighbours&) = delete;
-    StaticNeighbours(StaticNeighbours&&) = delete;
-    StaticNeighbours& operator=(StaticNeighbours&&) = delete;
+    Q_DISABLE_COPY_MOVE(StaticNeighbours)
 
     bool Added() const { return m_added; }
 
@@ -41,10 +40,7 @@ class VethLink {
 public:
     VethLink(std::string name, const std::string& address);
     ~VethLink();
-    VethLink(const VethLink&) = delete;
-    VethLink& operator=(const VethLink&) = delete;
-    VethLink(VethLink&&) = delete;
-    VethLink& operator=(VethLink&&) = delete;
+    Q_DISABLE_COPY_MOVE(VethLink)
 
     bool Made() const { return m_made; }
 
@@ -63,10 +59,7 @@ public:
 
     VethLinks(std::string prefix, int count);
     ~VethLinks();
-    VethLinks(const VethLinks&) = delete;
-    VethLinks& operator=(const VethLinks&) = delete;
-    VethLinks(VethLinks&&) = delete;
-    VethLinks& operator=(VethLinks&&) = delete;
+    Q_DISABLE_COPY_MOVE(VethLinks)
 
     bool Made() const { return m_made; }
 

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include <QtGlobal>
+
 namespace zeltest {
 
 // Stands in for the message box while it lives: records each box and answers it at
@@ -18,10 +20,7 @@ public:
     explicit MessageBoxRecorder(std::function<void(const platform::MessageBoxCall&)> onShow = {},
                                 Answer answer = {});
     ~MessageBoxRecorder();
-    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
-    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
-    MessageBoxRecorder(MessageBoxRecorder&&) = delete;
-    MessageBoxRecorder& operator=(MessageBoxRecorder&&) = delete;
+    Q_DISABLE_COPY_MOVE(MessageBoxRecorder)
 
     const std::vector<platform::MessageBoxCall>& Calls() const { return m_calls; }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include <QtGlobal>
+
 namespace zeltest {
 
 // Counts, in the program side's output path, the UDP datagrams to the units' port 12103
@@ -15,10 +17,7 @@ public:
     ProbeCounter(const std::string& prefix, const std::string& broadcast);
     explicit ProbeCounter(const std::string& destinations);
     ~ProbeCounter();
-    ProbeCounter(const ProbeCounter&) = delete;
-    ProbeCounter& operator=(const ProbeCounter&) = delete;
-    ProbeCounter(ProbeCounter&&) = delete;
-    ProbeCounter& operator=(ProbeCounter&&) = delete;
+    Q_DISABLE_COPY_MOVE(ProbeCounter)
 
     bool Active() const { return m_active; }
     // The datagrams counted so far; -1 when the counter cannot be read.

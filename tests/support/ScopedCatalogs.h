@@ -22,10 +22,7 @@ public:
             QCoreApplication::removeTranslator(translator.get());
         }
     }
-    ScopedCatalogs(const ScopedCatalogs&) = delete;
-    ScopedCatalogs& operator=(const ScopedCatalogs&) = delete;
-    ScopedCatalogs(ScopedCatalogs&&) = delete;
-    ScopedCatalogs& operator=(ScopedCatalogs&&) = delete;
+    Q_DISABLE_COPY_MOVE(ScopedCatalogs)
 
 private:
     std::vector<std::unique_ptr<QTranslator>> m_translators;

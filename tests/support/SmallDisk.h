@@ -14,10 +14,7 @@ class SmallDisk {
 public:
     explicit SmallDisk(std::size_t bytes = 1 << 20);
     ~SmallDisk();
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    SmallDisk(SmallDisk&&) = delete;
-    SmallDisk& operator=(SmallDisk&&) = delete;
+    Q_DISABLE_COPY_MOVE(SmallDisk)
 
     // Empty when it is mounted; else why not.
     const std::string& Error() const { return m_error; }

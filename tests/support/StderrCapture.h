@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <QtGlobal>
+
 namespace zeltest {
 
 // Standard error of this process, caught in a file while the object lives.
@@ -11,10 +13,7 @@ class StderrCapture {
 public:
     StderrCapture();
     ~StderrCapture();
-    StderrCapture(const StderrCapture&) = delete;
-    StderrCapture& operator=(const StderrCapture&) = delete;
-    StderrCapture(StderrCapture&&) = delete;
-    StderrCapture& operator=(StderrCapture&&) = delete;
+    Q_DISABLE_COPY_MOVE(StderrCapture)
 
     // The lines written so far.
     std::vector<std::string> Lines() const;

@@ -8,6 +8,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include <QtGlobal>
+
 namespace zeltest {
 
 // The test's environment with `extra` (NAME=VALUE entries) set in it, replacing any of the
@@ -35,10 +37,7 @@ public:
                         const std::vector<std::string>& extraEnv = {});
     Subprocess(const std::vector<std::string>& argv, const Options& options);
     ~Subprocess();
-    Subprocess(const Subprocess&) = delete;
-    Subprocess& operator=(const Subprocess&) = delete;
-    Subprocess(Subprocess&&) = delete;
-    Subprocess& operator=(Subprocess&&) = delete;
+    Q_DISABLE_COPY_MOVE(Subprocess)
 
     bool Started() const { return m_pid > 0; }
     pid_t Pid() const { return m_pid; }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <QtGlobal>
+
 namespace zeltest {
 
 // "10.77.0.2" as a host-order address (0 for bad text).
@@ -26,10 +28,7 @@ public:
 
     UdpPeer(std::uint32_t address, std::uint16_t port);
     ~UdpPeer();
-    UdpPeer(const UdpPeer&) = delete;
-    UdpPeer& operator=(const UdpPeer&) = delete;
-    UdpPeer(UdpPeer&&) = delete;
-    UdpPeer& operator=(UdpPeer&&) = delete;
+    Q_DISABLE_COPY_MOVE(UdpPeer)
 
     bool IsOpen() const { return m_fd >= 0; }
     bool SendTo(std::span<const std::uint8_t> bytes, std::uint32_t address,

@@ -7,6 +7,8 @@
 #include <functional>
 #include <thread>
 
+#include <QtGlobal>
+
 namespace zeltest {
 
 // Stands in for the application while it lives and counts the worker threads (the
@@ -15,10 +17,7 @@ class WorkerCounter final : public platform::ApplicationObject {
 public:
     WorkerCounter() { platform::SetCurrentApplication(this); }
     ~WorkerCounter() { platform::WithdrawApplication(this); }
-    WorkerCounter(const WorkerCounter&) = delete;
-    WorkerCounter& operator=(const WorkerCounter&) = delete;
-    WorkerCounter(WorkerCounter&&) = delete;
-    WorkerCounter& operator=(WorkerCounter&&) = delete;
+    Q_DISABLE_COPY_MOVE(WorkerCounter)
 
     void IncrementWorkerCount() override {
         m_started.fetch_add(1, std::memory_order_acq_rel);

@@ -40,7 +40,7 @@ protected:
 TEST_F(CtrlC, OutsideATransferTheRunEndsAtOnce) {
     EXPECT_FALSE(m_ctrlC.Requested());
     EXPECT_FALSE(HandleReadable());
-    m_ctrlC.OnInterrupt();
+    m_ctrlC.OnSignal(SIGINT);
     EXPECT_TRUE(m_ctrlC.Requested());
     EXPECT_TRUE(HandleReadable());
     const auto start = Clock::now();
@@ -66,20 +66,20 @@ TEST_F(CtrlC, DuringATransferOnlyASecondOneWithinThreeSecondsAborts) {
         m_warnings = 0;
         m_aborts = 0;
         ASSERT_TRUE(ctrlC.BeginTransfer([this] { ++m_aborts; }));
-        ctrlC.OnInterrupt();
+        ctrlC.OnSignal(SIGINT);
         EXPECT_EQ(m_warnings, 1);
         EXPECT_EQ(m_aborts, 0);
         EXPECT_FALSE(ctrlC.Requested());
         EXPECT_FALSE(ctrlC.Wait(1ms));
         m_now += c.gap;
-        ctrlC.OnInterrupt();
+        ctrlC.OnSignal(SIGINT);
         EXPECT_EQ(m_aborts, c.aborts ? 1 : 0);
         EXPECT_EQ(ctrlC.Requested(), c.aborts);
         // One that came too late warns afresh, and the next within 3 s of it aborts.
         EXPECT_EQ(m_warnings, c.aborts ? 1 : 2);
         if (!c.aborts) {
             m_now += 1s;
-            ctrlC.OnInterrupt();
+            ctrlC.OnSignal(SIGINT);
             EXPECT_EQ(m_aborts, 1);
             EXPECT_TRUE(ctrlC.Requested());
         }
@@ -89,14 +89,14 @@ TEST_F(CtrlC, DuringATransferOnlyASecondOneWithinThreeSecondsAborts) {
 
 TEST_F(CtrlC, AWarningDoesNotCarryIntoTheNextTransferNorPastItsEnd) {
     BeginTransfer();
-    m_ctrlC.OnInterrupt();
+    m_ctrlC.OnSignal(SIGINT);
     m_ctrlC.EndTransfer();
     BeginTransfer();
-    m_ctrlC.OnInterrupt(); // the first of this transfer
+    m_ctrlC.OnSignal(SIGINT); // the first of this transfer
     EXPECT_EQ(m_warnings, 2);
     EXPECT_FALSE(m_ctrlC.Requested());
     m_ctrlC.EndTransfer();
-    m_ctrlC.OnInterrupt(); // after the transfer: at once, and nothing to abort
+    m_ctrlC.OnSignal(SIGINT); // after the transfer: at once, and nothing to abort
     EXPECT_TRUE(m_ctrlC.Requested());
     EXPECT_EQ(m_aborts, 0);
 }
@@ -110,12 +110,12 @@ TEST_F(CtrlC, AWaitLastsItsTimeWithoutAnInterrupt) {
 // Ctrl+C between the end of the search and the first block is not lost: the transfer does
 // not begin, and the run ends with status 130.
 TEST_F(CtrlC, OneJustBeforeTheTransferKeepsItFromBeginning) {
-    m_ctrlC.OnInterrupt();
+    m_ctrlC.OnSignal(SIGINT);
     EXPECT_FALSE(m_ctrlC.BeginTransfer([this] { ++m_aborts; }));
     EXPECT_TRUE(m_ctrlC.Requested());
     EXPECT_EQ(m_ctrlC.ExitStatus(), 130);
     // Nothing was begun, so nothing is there to abort or to warn about.
-    m_ctrlC.OnInterrupt();
+    m_ctrlC.OnSignal(SIGINT);
     EXPECT_EQ(m_aborts, 0);
     EXPECT_EQ(m_warnings, 0);
     EXPECT_FALSE(m_ctrlC.Aborted());
@@ -137,7 +137,7 @@ TEST(CtrlCThreads, AnAbortNeverOutlivesItsTransfer) {
                 run = current;
             }
             if (run) {
-                run->OnInterrupt();
+                run->OnSignal(SIGINT);
             }
         }
     });
@@ -195,7 +195,7 @@ TEST_F(CtrlC, OtherSignalsDuringATransferAreHeldBackUntilItEnds) {
     EXPECT_FALSE(run.Wait(1ms));
     EXPECT_EQ(aborts, 0);
     // The deliberate abort still works meanwhile; here the user lets it be.
-    run.OnInterrupt();
+    run.OnSignal(SIGINT);
     EXPECT_EQ(m_warnings, 1);
     EXPECT_EQ(aborts, 0);
     run.EndTransfer();
@@ -211,8 +211,8 @@ TEST_F(CtrlC, OtherSignalsDuringATransferAreHeldBackUntilItEnds) {
 TEST_F(CtrlC, TheDeliberateAbortWinsOverAHeldBackSignal) {
     ASSERT_TRUE(m_ctrlC.BeginTransfer([this] { ++m_aborts; }));
     m_ctrlC.OnSignal(SIGTERM);
-    m_ctrlC.OnInterrupt();
-    m_ctrlC.OnInterrupt();
+    m_ctrlC.OnSignal(SIGINT);
+    m_ctrlC.OnSignal(SIGINT);
     EXPECT_EQ(m_aborts, 1);
     EXPECT_TRUE(m_ctrlC.Requested());
     m_ctrlC.EndTransfer();

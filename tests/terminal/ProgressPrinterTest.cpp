@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,10 +33,7 @@ public:
         std::fclose(m_out);
         std::fclose(m_err);
     }
-    CapturedConsole(const CapturedConsole&) = delete;
-    CapturedConsole& operator=(const CapturedConsole&) = delete;
-    CapturedConsole(CapturedConsole&&) = delete;
-    CapturedConsole& operator=(CapturedConsole&&) = delete;
+    Q_DISABLE_COPY_MOVE(CapturedConsole)
 
     std::string Out() const { return Read(m_out); }
     std::string Err() const { return Read(m_err); }
@@ -170,10 +169,10 @@ TEST(TerminalTransfer, OnATerminalTheLineIsRedrawnInPlaceWithTheRate) {
 // A message while the line is shown appears above it, and the line is drawn again.
 TEST(TerminalTransfer, AMessageDuringTheTransferAppearsAboveTheLine) {
     CapturedConsole out(true);
-    out.console.Status("[bar] 3/32");
+    out.console.Status([](int) { return std::string("[bar] 3/32"); });
     out.console.Note("note");
     out.console.Err("trouble");
-    out.console.Status("[bar] 4/32");
+    out.console.Status([](int) { return std::string("[bar] 4/32"); });
     out.console.EndStatus();
     EXPECT_EQ(out.Out(),
               "\r\033[K[bar] 3/32\r\033[K[bar] 3/32\r\033[K[bar] 3/32\r\033[K[bar] 4/32\n");

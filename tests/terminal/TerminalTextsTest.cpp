@@ -4,7 +4,9 @@
 // the cases that read it, as zel-update installs it.
 #include "terminal/TerminalTexts.h"
 
+#include "support/Fixtures.h"
 #include "support/ScopedCatalogs.h"
+#include "terminal/TextWidth.h"
 
 #include <cerrno>
 #include <csignal>
@@ -592,41 +594,64 @@ TEST(TerminalTexts, TheProgressBarFillsWithTheBlocks) {
               "[████████████░░░░░░░░░░░░] 16/32 blocks  320/640 KiB");
 }
 
-// On a narrow terminal the line still takes one row, the last column left free: the rate
-// goes first, then the amounts, then part of the bar; the count of blocks stays.
+// On a narrow terminal the line still takes one row, the last column left free. What gives
+// way, in turn: the bar's width (down to 8), the rate, the KiB, and last the bar; the bar
+// takes the room again each time something goes, and the count of blocks stays.
 TEST(TerminalTexts, TheProgressBarFitsTheTerminalsWidth) {
-    const struct {
+    struct Case {
         int columns;
-        std::string japanese;
-        std::string ascii; // English
-    } cases[] = {
-        {132, "[████████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB  2.5 MiB/s",
-         "[############------------] 16/32 blocks  320/640 KiB  2.5 MiB/s"},
-        {66, "[████████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB  2.5 MiB/s",
-         "[############------------] 16/32 blocks  320/640 KiB  2.5 MiB/s"},
-        {65, "[████████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB",
-         "[############------------] 16/32 blocks  320/640 KiB  2.5 MiB/s"},
-        {55, "[████████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB",
-         "[############------------] 16/32 blocks  320/640 KiB"},
-        {54, "[████████████░░░░░░░░░░░░] 16/32 ブロック",
-         "[############------------] 16/32 blocks  320/640 KiB"},
-        {40, "[███████████░░░░░░░░░░░] 16/32 ブロック", "[############------------] 16/32 blocks"},
-        {26, "[████░░░░] 16/32 ブロック", "[#####-----] 16/32 blocks"},
-        {24, "16/32 ブロック", "[####----] 16/32 blocks"},
-        {23, "16/32 ブロック", "16/32 blocks"},
-        {12, "16/32 ブロ", "16/32 block"},
-        {2, "1", "1"},
+        std::string line;
+    };
+    const Case inJapanese[] = {
+        {132, "[████████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB  2.5 MiB/s"},
+        {66, "[████████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB  2.5 MiB/s"},
+        {65, "[███████████░░░░░░░░░░░░] 16/32 ブロック  320/640 KiB  2.5 MiB/s"},
+        {50, "[████░░░░] 16/32 ブロック  320/640 KiB  2.5 MiB/s"},
+        {49, "[█████████░░░░░░░░░] 16/32 ブロック  320/640 KiB"},
+        {39, "[████░░░░] 16/32 ブロック  320/640 KiB"},
+        {38, "[██████████░░░░░░░░░░] 16/32 ブロック"},
+        {26, "[████░░░░] 16/32 ブロック"},
+        {25, "16/32 ブロック"},
+        {20, "16/32 ブロック"},
+        {12, "16/32 ブロ"},
+        {2, "1"},
+    };
+    const Case inEnglish[] = {
+        {132, "[############------------] 16/32 blocks  320/640 KiB  2.5 MiB/s"},
+        {64, "[############------------] 16/32 blocks  320/640 KiB  2.5 MiB/s"},
+        {63, "[###########------------] 16/32 blocks  320/640 KiB  2.5 MiB/s"},
+        {48, "[####----] 16/32 blocks  320/640 KiB  2.5 MiB/s"},
+        {47, "[#########---------] 16/32 blocks  320/640 KiB"},
+        {37, "[####----] 16/32 blocks  320/640 KiB"},
+        {36, "[##########----------] 16/32 blocks"},
+        {24, "[####----] 16/32 blocks"},
+        {23, "16/32 blocks"},
+        {20, "16/32 blocks"},
+        {12, "16/32 block"},
+        {2, "1"},
     };
     const TerminalTexts utf8(true);
     const TerminalTexts ascii(false);
     const double rate = 2.5 * 1024 * 1024;
-    for (const auto& c : cases) {
-        EXPECT_EQ(utf8.ProgressBar(16, 32, rate, c.columns), c.japanese) << c.columns;
+    // At every width from 20 columns up, whatever the language, one row with the count.
+    const auto fitsEveryWidth = [rate](const TerminalTexts& texts) {
+        for (int columns = 20; columns <= 140; ++columns) {
+            for (const std::uint32_t accepted : {0U, 9U, 32U}) {
+                const std::string line = texts.ProgressBar(accepted, 32, rate, columns);
+                EXPECT_LT(DisplayColumns(line), columns) << line;
+                EXPECT_NE(line.find(std::to_string(accepted) + "/32"), std::string::npos) << line;
+            }
+        }
+    };
+    for (const Case& c : inJapanese) {
+        EXPECT_EQ(utf8.ProgressBar(16, 32, rate, c.columns), c.line) << c.columns;
     }
+    fitsEveryWidth(utf8);
     const ScopedCatalogs english(kEnglish);
-    for (const auto& c : cases) {
-        EXPECT_EQ(ascii.ProgressBar(16, 32, rate, c.columns), c.ascii) << c.columns;
+    for (const Case& c : inEnglish) {
+        EXPECT_EQ(ascii.ProgressBar(16, 32, rate, c.columns), c.line) << c.columns;
     }
+    fitsEveryWidth(ascii);
 }
 
 // zel-update history: one line per attempt under a header, the outcome last in words, and
@@ -766,6 +791,92 @@ TEST(TerminalTexts, HistoryListsEachAttemptAsALineOrAsJson) {
     EXPECT_EQ(json.value("verify").toString(), QStringLiteral("verified"));
     EXPECT_EQ(json.value("verify_version").toString(), QStringLiteral("Ver.1.30"));
     EXPECT_EQ(json.value("front_end").toString(), QStringLiteral("terminal"));
+}
+
+// On a terminal the history fits its width: the columns that do not fit go on to rows of
+// their own, indented, at the same places for the header and every attempt, and the
+// outcome is wrapped between words in its own column or on rows of its own. Where the
+// whole row fits, it is the line a pipe gets.
+TEST(TerminalTexts, TheHistoryFitsTheTerminalsWidth) {
+    HistoryRecord verified;
+    verified.frontEnd = QStringLiteral("window");
+    verified.address = QStringLiteral("192.168.100.200");
+    verified.versionBefore = QStringLiteral("Ver.1.20");
+    verified.started = QDateTime(QDate(2025, 5, 1), QTime(10, 0, 3), Qt::LocalTime).toUTC();
+    verified.durationMs = 412;
+    verified.outcome = HistoryRecord::Outcome::Done;
+    verified.acceptedBlocks = 32;
+    verified.status = 200;
+    verified.verify = HistoryRecord::Verify::Verified;
+    verified.verifyVersion = QStringLiteral("Ver.1.30");
+    HistoryRecord failed = verified;
+    failed.frontEnd = QStringLiteral("terminal");
+    failed.outcome = HistoryRecord::Outcome::Failed;
+    failed.acceptedBlocks = 7;
+    failed.status = 0;
+    failed.verify = HistoryRecord::Verify::NotAsked;
+    failed.errorText = QStringLiteral("the unit's answer ended before its head was complete");
+
+    const TerminalTexts texts(true);
+    const auto rows = [](const std::string& text, int columns) {
+        const std::vector<std::string> split = zeltest::Lines(text);
+        for (const std::string& row : split) {
+            EXPECT_LE(DisplayColumns(row), columns) << row;
+            EXPECT_FALSE(row.ends_with(' ')) << row;
+        }
+        return split;
+    };
+    const auto fitsEveryWidth = [&] {
+        for (const int columns : {20, 40, 80, 100, 132}) {
+            SCOPED_TRACE(columns);
+            const auto header = rows(texts.HistoryHeader(columns), columns);
+            for (const HistoryRecord* attempt : {&verified, &failed}) {
+                const auto line = rows(texts.HistoryLine(*attempt, columns), columns);
+                // The other columns break where the header's do.
+                ASSERT_GE(line.size(), header.size() - 1);
+                for (std::size_t i = 1; i + 1 < header.size(); ++i) {
+                    EXPECT_EQ(line[i].find_first_not_of(' '), header[i].find_first_not_of(' '));
+                }
+            }
+        }
+    };
+    fitsEveryWidth();
+    EXPECT_EQ(texts.HistoryHeader(80),
+              "開始日時             実行元      機器             更新前    "
+              "ブロック  所要時間\n  結果");
+    EXPECT_EQ(texts.HistoryLine(verified, 80), "2025-05-01 10:00:03  ウィンドウ  192.168.100.200  "
+                                               "Ver.1.20  32/32     0.4 秒\n  完了、確認済み: "
+                                               "Ver.1.30");
+    EXPECT_EQ(texts.HistoryLine(verified, 40), "2025-05-01 10:00:03  ウィンドウ\n"
+                                               "  192.168.100.200  Ver.1.20  32/32\n"
+                                               "  0.4 秒    完了、確認済み: Ver.1.30");
+    EXPECT_EQ(texts.HistoryLine(verified, 132), texts.HistoryLine(verified));
+
+    const ScopedCatalogs english(kEnglish);
+    fitsEveryWidth();
+    EXPECT_EQ(texts.HistoryHeader(80),
+              "Started              By        Unit             Before    Blocks  Took\n  Outcome");
+    EXPECT_EQ(texts.HistoryLine(failed, 80),
+              "2025-05-01 10:00:03  terminal  192.168.100.200  Ver.1.20  7/32    0.4 s\n"
+              "  failed at block 7: the unit's answer ended before its head was complete,\n"
+              "  Status = 0");
+    const std::string outcomeColumn(74, ' ');
+    EXPECT_EQ(texts.HistoryLine(failed, 100),
+              "2025-05-01 10:00:03  terminal  192.168.100.200  Ver.1.20  7/32    0.4 s   failed "
+              "at block 7: the\n" +
+                  outcomeColumn + "unit's answer ended before\n" + outcomeColumn +
+                  "its head was complete,\n" + outcomeColumn + "Status = 0");
+    EXPECT_EQ(texts.HistoryLine(failed, 20), "2025-05-01 10:00:03\n"
+                                             "  terminal\n"
+                                             "  192.168.100.200\n"
+                                             "  Ver.1.20  7/32\n"
+                                             "  0.4 s\n"
+                                             "  failed at block 7:\n"
+                                             "  the unit's answer\n"
+                                             "  ended before its\n"
+                                             "  head was complete,\n"
+                                             "  Status = 0");
+    EXPECT_EQ(texts.HistoryHeader(132), texts.HistoryHeader());
 }
 
 } // namespace

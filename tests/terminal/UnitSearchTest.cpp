@@ -9,6 +9,7 @@
 #include "terminal/UnitListing.h"
 
 #include <atomic>
+#include <csignal>
 #include <memory>
 #include <thread>
 
@@ -148,7 +149,7 @@ TEST_F(SearchTime, AnInterruptEndsTheSearchBetweenPasses) {
     UnitSearch search(m_interruption, ShortPasses());
     std::thread ctrlC([&] {
         std::this_thread::sleep_for(600ms);
-        m_interruption.OnInterrupt();
+        m_interruption.OnSignal(SIGINT);
     });
     const auto start = Clock::now();
     EXPECT_EQ(search.Run(0, 0, m_target, start + 10s), UnitSearch::End::Interrupted);

@@ -2,7 +2,7 @@
 zel_add_test(terminal_unit_test LIBS zel_terminal LABELS tsan
     SOURCES terminal/TerminalCommandTest.cpp terminal/TerminalTextsTest.cpp
             terminal/ProgressPrinterTest.cpp terminal/InterruptionTest.cpp
-            terminal/ConsoleTest.cpp)
+            terminal/ConsoleTest.cpp terminal/TextWidthTest.cpp)
 
 # A search's whole time, in scaled time against a stand-in unit on loopback.
 zel_add_test(terminal_search_test NETWORK LIBS zel_terminal LABELS tsan
@@ -71,13 +71,15 @@ zel_split_test(terminal_signal_test ends FILTER "Moments/*:Signals/*" TIMEOUT 12
 zel_register_test(terminal_dependencies_test LABELS script
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/terminal/dependencies_test.sh" $<TARGET_FILE:zel-update>)
 
-# zel-update as a person sees it on terminals 40, 80 and 132 columns wide (tmux): probe,
-# send with its question answered at the prompt, the progress line on one row redrawn in
-# place; in Japanese on UTF-8, and in English ASCII where the locale is not UTF-8.
+# zel-update as a person sees it on terminals 20, 40, 80 and 132 columns wide (tmux): the
+# not-found advice and a failure wrapped between words, probe, send with its question
+# answered at the prompt, the progress line on one row redrawn in place, also when the
+# terminal is resized during the transfer, and the history within the width; in Japanese on
+# UTF-8, and in English ASCII where the locale is not UTF-8.
 foreach(locale "utf8|C.UTF-8" "ascii|C")
     string(REPLACE "|" ";" locale "${locale}")
     list(GET locale 0 suffix)
     list(GET locale 1 name)
-    zel_register_test(narrow_terminal_test.${suffix} NETWORK TIMEOUT 60
+    zel_register_test(narrow_terminal_test.${suffix} NETWORK TIMEOUT 180
         COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/terminal/narrow_terminal_test.py" ${name})
 endforeach()

@@ -45,10 +45,7 @@ public:
         m_bar.installEventFilter(this);
     }
     ~BarPaints() override { m_bar.removeEventFilter(this); }
-    BarPaints(const BarPaints&) = delete;
-    BarPaints& operator=(const BarPaints&) = delete;
-    BarPaints(BarPaints&&) = delete;
-    BarPaints& operator=(BarPaints&&) = delete;
+    Q_DISABLE_COPY_MOVE(BarPaints)
 
     std::vector<int> Values() const {
         std::vector<int> values;

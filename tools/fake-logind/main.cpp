@@ -43,10 +43,7 @@ class Lock {
 public:
     Lock(int id, int readEnd) : m_id(id), m_readEnd(readEnd) {}
     ~Lock() { ::close(m_readEnd); }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-    Lock(Lock&&) = delete;
-    Lock& operator=(Lock&&) = delete;
+    Q_DISABLE_COPY_MOVE(Lock)
 
     // Once every copy of the write end is closed, the read end gives end of file.
     void Watch(QObject* context) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include <QtGlobal>
+
 // The simulated unit's HTTP server: takes the block upload on its port, checks every
 // request strictly, answers as scripted, and logs each request and verdict as one line
 // "event key=value ..." on stdout:
@@ -32,10 +34,7 @@ class HttpUnit {
 public:
     HttpUnit(HttpUnitConfig config, SimLog& log);
     ~HttpUnit();
-    HttpUnit(const HttpUnit&) = delete;
-    HttpUnit& operator=(const HttpUnit&) = delete;
-    HttpUnit(HttpUnit&&) = delete;
-    HttpUnit& operator=(HttpUnit&&) = delete;
+    Q_DISABLE_COPY_MOVE(HttpUnit)
 
     // Listens and starts serving; false, with `error` set, when it cannot listen.
     bool Start(std::string& error);

@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <thread>
 
+#include <QtGlobal>
+
 class SimLog;
 
 // A noisy device on the LAN: sends a junk datagram to one address and port at a fixed
@@ -14,10 +16,7 @@ class JunkFlood {
 public:
     JunkFlood(const sockaddr_in& target, int periodMs, SimLog& log);
     ~JunkFlood();
-    JunkFlood(const JunkFlood&) = delete;
-    JunkFlood& operator=(const JunkFlood&) = delete;
-    JunkFlood(JunkFlood&&) = delete;
-    JunkFlood& operator=(JunkFlood&&) = delete;
+    Q_DISABLE_COPY_MOVE(JunkFlood)
 
     // False (logged) when no socket can be had.
     bool Start();

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <QtGlobal>
+
 class SimLog;
 
 // The unit's discovery side: answers each probe on its UDP port with a 16-byte reply,
@@ -51,10 +53,7 @@ public:
 
     ProbeResponder(const Options& options, SimLog& log);
     ~ProbeResponder();
-    ProbeResponder(const ProbeResponder&) = delete;
-    ProbeResponder& operator=(const ProbeResponder&) = delete;
-    ProbeResponder(ProbeResponder&&) = delete;
-    ProbeResponder& operator=(ProbeResponder&&) = delete;
+    Q_DISABLE_COPY_MOVE(ProbeResponder)
 
     // Binds the port and starts answering; false (logged) when the port cannot be had.
     bool Start();
