@@ -4,6 +4,7 @@
 #include "app/VersionInfo.h"
 #include "app/WindowHistory.h"
 #include "core/TransferHistory.h"
+#include "platform/Accessibility.h"
 #include "platform/AppIcon.h"
 #include "platform/FontSetup.h"
 #include "platform/QtMessageBoxPresenter.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
         {SIGHUP, SIGINT, SIGTERM}, [&endSignals](int signal) { endSignals.OnSignal(signal); });
     std::signal(SIGPIPE, SIG_IGN);
     QApplication qapp(argc, argv);
+    platform::InstallAccessibility();
     platform::InstallTranslators();
     VersionInfo::Apply();
     QApplication::setWindowIcon(platform::LoadIcon(128));

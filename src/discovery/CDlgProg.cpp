@@ -6,6 +6,7 @@
 #include "discovery/SystemAddressList.h"
 #include "discovery/UnitAddress.h"
 #include "discovery/UnitChoice.h"
+#include "platform/AccessibleLabel.h"
 #include "platform/AddressText.h"
 #include "platform/DialogFrame.h"
 #include "platform/TerminalText.h"
@@ -48,9 +49,17 @@ CDlgProg::CDlgProg(std::uint32_t mode, QWidget* parent, CLocalAddressTable::Sour
     ui->unitList->setHeaderLabels(
         {Tr(Text::UnitAddressColumn), Tr(Text::UnitVersionColumn), Tr(Text::UnitInterfaceColumn)});
     connect(ui->unitList, &QTreeWidget::itemDoubleClicked, this, &CDlgProg::OnChoose);
+    // The row the arrow keys move to, said as it is reached: a screen reader is not told
+    // of it otherwise.
+    connect(ui->unitList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* row) {
+        if (row != nullptr && ui->unitList->hasFocus()) {
+            m_announcer.Announce(row->data(0, Qt::AccessibleTextRole).toString());
+        }
+    });
     // Enter in the field searches its address and goes no further: not to the default.
     ui->addressField->installEventFilter(this);
-    connect(ui->addressField, &QLineEdit::textEdited, ui->addressMessage, &QLabel::clear);
+    connect(ui->addressField, &QLineEdit::textEdited, this,
+            [this] { platform::AccessibleLabel::SetText(*ui->addressMessage, {}); });
     ShowState();
     if (mode == kBaseUnit) {
         m_strLine2 = Tr(Text::SearchingBaseUnit);
@@ -222,6 +231,11 @@ void CDlgProg::ShowChoice(std::vector<SearchResult> units) {
     SetChoiceTexts();
     ShowState();
     FitToState();
+    // With the focus in the list: why it is there, and the row chosen to begin with.
+    const QTreeWidgetItem* first = ui->unitList->currentItem();
+    m_announcer.Announce(first != nullptr ? m_strLine1 + u'\n' +
+                                                first->data(0, Qt::AccessibleTextRole).toString()
+                                          : m_strLine1);
 }
 
 void CDlgProg::ListRows(const std::vector<UnitChoiceRow>& rows) {
@@ -267,13 +281,22 @@ void CDlgProg::ShowNotFound() {
     const std::vector<SystemAddressRow> links = ReadSystemAddressRowsOrEmpty();
     m_cause = NotFoundCause::Diagnose(m_pFinder->PortError(), m_searchedCount, links,
                                       m_pFinder->Traffic());
-    ui->causeLabel->setText(NotFoundCauseText(m_cause));
+    platform::AccessibleLabel::SetText(*ui->causeLabel, NotFoundCauseText(m_cause));
     if (m_typedSearch) {
-        ui->addressMessage->setText(NoAnswerMessage(m_typedTarget.address));
+        platform::AccessibleLabel::SetText(*ui->addressMessage,
+                                           NoAnswerMessage(m_typedTarget.address));
     }
     ShowState();
     // The panel makes the dialog taller.
     FitToState();
+    // Once the focus is on the default button: what the dialog says below its caption.
+    QStringList said;
+    for (const QLabel* line : {ui->lineLabel1, ui->causeLabel, ui->addressMessage}) {
+        if (!line->text().isEmpty()) {
+            said << line->text();
+        }
+    }
+    m_announcer.Announce(said.join(u'\n'));
     // Also for a user who started the program from a terminal, in one write.
     const std::string hint =
         NotFoundHint(kProgram, m_cause, platform::TerminalText(platform::LocaleIsUtf8())) + '\n';
@@ -304,7 +327,7 @@ void CDlgProg::ShowState() {
 
 void CDlgProg::ShowSearching(const QString& line1) {
     m_state = State::Searching;
-    ui->addressMessage->clear();
+    platform::AccessibleLabel::SetText(*ui->addressMessage, {});
     SetSearchingTexts(line1);
     ShowState();
     FitToState();
@@ -409,9 +432,10 @@ void CDlgProg::OnSearchAddress() {
         CheckUnitAddress(ui->addressField->text().trimmed().toStdString(), subnets);
     if (check.problem != UnitAddressProblem::None) {
         // Nothing is sent: the user corrects the address.
-        ui->addressMessage->setText(UnitAddressMessage(check));
+        platform::AccessibleLabel::SetText(*ui->addressMessage, UnitAddressMessage(check));
         ui->addressField->setFocus();
         ui->addressField->selectAll();
+        m_announcer.Announce(ui->addressMessage->text());
         Unlock();
         return;
     }
@@ -457,7 +481,8 @@ void CDlgProg::Unlock() {
 }
 
 void CDlgProg::UpdateData() {
-    ui->lineLabel1->setText(m_strLine1);
-    ui->lineLabel2->setText(m_strLine2);
-    ui->lineLabel3->setText(m_strLine3);
+    // A screen reader is told of each change, as the lines change while the dialog is open.
+    platform::AccessibleLabel::SetText(*ui->lineLabel1, m_strLine1);
+    platform::AccessibleLabel::SetText(*ui->lineLabel2, m_strLine2);
+    platform::AccessibleLabel::SetText(*ui->lineLabel3, m_strLine3);
 }

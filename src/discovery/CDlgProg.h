@@ -4,6 +4,7 @@
 #include "discovery/InterfaceAddress.h"
 #include "discovery/NotFoundCause.h"
 #include "discovery/SearchResult.h"
+#include "platform/Announcer.h"
 
 #include <chrono>
 #include <cstdint>
@@ -170,4 +171,7 @@ private:
     // The form's searching caption and button text, given back for a typed address.
     QString m_searchingCaption;
     QString m_searchingButton;
+    // What a screen reader is told where the focus does not go: why nothing was found,
+    // why an address is refused, that several units answered and which row is chosen.
+    platform::Announcer m_announcer{this};
 };

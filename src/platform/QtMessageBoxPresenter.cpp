@@ -29,6 +29,12 @@ QMessageBox::Icon IconFor(unsigned style) {
     }
 }
 
+// The text as the box shows it: a line break of the texts written for another platform
+// ("\r\n") is one break, so that no control character reaches a screen reader.
+QString ShownText(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
+
 bool IsQuestion(unsigned style) {
     return (style & MB_TYPEMASK) == MB_YESNO;
 }
@@ -48,7 +54,7 @@ int ShowQtBox(const MessageBoxCall& call) {
 std::unique_ptr<QMessageBox> MakeQtMessageBox(const MessageBoxCall& call) {
     const bool question = IsQuestion(call.style);
     auto box = std::make_unique<QMessageBox>(
-        IconFor(call.style), call.caption, call.text,
+        IconFor(call.style), call.caption, ShownText(call.text),
         question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, MainWindow());
     box->setObjectName(QStringLiteral("messageBox"));
     // As wide as its title needs: the box sizes itself to its layout, whose widest row is

@@ -255,6 +255,13 @@ void CZELUpdaterView::TransferStarted(std::uint32_t /*address*/) {
     m_transferBegun = true;
     m_sending = true;
     UpdateStatusLine();
+    QStringList said;
+    for (const QString& line : {m_strAddress, m_strUnitVersion, m_strStatus}) {
+        if (!line.isEmpty()) {
+            said << line;
+        }
+    }
+    m_announcer.Announce(said.join(u'\n'));
 }
 
 void CZELUpdaterView::TransferEnded(std::uint32_t /*address*/, const TransferOutcome& outcome) {

@@ -3,6 +3,7 @@
 #include "discovery/SearchResult.h"
 #include "image/DocumentView.h"
 #include "image/TransferObserver.h"
+#include "platform/Announcer.h"
 #include "view/ProgressPacer.h"
 
 #include <chrono>
@@ -132,4 +133,7 @@ private:
     bool m_closing = false; // the sequence has asked the window to close
     bool m_sending = false;
     int m_initialUpdates = 0;
+    // Tells a screen reader, where no focus leads, what the window says as the blocks
+    // begin to go out: the unit, its versions, the block and the warning.
+    platform::Announcer m_announcer{this};
 };

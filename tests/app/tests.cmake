@@ -70,10 +70,15 @@ zel_add_test(damaged_program_test NETWORK TIMEOUT 180 LIBS zel_core
 # answered no.
 foreach(session x11 wayland)
     foreach(case update not-found choice question failure)
-        string(REPLACE "-" "_" suffix "${case}")
-        zel_register_test(screen_reader_test.${session}.${suffix} NETWORK LABELS gui TIMEOUT 60
-            COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/support/desktop-session" ${session}
-                "${CMAKE_CURRENT_SOURCE_DIR}/app/screen_reader_test.py" ${case})
+        foreach(language ja en)
+            string(REPLACE "-" "_" name "screen_reader_test.${session}.${case}")
+            if(language STREQUAL "en")
+                string(APPEND name ".en")
+            endif()
+            zel_register_test(${name} NETWORK LABELS gui TIMEOUT 60
+                COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/support/desktop-session" ${session}
+                    "${CMAKE_CURRENT_SOURCE_DIR}/app/screen_reader_test.py" ${case} ${language})
+        endforeach()
     endforeach()
 endforeach()
 

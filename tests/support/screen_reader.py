@@ -3,7 +3,12 @@
 What a screen reader says of a control is its role, its accessible name (or the name of
 the label that labels it), its text or value, and its description. `Heard` states one such
 thing; `ScreenReader.expect` checks a list of them against a window, so that a new control
-to check is one line in a test's list. Waits are for a condition, with a deadline.
+to check is one line in a test's list, and with `every` that the window shows nothing a
+screen reader would speak beyond the list. `breaches` lists what no window should do to a
+screen reader (a name with control characters, a label without its text, a read-only field
+that says it is editable). The reader also keeps the values and the texts that the program
+announced as they changed, and the notifications it showed. Waits are for a condition, with
+a deadline.
 """
 
 import re
@@ -18,8 +23,16 @@ from gi.repository import Atspi, GLib  # noqa: E402
 
 Pattern = Union[str, "re.Pattern[str]"]
 
-# An X keysym: the Return key.
+# X keysyms: the Return key, the down arrow.
 KEY_RETURN = 0xFF0D
+KEY_DOWN = 0xFF54
+
+# What a screen reader speaks of a window, role by role: the controls an exhaustive list
+# of a window must name. Panels, fillers, frames and a box's icon carry no words.
+SPOKEN_ROLES = {"label", "text", "push button", "progress bar", "table cell", "tree",
+                "table column header", "menu item", "check box", "radio button", "combo box"}
+# Control characters, spoken as such or not at all; a name has none.
+CONTROL = re.compile(r"[\x00-\x1f\x7f-\x9f]")
 
 
 def matches(pattern: Optional[Pattern], value: Optional[str]) -> bool:
@@ -45,6 +58,44 @@ def text(acc) -> Optional[str]:
     if "Text" not in acc.get_interfaces():
         return None
     return Atspi.Text.get_text(acc, 0, Atspi.Text.get_character_count(acc))
+
+
+def spoken(shown: str) -> str:
+    """A text as a name says it, on one line: each run of line breaks one space."""
+    return re.sub(r"[\x00-\x1f\x7f-\x9f]+", " ", shown).strip()
+
+
+def state_names(acc) -> set:
+    return {Atspi.StateType(s).value_nick for s in acc.get_state_set().get_states()}
+
+
+def action_names(acc) -> list:
+    if "Action" not in acc.get_interfaces():
+        return []
+    return [Atspi.Action.get_action_name(acc, i) for i in range(Atspi.Action.get_n_actions(acc))]
+
+
+def breaches(window) -> list:
+    """What `window` and its showing controls do wrong to a screen reader: a name with
+    control characters; a label whose text cannot be read through the Text interface, or
+    whose name is not that text; a field without its text, or read only yet editable; a
+    bar without its value."""
+    found = []
+    for acc in [window, *descendants(window)]:
+        what, said, shown = role(acc), name(acc), text(acc)
+        if CONTROL.search(said):
+            found.append("%s: control characters in the name" % describe(acc))
+        if what == "label" and shown is None:
+            found.append("%s: a label without the Text interface" % describe(acc))
+        elif what == "label" and said != spoken(shown):
+            found.append("%s: a label whose name is not its text %r" % (describe(acc), shown))
+        if what == "text" and shown is None:
+            found.append("%s: a field without the Text interface" % describe(acc))
+        if what == "text" and {"read-only", "editable"} <= state_names(acc):
+            found.append("%s: read only and editable at once" % describe(acc))
+        if what == "progress bar" and "Value" not in acc.get_interfaces():
+            found.append("%s: a bar without its value" % describe(acc))
+    return found
 
 
 def labelled_by(acc) -> list:
@@ -120,10 +171,16 @@ class ScreenReader:
     def __init__(self, pid: int):
         self.pid = pid
         self.values = {}  # accessible name -> values announced, in order
-        self._listener = Atspi.EventListener.new(self._on_event)
-        self._listener.register("object:property-change:accessible-value")
+        self.inserted = []  # (role, text inserted) as texts changed, in order
+        self._values = Atspi.EventListener.new(self._on_value)
+        self._values.register("object:property-change:accessible-value")
+        self._texts = Atspi.EventListener.new(self._on_text)
+        self._texts.register("object:text-changed:insert")
+        self.notified = []  # the names of the notifications shown, in order
+        self._shown = Atspi.EventListener.new(self._on_shown)
+        self._shown.register("object:state-changed:showing")
 
-    def _on_event(self, event):
+    def _on_value(self, event):
         try:
             if event.source.get_process_id() != self.pid:
                 return
@@ -131,6 +188,27 @@ class ScreenReader:
                 Atspi.Value.get_current_value(event.source))
         except GLib.Error:
             pass  # a control that went away
+
+    def _on_text(self, event):
+        try:
+            if event.source.get_process_id() == self.pid:
+                self.inserted.append((role(event.source), event.any_data))
+        except GLib.Error:
+            pass
+
+    def _on_shown(self, event):
+        # A screen reader speaks a notification as it shows.
+        try:
+            if (event.source.get_process_id() == self.pid and event.detail1
+                    and role(event.source) == "notification"):
+                self.notified.append(name(event.source))
+        except GLib.Error:
+            pass
+
+    def announced(self, control_role: str, pattern: Pattern) -> list:
+        """The texts announced as inserted into a control of that role that match."""
+        return [inserted for r, inserted in self.inserted
+                if r == control_role and isinstance(inserted, str) and matches(pattern, inserted)]
 
     def pump(self):
         """Lets the events that came in reach the listener."""
@@ -181,19 +259,31 @@ class ScreenReader:
     def find(window, heard: Heard):
         return next((acc for acc in descendants(window) if heard.fits(acc)), None)
 
-    def expect(self, window, heard_list: list, seconds: float = 5.0):
-        """Each control of `heard_list` is in `window`, as stated; waits for the whole
-        list to hold at once. Fails with what the screen reader finds instead."""
+    @staticmethod
+    def unlisted(window, heard_list: list) -> list:
+        """The showing controls of `window` that a screen reader speaks and no entry of
+        `heard_list` fits."""
+        return [acc for acc in descendants(window)
+                if role(acc) in SPOKEN_ROLES and not any(h.fits(acc) for h in heard_list)]
+
+    def expect(self, window, heard_list: list, seconds: float = 5.0, every: bool = False):
+        """Each control of `heard_list` is in `window`, as stated, and with `every` no
+        control a screen reader speaks is left out of the list; waits for that to hold at
+        once. Fails with what the screen reader finds instead."""
         def all_heard():
-            return all(self.find(window, heard) for heard in heard_list)
+            return (all(self.find(window, heard) for heard in heard_list)
+                    and not (every and self.unlisted(window, heard_list)))
         try:
             self.wait(all_heard, seconds, "the controls listed")
         except AssertionError:
             try:
                 missing = [h for h in heard_list if not self.find(window, h)]
+                extra = ([describe(acc) for acc in self.unlisted(window, heard_list)]
+                         if every else [])
                 found = [describe(acc) for acc in descendants(window)]
-                heard = "%s: not heard:\n  %s\nheard:\n  %s" % (
-                    describe(window), "\n  ".join(map(str, missing)), "\n  ".join(found))
+                heard = "%s: not heard:\n  %s\nnot listed:\n  %s\nheard:\n  %s" % (
+                    describe(window), "\n  ".join(map(str, missing)), "\n  ".join(extra),
+                    "\n  ".join(found))
             except GLib.Error:
                 heard = "the window closed before the controls listed were heard"
             raise AssertionError(heard) from None
@@ -216,7 +306,7 @@ def type_text(characters: str):
 
 def press(acc):
     """The control's own action, as a screen reader or a switch device activates it."""
-    actions = [Atspi.Action.get_action_name(acc, i) for i in range(Atspi.Action.get_n_actions(acc))]
+    actions = action_names(acc)
     if "Press" not in actions:
         raise AssertionError("%s has no Press action (%r)" % (describe(acc), actions))
     Atspi.Action.do_action(acc, actions.index("Press"))
