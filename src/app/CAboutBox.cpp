@@ -1,7 +1,7 @@
 #include "app/CAboutBox.h"
 
-#include "platform/AppIcon.h"
-#include "platform/DialogFrame.h"
+#include "platform/widgets/AppIcon.h"
+#include "platform/widgets/DialogFrame.h"
 #include "ui_CAboutBox.h"
 
 namespace {

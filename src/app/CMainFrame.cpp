@@ -2,9 +2,9 @@
 
 #include "app/Commands.h"
 #include "image/CZELUpdaterDoc.h"
-#include "platform/AppIcon.h"
-#include "platform/DialogFrame.h"
 #include "platform/Texts.h"
+#include "platform/widgets/AppIcon.h"
+#include "platform/widgets/DialogFrame.h"
 #include "view/CZELUpdaterView.h"
 
 #include <QAction>

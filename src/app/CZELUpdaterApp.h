@@ -4,9 +4,9 @@
 #include "http/HttpTiming.h"
 #include "image/TransferObserver.h"
 #include "platform/Application.h"
-#include "platform/SleepInhibitor.h"
 #include "platform/TerminalText.h"
 #include "platform/TransferSignals.h"
+#include "platform/systembus/SleepInhibitor.h"
 
 #include <atomic>
 #include <chrono>

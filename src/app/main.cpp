@@ -4,15 +4,15 @@
 #include "app/VersionInfo.h"
 #include "app/WindowHistory.h"
 #include "core/TransferHistory.h"
-#include "platform/Accessibility.h"
-#include "platform/AppIcon.h"
-#include "platform/FontSetup.h"
-#include "platform/QtMessageBoxPresenter.h"
 #include "platform/SignalThread.h"
 #include "platform/TerminalText.h"
 #include "platform/Texts.h"
 #include "platform/TransferSignals.h"
 #include "platform/Translations.h"
+#include "platform/widgets/Accessibility.h"
+#include "platform/widgets/AppIcon.h"
+#include "platform/widgets/FontSetup.h"
+#include "platform/widgets/QtMessageBoxPresenter.h"
 
 #include <clocale>
 #include <csignal>

@@ -6,11 +6,11 @@
 #include "discovery/SystemAddressList.h"
 #include "discovery/UnitAddress.h"
 #include "discovery/UnitChoice.h"
-#include "platform/AccessibleLabel.h"
 #include "platform/AddressText.h"
-#include "platform/DialogFrame.h"
 #include "platform/TerminalText.h"
 #include "platform/Texts.h"
+#include "platform/widgets/AccessibleLabel.h"
+#include "platform/widgets/DialogFrame.h"
 #include "ui_CDlgProg.h"
 
 #include <algorithm>

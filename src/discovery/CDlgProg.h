@@ -4,7 +4,7 @@
 #include "discovery/InterfaceAddress.h"
 #include "discovery/NotFoundCause.h"
 #include "discovery/SearchResult.h"
-#include "platform/Announcer.h"
+#include "platform/widgets/Announcer.h"
 
 #include <chrono>
 #include <cstdint>

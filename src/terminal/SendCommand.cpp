@@ -8,7 +8,7 @@
 #include "image/TransferObserver.h"
 #include "image/UpdateImage.h"
 #include "image/VersionChange.h"
-#include "platform/SleepInhibitor.h"
+#include "platform/systembus/SleepInhibitor.h"
 #include "terminal/Console.h"
 #include "terminal/ExitCode.h"
 #include "terminal/Interruption.h"

@@ -8,8 +8,8 @@
 #include "discovery/SearchResult.h"
 #include "image/TransferOutcome.h"
 #include "platform/InstanceLock.h"
-#include "platform/SleepInhibitor.h"
 #include "platform/TerminalText.h"
+#include "platform/systembus/SleepInhibitor.h"
 
 #include <chrono>
 #include <cstddef>

@@ -3,7 +3,7 @@
 #include "discovery/SearchResult.h"
 #include "image/DocumentView.h"
 #include "image/TransferObserver.h"
-#include "platform/Announcer.h"
+#include "platform/widgets/Announcer.h"
 #include "view/ProgressPacer.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "view/ProgressPacer.h"
 
-#include "platform/ProgressPosition.h"
+#include "platform/widgets/ProgressPosition.h"
 
 #include <utility>
 

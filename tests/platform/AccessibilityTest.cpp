@@ -2,11 +2,11 @@
 // read-only field's state, a box's text, the application's name, an announcement's
 // notification. The events that tell of a change reach a screen reader only through the
 // desktop's accessibility bus: tests/app/screen_reader_test.py runs the real program there.
-#include "platform/Accessibility.h"
+#include "platform/widgets/Accessibility.h"
 
-#include "platform/AccessibleLabel.h"
-#include "platform/Announcer.h"
-#include "platform/QtMessageBoxPresenter.h"
+#include "platform/widgets/AccessibleLabel.h"
+#include "platform/widgets/Announcer.h"
+#include "platform/widgets/QtMessageBoxPresenter.h"
 
 #include <string>
 #include <vector>
@@ -166,7 +166,9 @@ TEST_F(Accessibility, AnAnnouncementIsANotificationNamedByItsWordsThatTakesNoRoo
 TEST_F(Accessibility, ABoxShowsALineBreakOfAnotherPlatformAsOne) {
     const auto box = platform::MakeQtMessageBox(
         {QStringLiteral("アップデートできませんでした。\r\nStatus = 500"),
-         QStringLiteral("アップデート失敗"), platform::MB_ICONWARNING});
+         QStringLiteral("アップデート失敗"),
+         platform::MB_ICONWARNING,
+         {}});
     EXPECT_EQ(box->text(), QStringLiteral("アップデートできませんでした。\nStatus = 500"));
 }
 

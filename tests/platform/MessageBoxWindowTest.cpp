@@ -1,8 +1,8 @@
 // The program's message boxes as windows: whose dialog each is, before and while the
 // main window shows, and wide enough for their captions to show the title whole, in
 // both languages; the advice under a failure's text as the box shows it.
-#include "platform/QtMessageBoxPresenter.h"
 #include "platform/Texts.h"
+#include "platform/widgets/QtMessageBoxPresenter.h"
 #include "support/ScopedCatalogs.h"
 
 #include <optional>

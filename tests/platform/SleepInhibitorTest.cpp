@@ -1,7 +1,7 @@
 // The lock against sleep and shutdown from logind on the system bus: held and let go, and
 // where none can be had, one reason, and never more waiting than the time limit of each
 // answer, not even on a bus that hangs.
-#include "platform/SleepInhibitor.h"
+#include "platform/systembus/SleepInhibitor.h"
 
 #include "support/FakeLogind.h"
 #include "support/HangGuard.h"

@@ -1,8 +1,8 @@
 // The main of every test program with windows: the Qt application object with the font
 // substitutes and the catalogs the program installs, then GoogleTest. A Qt warning fails the test
 // it comes in, or the program. Its cases print Qt strings as text (support/TestMain.h).
-#include "platform/FontSetup.h"
 #include "platform/Translations.h"
+#include "platform/widgets/FontSetup.h"
 #include "support/Fixtures.h"
 #include "support/PrivateNetwork.h"
 #include "support/QtMessageGuard.h"

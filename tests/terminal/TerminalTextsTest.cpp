@@ -54,7 +54,7 @@ struct TextCase {
     std::function<std::string(const TerminalTexts&)> text;
     std::string japanese;
     std::string english;
-    std::string ascii;
+    std::string ascii; // empty: the same as the English
 };
 
 TEST(TerminalTexts, EachTextInJapaneseInEnglishAndInAscii) {

@@ -1,7 +1,7 @@
 #include "app/CMainFrame.h"
 #include "app/CZELUpdaterApp.h"
 #include "image/CZELUpdaterDoc.h"
-#include "platform/ProgressPosition.h"
+#include "platform/widgets/ProgressPosition.h"
 #include "support/CannedClient.h"
 #include "support/Fixtures.h"
 #include "support/MessageBoxRecorder.h"

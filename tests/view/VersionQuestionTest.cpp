@@ -4,7 +4,7 @@
 
 #include "image/VersionChange.h"
 #include "platform/MessageBox.h"
-#include "platform/QtMessageBoxPresenter.h"
+#include "platform/widgets/QtMessageBoxPresenter.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestMain.h"
 

@@ -1,4 +1,4 @@
-#include "platform/AccessibleApplication.h"
+#include "platform/widgets/AccessibleApplication.h"
 
 #include <QGuiApplication>
 

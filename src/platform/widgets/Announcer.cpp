@@ -1,6 +1,6 @@
-#include "platform/Announcer.h"
+#include "platform/widgets/Announcer.h"
 
-#include "platform/AccessibleLabel.h"
+#include "platform/widgets/AccessibleLabel.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/AppIcon.h"
+#include "platform/widgets/AppIcon.h"
 
 #include <QFile>
 

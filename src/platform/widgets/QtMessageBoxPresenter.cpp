@@ -1,8 +1,8 @@
-#include "platform/QtMessageBoxPresenter.h"
+#include "platform/widgets/QtMessageBoxPresenter.h"
 
-#include "platform/DialogFrame.h"
 #include "platform/MessageBox.h"
 #include "platform/Texts.h"
+#include "platform/widgets/DialogFrame.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "platform/AccessibleReadOnlyField.h"
+#include "platform/widgets/AccessibleReadOnlyField.h"
 
 #include <QLineEdit>
 

@@ -1,4 +1,4 @@
-#include "platform/AccessiblePlainText.h"
+#include "platform/widgets/AccessiblePlainText.h"
 
 #include <algorithm>
 

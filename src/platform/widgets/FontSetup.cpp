@@ -1,4 +1,4 @@
-#include "platform/FontSetup.h"
+#include "platform/widgets/FontSetup.h"
 
 #include <QFont>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AccessiblePlainText.h"
+#include "platform/widgets/AccessiblePlainText.h"
 
 class QLabel;
 

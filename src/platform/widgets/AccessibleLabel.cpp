@@ -1,4 +1,4 @@
-#include "platform/AccessibleLabel.h"
+#include "platform/widgets/AccessibleLabel.h"
 
 #include <QLabel>
 #include <QTextDocumentFragment>

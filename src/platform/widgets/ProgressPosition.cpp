@@ -1,4 +1,4 @@
-#include "platform/ProgressPosition.h"
+#include "platform/widgets/ProgressPosition.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/DialogFrame.h"
+#include "platform/widgets/DialogFrame.h"
 
 #include <algorithm>
 

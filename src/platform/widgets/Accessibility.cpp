@@ -1,9 +1,9 @@
-#include "platform/Accessibility.h"
+#include "platform/widgets/Accessibility.h"
 
-#include "platform/AccessibleApplication.h"
-#include "platform/AccessibleLabel.h"
-#include "platform/AccessibleReadOnlyField.h"
-#include "platform/Announcer.h"
+#include "platform/widgets/AccessibleApplication.h"
+#include "platform/widgets/AccessibleLabel.h"
+#include "platform/widgets/AccessibleReadOnlyField.h"
+#include "platform/widgets/Announcer.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "platform/SleepInhibitor.h"
+#include "platform/systembus/SleepInhibitor.h"
 
 #include "platform/AddressText.h"
 #include "platform/TerminalText.h"
