@@ -17,6 +17,11 @@ namespace {
 using platform::Text;
 using platform::Tr;
 constexpr const char* kUpdatePath = "update";
+
+// The statuses by which the unit takes a block.
+bool Accepts(std::uint32_t status) {
+    return status == 200 || status == 204;
+}
 } // namespace
 
 void CZELUpdaterDoc::SendImage(std::uint32_t address) {
@@ -59,7 +64,7 @@ QString CZELUpdaterDoc::OutcomeAdvice(const TransferOutcome& outcome,
     }
     // Only what the unit's answer tells: a status it gave that is no acceptance, or no
     // whole answer at all (none, a cut one, or one the client could not take).
-    const bool refused = outcome.status != 0 && outcome.status != 200 && outcome.status != 204;
+    const bool refused = outcome.status != 0 && !Accepts(outcome.status);
     return tr(refused ? Text::BlockRefused : Text::BlockNotAnswered)
                .arg(outcome.acceptedBlocks + 1)
                .arg(UpdateImage::kBlockCount) +
@@ -91,8 +96,8 @@ TransferOutcome CZELUpdaterDoc::TransferBlocks(std::uint32_t address, http::Http
         http.Request(http::kModeSend, address, kUpdatePath, frame.data(), &length, &outcome.status,
                      &outcome.result);
         // An error text counts even with status 200.
-        outcome.success = (outcome.status == 200 || outcome.status == 204) &&
-                          outcome.result == http::kDone && http.GetErrorText()[0] == '\0';
+        outcome.success = Accepts(outcome.status) && outcome.result == http::kDone &&
+                          http.GetErrorText()[0] == '\0';
         if (!outcome.success) {
             outcome.errorText = QString::fromUtf8(http.GetErrorText());
             break;

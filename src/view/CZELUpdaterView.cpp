@@ -174,9 +174,7 @@ void CZELUpdaterView::RunUpdateSequence() {
         return; // the program ends; it sends nothing now
     }
     m_doc.SendImage(address);
-    // Queued: handled once the sequence has returned, by the main loop.
-    m_closing = true;
-    QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
+    CloseAfterSequence();
     SetSequenceRunning(false);
 }
 
@@ -193,10 +191,15 @@ bool CZELUpdaterView::MayUpdate(std::uint32_t address) {
     emit UpdateDeclined(address, VersionQuestion::DeclinedReason(
                                      ChangeOf(m_foundUnit.version, m_doc.GetVersion())));
     VersionQuestion::TellNothingSent();
-    // As after an update: the window closes once the sequence has returned.
-    m_closing = true;
-    QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
+    // As after an update.
+    CloseAfterSequence();
     return false;
+}
+
+void CZELUpdaterView::CloseAfterSequence() {
+    m_closing = true;
+    // Queued: handled once the sequence has returned, by the main loop.
+    QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
 }
 
 void CZELUpdaterView::RefreshProgress() {

@@ -119,6 +119,9 @@ private:
     // Whether the update may go to `address`: asked when the unit's version calls for it.
     // After a no the history and the user are told, and the window is closed.
     bool MayUpdate(std::uint32_t address);
+    // The sequence's last step: the window closes once the sequence has returned, and
+    // nothing searches again.
+    void CloseAfterSequence();
     // The block being sent (or the last one) and the warning while blocks go out, or the
     // refused close request's note for a while.
     void UpdateStatusLine();
@@ -130,7 +133,7 @@ private:
     std::function<bool()> m_ending;
     QTimer m_closeRefused;
     bool m_transferBegun = false;
-    bool m_closing = false; // the sequence has asked the window to close
+    bool m_closing = false; // the window closes or the program ends: no search again
     bool m_sending = false;
     int m_initialUpdates = 0;
     // Tells a screen reader, where no focus leads, what the window says as the blocks
