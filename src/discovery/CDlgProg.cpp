@@ -1,6 +1,7 @@
 #include "discovery/CDlgProg.h"
 
 #include "discovery/CUnitFinder.h"
+#include "discovery/NotFoundCause.h"
 #include "discovery/NotFoundTexts.h"
 #include "discovery/SearchResult.h"
 #include "discovery/SystemAddressList.h"
@@ -279,9 +280,9 @@ void CDlgProg::OnChoose() {
 
 void CDlgProg::ShowNotFound() {
     const std::vector<SystemAddressRow> links = ReadSystemAddressRowsOrEmpty();
-    m_cause = NotFoundCause::Diagnose(m_pFinder->PortError(), m_searchedCount, links,
-                                      m_pFinder->Traffic());
-    platform::AccessibleLabel::SetText(*ui->causeLabel, NotFoundCauseText(m_cause));
+    const NotFoundCause cause = NotFoundCause::Diagnose(m_pFinder->PortError(), m_searchedCount,
+                                                        links, m_pFinder->Traffic());
+    platform::AccessibleLabel::SetText(*ui->causeLabel, NotFoundCauseText(cause));
     if (m_typedSearch) {
         platform::AccessibleLabel::SetText(*ui->addressMessage,
                                            NoAnswerMessage(m_typedTarget.address));
@@ -299,7 +300,7 @@ void CDlgProg::ShowNotFound() {
     m_announcer.Announce(said.join(u'\n'));
     // Also for a user who started the program from a terminal, in one write.
     const std::string hint =
-        NotFoundHint(kProgram, m_cause, platform::TerminalText(platform::LocaleIsUtf8())) + '\n';
+        NotFoundHint(kProgram, cause, platform::TerminalText(platform::LocaleIsUtf8())) + '\n';
     std::fputs(hint.c_str(), stderr);
 }
 

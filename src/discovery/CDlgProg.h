@@ -2,7 +2,6 @@
 
 #include "discovery/CLocalAddressTable.h"
 #include "discovery/InterfaceAddress.h"
-#include "discovery/NotFoundCause.h"
 #include "discovery/SearchResult.h"
 #include "platform/widgets/Announcer.h"
 
@@ -167,7 +166,6 @@ private:
     InterfaceAddress m_typedTarget;
     bool m_typedSearch = false;
     int m_searchedCount = 0; // entries the running or last search went over
-    NotFoundCause m_cause;
     // The form's searching caption and button text, given back for a typed address.
     QString m_searchingCaption;
     QString m_searchingButton;

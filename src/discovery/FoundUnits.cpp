@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
-bool FoundUnits::Add(const SearchResult& unit) {
+void FoundUnits::Add(const SearchResult& unit) {
     const std::lock_guard lock(m_mutex);
-    if (std::ranges::any_of(m_units,
-                            [&](const SearchResult& u) { return u.address == unit.address; })) {
-        return false;
+    if (std::ranges::none_of(m_units,
+                             [&](const SearchResult& u) { return u.address == unit.address; })) {
+        m_units.push_back(unit);
     }
-    m_units.push_back(unit);
-    return true;
 }
 
 std::vector<SearchResult> FoundUnits::All() const {

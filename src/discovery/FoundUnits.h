@@ -9,8 +9,8 @@
 // the order they answered. Filled on one thread, read on any.
 class FoundUnits {
 public:
-    // False when a unit of that address is already there (the list stays as it was).
-    bool Add(const SearchResult& unit);
+    // Nothing when a unit of that address is already there.
+    void Add(const SearchResult& unit);
     std::vector<SearchResult> All() const;
 
 private:

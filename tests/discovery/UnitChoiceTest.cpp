@@ -231,32 +231,14 @@ TEST(UnitChoiceRows, TheInterfaceByItsAddressElseByTheUnitsSubnet) {
         {{0x0A4D0001, 0xFFFFFF00}, 0, "eth0"},  // 10.77.0.1/24
     };
     const struct {
-        const char* why = nullptr;
+        const char* why = nullptr; // on which interface the unit answered
         SearchResult unit;
-        const char* address = nullptr;
-        const char* version = nullptr;
-        const char* interfaceName = nullptr;
+        const char* shown = nullptr; // the row as Rows writes it: address | version | interface
     } cases[] = {
-        {"answered on eth0",
-         {0x0A4D0002, 0x80, 0x0120, 0x0A4D0001},
-         "10.77.0.2",
-         "Ver.1.20",
-         "eth0"},
-        {"answered on wlan0",
-         {0xC0A80114, 0x80, 0x0140, 0xC0A80105},
-         "192.168.1.20",
-         "Ver.1.40",
-         "wlan0"},
-        {"probed by its address: its subnet's",
-         {0x0A4D0009, 0x80, 0x0130, 0},
-         "10.77.0.9",
-         "Ver.1.30",
-         "eth0"},
-        {"an interface gone: its subnet's",
-         {0xC0A80107, 0x80, 0x0105, 0x0A000001},
-         "192.168.1.7",
-         "Ver.1.05",
-         "wlan0"},
+        {"on eth0", {0x0A4D0002, 0x80, 0x0120, 0x0A4D0001}, "10.77.0.2 | Ver.1.20 | eth0"},
+        {"on wlan0", {0xC0A80114, 0x80, 0x0140, 0xC0A80105}, "192.168.1.20 | Ver.1.40 | wlan0"},
+        {"probed by its address", {0x0A4D0009, 0x80, 0x0130, 0}, "10.77.0.9 | Ver.1.30 | eth0"},
+        {"on one gone", {0xC0A80107, 0x80, 0x0105, 0x0A000001}, "192.168.1.7 | Ver.1.05 | wlan0"},
     };
     std::vector<SearchResult> units;
     for (const auto& c : cases) {
@@ -266,9 +248,8 @@ TEST(UnitChoiceRows, TheInterfaceByItsAddressElseByTheUnitsSubnet) {
     ASSERT_EQ(rows.size(), std::size(cases));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(cases[i].why);
-        EXPECT_EQ(rows[i].address, QString::fromUtf8(cases[i].address));
-        EXPECT_EQ(rows[i].version, QString::fromUtf8(cases[i].version));
-        EXPECT_EQ(rows[i].interfaceName, QString::fromUtf8(cases[i].interfaceName));
+        EXPECT_EQ(rows[i].address + " | " + rows[i].version + " | " + rows[i].interfaceName,
+                  QString::fromUtf8(cases[i].shown));
         EXPECT_EQ(rows[i].spoken,
                   QStringLiteral("親機 %1、ファームウェア %2、インターフェース %3")
                       .arg(rows[i].address, rows[i].version, rows[i].interfaceName));

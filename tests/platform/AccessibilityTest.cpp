@@ -13,6 +13,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -114,6 +115,25 @@ TEST_F(Accessibility, TheTextInterfaceReadsPartsWithinTheText) {
               QStringLiteral("allow"));
     EXPECT_EQ(start, 4);
     EXPECT_EQ(end, 9);
+}
+
+// Where a screen reader's magnifier or mouse review finds a character: each line of the
+// text starts at the label's left edge, one line below the last.
+TEST_F(Accessibility, EachLineOfALabelsTextStartsAtItsLeftEdge) {
+    QWidget window;
+    QLabel label(QStringLiteral("ufw\nallow 12104/udp"), &window);
+    window.show();
+    QAccessibleTextInterface* text = Accessible(&label)->textInterface();
+    ASSERT_NE(text, nullptr);
+    const QPoint left = label.mapToGlobal(label.contentsRect().topLeft());
+    const QRect first = text->characterRect(0);
+    const QRect second = text->characterRect(4); // the "a" that begins the second line
+    EXPECT_EQ(first.topLeft(), left);
+    EXPECT_EQ(second.left(), left.x());
+    EXPECT_EQ(second.top(), left.y() + QFontMetrics(label.font()).lineSpacing());
+    EXPECT_GT(text->characterRect(1).left(), first.left());
+    EXPECT_EQ(text->offsetAtPoint(first.center()), 0);
+    EXPECT_EQ(text->offsetAtPoint(second.center()), 4);
 }
 
 TEST_F(Accessibility, ALabelThatShowsAPictureAloneIsAPicture) {

@@ -66,11 +66,12 @@ QRect AccessiblePlainText::characterRect(int offset) const {
         return {};
     }
     const QFontMetrics metrics(widget()->font());
-    const auto lineStart = static_cast<int>(shown.lastIndexOf(u'\n', offset - 1) + 1);
-    const auto line = static_cast<int>(shown.left(offset).count(u'\n'));
+    // Searched in the text before it: a negative start would search from the end.
+    const QString before = shown.left(offset);
+    const auto line = static_cast<int>(before.count(u'\n'));
     const QRect area = widget()->contentsRect();
     const QPoint topLeft(area.left() +
-                             metrics.horizontalAdvance(shown.mid(lineStart, offset - lineStart)),
+                             metrics.horizontalAdvance(before.mid(before.lastIndexOf(u'\n') + 1)),
                          area.top() + line * metrics.lineSpacing());
     return {widget()->mapToGlobal(topLeft),
             QSize(metrics.horizontalAdvance(shown.at(offset)), metrics.height())};
