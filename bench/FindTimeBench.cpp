@@ -30,10 +30,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
 struct Figures {
     double median = 0;
     double max = 0;
@@ -51,14 +47,6 @@ bool ForgetNeighbours() {
     zeltest::Subprocess flush(onA);
     const auto status = flush.Wait(5s);
     return zeltest::Ip({"neigh", "flush", "dev", "ztbr0"}) && status && *status == 0;
-}
-
-std::vector<InterfaceAddress> Table() {
-    CLocalAddressTable table;
-    std::int32_t count = 0;
-    const InterfaceAddress* entries = nullptr;
-    table.Read(count, entries);
-    return {entries, entries + std::max(count, 0)};
 }
 
 void Print(const char* what, const std::vector<double>& times) {
@@ -91,10 +79,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the unit did not answer a probe\n");
             return 1;
         }
-        roundTrips.push_back(Ms(Clock::now() - start));
+        roundTrips.push_back(zelbench::Ms(Clock::now() - start));
     }
 
-    const std::vector<InterfaceAddress> table = Table();
+    const std::vector<InterfaceAddress> table = zelbench::LocalTable();
     std::vector<double> searches;
     for (int i = 0; i < runs; ++i) {
         const auto took = zelbench::TimeSearch(table, hostA, 3s);

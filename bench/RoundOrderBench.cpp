@@ -11,7 +11,6 @@
 // network only: with 300 LANs ahead an earlier build takes half an hour).
 #include "CountArgument.h"
 #include "SearchTiming.h"
-#include "discovery/CLocalAddressTable.h"
 #include "discovery/CUnitFinder.h"
 #include "support/SimulatedUnit.h"
 #include "support/Subprocess.h"
@@ -35,10 +34,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
 void Print(const char* what, std::vector<double> times) {
     if (times.empty()) {
         return;
@@ -46,14 +41,6 @@ void Print(const char* what, std::vector<double> times) {
     std::sort(times.begin(), times.end());
     std::printf("%-52s median %10.3f ms, min %10.3f ms, max %10.3f ms (%zu runs)\n", what,
                 times[times.size() / 2], times.front(), times.back(), times.size());
-}
-
-std::vector<InterfaceAddress> Table() {
-    CLocalAddressTable table;
-    std::int32_t count = 0;
-    const InterfaceAddress* entries = nullptr;
-    table.Read(count, entries);
-    return {entries, entries + std::max(count, 0)};
 }
 
 // The order before the rounds: each interface's pass of its own, in the table's order,
@@ -64,7 +51,7 @@ std::optional<double> TimeOnePassEach(const std::vector<InterfaceAddress>& table
     for (const InterfaceAddress& entry : table) {
         const std::vector<InterfaceAddress> one = {entry};
         if (zelbench::TimeSearch(one, unit, 30s)) {
-            return Ms(Clock::now() - start);
+            return zelbench::Ms(Clock::now() - start);
         }
     }
     return std::nullopt;
@@ -79,7 +66,7 @@ double TimeFailedSearch(const std::vector<InterfaceAddress>& table) {
     while (finder.IsRunning()) {
         std::this_thread::sleep_for(1ms);
     }
-    return Ms(Clock::now() - start);
+    return zelbench::Ms(Clock::now() - start);
 }
 
 // `program` send --yes, from its start to its end; nothing when it did not end with 0.
@@ -97,7 +84,7 @@ std::optional<double> TimeSend(const std::string& program, const std::string& ru
         }
         return std::nullopt;
     }
-    return Ms(took);
+    return zelbench::Ms(took);
 }
 
 std::vector<double> RoundTrips(int runs) {
@@ -110,7 +97,7 @@ std::vector<double> RoundTrips(int runs) {
             !peer.Receive(1s)) {
             return {};
         }
-        times.push_back(Ms(Clock::now() - start));
+        times.push_back(zelbench::Ms(Clock::now() - start));
     }
     return times;
 }
@@ -125,7 +112,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zel-round-order-bench lan|many [RUNS]\n");
         return 2;
     }
-    const std::vector<InterfaceAddress> table = Table();
+    const std::vector<InterfaceAddress> table = zelbench::LocalTable();
     const std::uint32_t lan = 0x0A4D0001;
     if (table.size() < 2 || table.back().address != lan) {
         std::fprintf(stderr, "the unit's LAN is not listed last of several interfaces\n");

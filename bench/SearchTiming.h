@@ -1,10 +1,12 @@
 #pragma once
 
+#include "discovery/CLocalAddressTable.h"
 #include "discovery/CUnitFinder.h"
 #include "discovery/DiscoveryDatagram.h"
 #include "discovery/InterfaceAddress.h"
 #include "discovery/SearchResult.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -12,6 +14,19 @@
 #include <vector>
 
 namespace zelbench {
+
+inline double Ms(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The interfaces the program searches, as its address table lists them.
+inline std::vector<InterfaceAddress> LocalTable() {
+    CLocalAddressTable table;
+    std::int32_t count = 0;
+    const InterfaceAddress* entries = nullptr;
+    table.Read(count, entries);
+    return {entries, entries + std::max(count, 0)};
+}
 
 // Milliseconds from the finder's Start over `table` to the first unit found; nothing when
 // the search ended, or `limit` passed, without `unit`.
@@ -33,7 +48,7 @@ inline std::optional<double> TimeSearch(const std::vector<InterfaceAddress>& tab
     if (result.address != unit) {
         return std::nullopt;
     }
-    return std::chrono::duration<double, std::milli>(took).count();
+    return Ms(took);
 }
 
 } // namespace zelbench

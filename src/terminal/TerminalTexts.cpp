@@ -267,7 +267,7 @@ std::string TerminalTexts::ProgressBar(std::uint32_t accepted, std::uint32_t tot
     if (columns <= 0) {
         return whole;
     }
-    // A line wider than the terminal wraps, and a redraw then clears only its last row.
+    // One row: a line wider than the terminal would be wrapped on to the next.
     // The last column stays free too: a line that fills the row leaves some terminals
     // waiting to wrap. What gives way, in turn: the width of the bar, down to its
     // shortest, then the rate, then the KiB (each time the bar takes the room again), and

@@ -80,7 +80,8 @@ public:
     std::string SeveralUnitsRefused(std::size_t count) const;
     std::string UpdateRunning() const;
     // The status line of a transfer. Given the terminal's width in `columns`, it fits on
-    // one row of it: the rate, then the amounts, then part of the bar go where it would not.
+    // one row of it: where it would not, the bar narrows, then the rate, the KiB and last
+    // the bar go.
     std::string ProgressBar(std::uint32_t accepted, std::uint32_t total,
                             std::optional<double> bytesPerSecond, int columns = 0) const;
     std::string ProgressLine(std::uint32_t accepted, std::uint32_t total) const;

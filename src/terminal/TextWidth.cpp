@@ -76,7 +76,13 @@ QString WrapLine(const QString& line, int columns) {
     qsizetype fits = -1; // the furthest break up to which the row fits
     for (qsizetype i = 0; i < breaks.size();) {
         const qsizetype end = breaks[i];
-        if (DisplayColumns(TrimmedEnd(line.mid(rowStart, end - rowStart))) <= columns) {
+        const QString row = TrimmedEnd(line.mid(rowStart, end - rowStart));
+        // A line's indent alone is no row: it stays with the word after it.
+        if (row.isEmpty()) {
+            ++i;
+            continue;
+        }
+        if (DisplayColumns(row) <= columns) {
             fits = end;
             ++i;
             continue;

@@ -47,6 +47,34 @@ HistoryRecord CutAttempt(const char* address, bool timeKnown, bool partLost = fa
     return attempt;
 }
 
+// An attempt from the terminal to 10.77.0.2, which ran Ver.1.20, begun on 1 May 2025 at
+// 10:00:03 local time.
+HistoryRecord BegunAttempt() {
+    HistoryRecord attempt;
+    attempt.frontEnd = QStringLiteral("terminal");
+    attempt.address = QStringLiteral("10.77.0.2");
+    attempt.versionBefore = QStringLiteral("Ver.1.20");
+    attempt.started = QDateTime(QDate(2025, 5, 1), QTime(10, 0, 3), Qt::LocalTime).toUTC();
+    return attempt;
+}
+
+// `attempt` done 412 ms after its start: all 32 blocks accepted, Status = 200.
+HistoryRecord Done(HistoryRecord attempt) {
+    attempt.ended = attempt.started.addMSecs(412);
+    attempt.durationMs = 412;
+    attempt.outcome = HistoryRecord::Outcome::Done;
+    attempt.acceptedBlocks = 32;
+    attempt.status = 200;
+    return attempt;
+}
+
+// `attempt`, and then the unit heard again with Ver.1.30.
+HistoryRecord Verified(HistoryRecord attempt) {
+    attempt.verify = HistoryRecord::Verify::Verified;
+    attempt.verifyVersion = QStringLiteral("Ver.1.30");
+    return attempt;
+}
+
 // Each text as a Japanese user reads it, as an English one does, and in ASCII (the English,
 // unless the case names its ASCII form).
 struct TextCase {
@@ -657,24 +685,13 @@ TEST(TerminalTexts, TheProgressBarFitsTheTerminalsWidth) {
 // zel-update history: one line per attempt under a header, the outcome last in words, and
 // the same attempt as one JSON object.
 TEST(TerminalTexts, HistoryListsEachAttemptAsALineOrAsJson) {
-    HistoryRecord base;
+    HistoryRecord base = BegunAttempt();
     base.id = QStringLiteral("a1");
-    base.frontEnd = QStringLiteral("terminal");
-    base.address = QStringLiteral("10.77.0.2");
     base.unitType = 0x80;
-    base.versionBefore = QStringLiteral("Ver.1.20");
     base.imageVersion = QStringLiteral("Ver.1.30");
-    base.started = QDateTime(QDate(2025, 5, 1), QTime(10, 0, 3), Qt::LocalTime).toUTC();
-    HistoryRecord ended = base;
-    ended.ended = base.started.addMSecs(412);
-    ended.durationMs = 412;
-    ended.outcome = HistoryRecord::Outcome::Done;
-    ended.acceptedBlocks = 32;
-    ended.status = 200;
+    const HistoryRecord ended = Done(base);
 
-    HistoryRecord verified = ended;
-    verified.verify = HistoryRecord::Verify::Verified;
-    verified.verifyVersion = QStringLiteral("Ver.1.30");
+    const HistoryRecord verified = Verified(ended);
     HistoryRecord notVerified = ended;
     notVerified.verify = HistoryRecord::Verify::NotVerified;
     notVerified.verifyVersion = QStringLiteral("Ver.1.20");
@@ -798,17 +815,10 @@ TEST(TerminalTexts, HistoryListsEachAttemptAsALineOrAsJson) {
 // outcome is wrapped between words in its own column or on rows of its own. Where the
 // whole row fits, it is the line a pipe gets.
 TEST(TerminalTexts, TheHistoryFitsTheTerminalsWidth) {
-    HistoryRecord verified;
+    HistoryRecord verified = BegunAttempt();
     verified.frontEnd = QStringLiteral("window");
     verified.address = QStringLiteral("192.168.100.200");
-    verified.versionBefore = QStringLiteral("Ver.1.20");
-    verified.started = QDateTime(QDate(2025, 5, 1), QTime(10, 0, 3), Qt::LocalTime).toUTC();
-    verified.durationMs = 412;
-    verified.outcome = HistoryRecord::Outcome::Done;
-    verified.acceptedBlocks = 32;
-    verified.status = 200;
-    verified.verify = HistoryRecord::Verify::Verified;
-    verified.verifyVersion = QStringLiteral("Ver.1.30");
+    verified = Verified(Done(verified));
     HistoryRecord failed = verified;
     failed.frontEnd = QStringLiteral("terminal");
     failed.outcome = HistoryRecord::Outcome::Failed;

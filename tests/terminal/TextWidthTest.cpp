@@ -69,6 +69,9 @@ TEST(TextWidth, ALongMessageIsWrappedBetweenWords) {
         {"the address and its Latin words among Japanese",
          "10.77.0.2 が Ver.1.30 以降のバージョンで応答するのを最大 90 秒待っています…", 20,
          "10.77.0.2 が\nVer.1.30 以降のバー\nジョンで応答するのを\n最大 90 秒待っていま\nす…"},
+        {"an indented line keeps its indent before its first word, also where that word is "
+         "wider than a row",
+         "  10.77.0.2  Ver.1.30  eth0", 8, "  10.77.0.2\nVer.1.30\neth0"},
         {"no width: as it is", "a b c", 0, "a b c"},
     };
     for (const auto& c : cases) {

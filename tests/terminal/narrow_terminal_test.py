@@ -189,7 +189,7 @@ class Terminal:
                        env=self.tmux_env)
 
 
-def progress_rows(rows: list, words: dict) -> list:
+def progress_rows(rows: list) -> list:
     """The rows that hold any part of a progress line."""
     return [row for row in rows if PROGRESS_PART.search(row)]
 
@@ -234,8 +234,8 @@ def check_probe_and_send(terminal: Terminal, width: int, words: dict):
     find_shown_wrapped(rows, words["found"], width)
     # One progress line, drawn over and over in one row: every earlier draw is gone and
     # none of it wrapped.
-    shown = progress_rows(rows, words)
-    assert len(shown) == 1 and shown == progress_rows(joined, words), \
+    shown = progress_rows(rows)
+    assert len(shown) == 1 and shown == progress_rows(joined), \
         "%d columns: the progress line is not one row:\n%s" % (width, "\n".join(rows))
     check_progress_row(shown[0], width, words, 32)
     # The outcome comes right under the finished line.
@@ -291,7 +291,7 @@ def check_resized(terminal: Terminal, width: int, words: dict):
     terminal.resize(to)
     time.sleep(0.5)
     rows = terminal.output(joined=False)
-    shown = progress_rows(rows, words)
+    shown = progress_rows(rows)
     assert len(shown) == 1, "resized from %d to %d columns: the progress line is not one row:\n%s" \
         % (width, to, "\n".join(rows))
     check_progress_row(shown[0], to, words, 10)
@@ -302,7 +302,7 @@ def check_resized(terminal: Terminal, width: int, words: dict):
     assert statuses[0] == "0", "resized from %d to %d columns: send ended with %s" \
         % (width, to, statuses[0])
     rows = terminal.output(joined=False)
-    shown = progress_rows(rows, words)
+    shown = progress_rows(rows)
     assert len(shown) == 1, "resized from %d to %d columns: the progress line is not one row:\n%s" \
         % (width, to, "\n".join(rows))
     check_progress_row(shown[0], to, words, 32)
