@@ -2,11 +2,14 @@
 # The program's command line as a terminal user meets it, with no display: --help and
 # --version answer (status 0) before anything else happens, bad usage gives the usage text
 # on stderr and status 2, and everything else still needs a display (status 1). A copy that
-# gets past the display check may start its toolkit: it runs in a private network.
+# gets past the display check may start its toolkit: it runs only inside a private network
+# of scripts/netns-run, and refuses elsewhere.
 #
 # usage: command_line_test.sh PROGRAM VERSION
 set -uo pipefail
 app=$1 version=$2
+"$(dirname "$0")/../../scripts/in-private-network" ||
+    { echo "REFUSED: $(basename "$0") runs only inside scripts/netns-run (ctest starts it there)" >&2; exit 3; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir -m 700 "$tmp/runtime" "$tmp/tmpdir"

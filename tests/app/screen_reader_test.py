@@ -262,11 +262,8 @@ class Run:
 
     def start_program(self) -> ScreenReader:
         self.errors = self.work / "program.err"
+        # Whole stacks in a sanitizer build are the session's (desktop-session).
         env = dict(os.environ, LANGUAGE=self.language)
-        if "ASAN_OPTIONS" in env:
-            # Whole stacks: Qt is built without frame pointers, and the suppressions
-            # (tests/sanitizers/lsan.supp) name frames below its own.
-            env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
         with open(self.errors, "wb") as err:
             self.program = subprocess.Popen([os.environ["ZEL_APP"]], stdout=subprocess.DEVNULL,
                                             stderr=err, env=env)

@@ -67,7 +67,8 @@ zel_add_test(damaged_program_test NETWORK TIMEOUT 180 LIBS zel_core
 # at each moment every window lies within the screen. "update" after a search that finds
 # the unit, "not_found" after one that does not (14 s) and an address typed into the
 # dialog, "choice" with two units listed, "question" with a unit on the image's version,
-# answered no.
+# answered no, "failure" with a block the unit refuses; each in Japanese and in English
+# (NAME.en).
 foreach(session x11 wayland)
     foreach(case update not-found choice question failure)
         foreach(language ja en)

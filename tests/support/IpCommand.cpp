@@ -115,11 +115,11 @@ VethLink::~VethLink() {
     }
 }
 
-VethLinks::VethLinks(std::string prefix, int count) : m_prefix(std::move(prefix)), m_count(count) {
+VethLinks::VethLinks(const std::string& prefix, int count) {
     std::vector<std::string> lines;
     const std::string group = " group " + std::to_string(kGroup);
-    for (int i = 0; i < m_count; ++i) {
-        const std::string name = m_prefix + std::to_string(i);
+    for (int i = 0; i < count; ++i) {
+        const std::string name = prefix + std::to_string(i);
         std::string add = "link add " + name;
         add += group;
         add += " type veth peer name ";

@@ -52,20 +52,18 @@ private:
 // `count` veth pairs as VethLink makes them, `prefix`0 to `prefix`N-1 with the addresses
 // 10.100.0.1/24 and up (250 subnets to each /16), made in one go: many interfaces with a
 // carrier and a network of their own, where nothing answers. Removed when destroyed, as
-// one link group: one at a time.
+// one link group: one such set at a time.
 class VethLinks {
 public:
     static constexpr int kGroup = 77;
 
-    VethLinks(std::string prefix, int count);
+    VethLinks(const std::string& prefix, int count);
     ~VethLinks();
     Q_DISABLE_COPY_MOVE(VethLinks)
 
     bool Made() const { return m_made; }
 
 private:
-    std::string m_prefix;
-    int m_count;
     bool m_made = false;
 };
 

@@ -1,14 +1,30 @@
 """The project's simulated unit, for the scripts that run the programs as a person would:
-started on one of the private network's unit hosts, and what it must have stored."""
+started on one of the private network's unit hosts, and what it must have stored.
+
+A script that imports this module runs the programs against the test LAN: on import, it
+ends (status 3) unless this is a private network of scripts/netns-run, before it starts
+anything."""
 
 import hashlib
 import os
 import re
 import subprocess
+import sys
 import time
 from pathlib import Path
 
 PAYLOAD_SIZE = 655360
+
+
+def require_private_network():
+    check = Path(__file__).resolve().parent.parent.parent / "scripts" / "in-private-network"
+    if subprocess.run([str(check)]).returncode != 0:
+        print("REFUSED: %s runs only inside scripts/netns-run (ctest starts it there)"
+              % Path(sys.argv[0]).name, file=sys.stderr)
+        sys.exit(3)
+
+
+require_private_network()
 
 
 def start_unit(work: Path, host: str, *options: str):
