@@ -1,6 +1,7 @@
 #include "TestNetworkCheck.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <sys/stat.h>
 
@@ -27,6 +28,29 @@ std::optional<ino_t> Mark(const char* name) {
     return static_cast<ino_t>(mark);
 }
 
+// The runner makes only `lo` and `zt*` interfaces; a namespace with any other (eth0 of the
+// machine) is a real network, whatever the environment says.
+bool RunnerHasOnlyTestInterfaces() {
+    std::ifstream devices("/proc/1/net/dev");
+    std::string line;
+    for (int header = 0; header < 2 && std::getline(devices, line); ++header) {
+    }
+    bool any = false;
+    while (std::getline(devices, line)) {
+        const std::size_t colon = line.find(':');
+        const std::size_t start = line.find_first_not_of(' ');
+        if (colon == std::string::npos || start >= colon) {
+            return false;
+        }
+        const std::string name = line.substr(start, colon - start);
+        if (name != "lo" && name.rfind("zt", 0) != 0) {
+            return false;
+        }
+        any = true;
+    }
+    return any;
+}
+
 } // namespace
 
 std::string WhyNotInTestNetwork() {
@@ -36,6 +60,9 @@ std::string WhyNotInTestNetwork() {
     const std::optional<ino_t> runner = NetworkOf("1");
     if (!own || !runner) {
         return "cannot tell which network namespace this is";
+    }
+    if (!RunnerHasOnlyTestInterfaces()) {
+        return "this network namespace has interfaces that scripts/netns-run did not make";
     }
     const std::optional<ino_t> lan = Mark("ZEL_TEST_NETNS");
     const std::optional<ino_t> loopback = Mark("ZEL_TEST_LOOPBACK_NETNS");
